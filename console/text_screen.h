@@ -1,0 +1,88 @@
+#pragma once
+// The 80 by 25 text screen model: cells, cursor, colours, the scrolling
+// region of rows 1 to 24, the function-key line, and the redirected mode in
+// which character output goes to standard output instead of the cells.
+// The terminal only shows this model; it is reached through platform::Display.
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "platform/display.h"
+#include "platform/keyboard.h"
+#include "platform/stream.h"
+
+namespace console {
+
+using Cell = platform::Cell;
+using CursorShape = platform::CursorShape;
+
+// What the console layer works through for one run. display may be null
+// (nothing is shown); keyboard and output must be set.
+struct ConsoleDevices {
+    platform::Display* display = nullptr;
+    platform::Keyboard* keyboard = nullptr;
+    platform::Stream* output = nullptr;
+    bool stdin_is_console = true;
+    bool stdout_is_console = true;
+    // The short pause before the end sequence's key wait.
+    std::chrono::milliseconds key_pause_delay{150};
+};
+
+struct TextScreen {
+    platform::CellGrid cells{};
+    int row = 1;
+    int column = 1;  // 81: the row is full, the next glyph wraps first
+    int foreground = 7;
+    int background = 0;
+    std::uint8_t attribute = 7;
+    int region_top = 1;
+    int region_bottom = 24;
+    bool key_line_shown = false;
+    CursorShape cursor_shape = CursorShape::hidden;
+    CursorShape start_cursor_shape = CursorShape::underline;
+    bool redirected = false;
+    int stream_column = 1;
+};
+
+struct CursorPosition {
+    int row = 1;
+    int column = 1;
+};
+
+// Start-up: takes the devices for the run and sets the start state.
+void open_screen(const ConsoleDevices& devices);
+// End of the run: removes the function-key line, shows the cursor with its
+// start shape and brings the display up to date. Cells and colours stay.
+void close_screen();
+
+TextScreen& text_screen();
+const ConsoleDevices& console_devices();
+
+// The application's operations.
+void clear_screen();
+void set_colour(std::optional<long> foreground, std::optional<long> background = std::nullopt);
+void locate(std::optional<long> row, std::optional<long> column = std::nullopt);
+void print_text(std::string_view text);
+void print_line(std::string_view text);
+void beep();
+
+// The console layer's own operations.
+void put_char(std::uint8_t code);
+void new_line();
+CursorPosition cursor_position();
+void move_cursor(int row, int column);
+void set_cursor_shape(CursorShape shape);
+void toggle_key_line();
+
+// Line input echoes on the screen even while character output goes to a
+// redirected standard output: these always act on the cells.
+void put_char_on_screen(std::uint8_t code);
+void new_line_on_screen();
+
+// Brings the display and the output stream up to date; called before every
+// wait for a key.
+void flush_screen();
+
+}  // namespace console

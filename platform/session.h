@@ -1,0 +1,45 @@
+#pragma once
+// The process's hold on its terminal and standard streams for one run.
+// open_session decides once which of standard input and output are the
+// terminal, puts the terminal into raw mode, installs the signal handlers
+// that give the terminal back, and builds the display, keyboard and stream
+// the console layer works through.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/display.h"
+#include "platform/keyboard.h"
+#include "platform/stream.h"
+
+namespace platform {
+
+struct StreamKinds {
+    bool stdin_is_terminal = false;
+    bool stdout_is_terminal = false;
+};
+
+// Decided once at start (isatty on descriptors 0 and 1).
+StreamKinds detect_stream_kinds();
+
+class Session {
+public:
+    virtual ~Session() = default;
+    virtual StreamKinds stream_kinds() const = 0;
+    // Null when no terminal is in use (both streams redirected and no screen is shown).
+    virtual Display* display() = 0;
+    virtual Keyboard& keyboard() = 0;
+    virtual Stream& output() = 0;
+    // Puts the terminal back as it was found: settings, auto-wrap, cursor
+    // visibility and shape, default colours. Safe to call more than once.
+    virtual void restore() = 0;
+};
+
+// Empty when the terminal cannot be set up; `why` then says what failed.
+std::unique_ptr<Session> open_session(std::string& why);
+
+// Ends the process at once with an 8-bit status.
+[[noreturn]] void exit_process(int status);
+
+}  // namespace platform

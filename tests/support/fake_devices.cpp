@@ -1,0 +1,69 @@
+#include "support/fake_devices.h"
+
+namespace testing_support {
+
+void MemoryDisplay::present(const platform::Frame& frame) {
+    cells = *frame.cells;
+    last_frame = frame;
+    last_frame.cells = &cells;
+    ++presents;
+}
+
+void MemoryDisplay::bell() { ++bells; }
+
+bool ScriptedKeyboard::key_waiting() { return !slow_typist && !keys.empty(); }
+
+std::optional<platform::Key> ScriptedKeyboard::read_key() {
+    if (keys.empty()) {
+        return std::nullopt;
+    }
+    platform::Key key = keys.front();
+    keys.pop_front();
+    return key;
+}
+
+void ScriptedKeyboard::discard_waiting() {
+    ++discards;
+    keys.clear();
+}
+
+void ScriptedKeyboard::type(std::string_view text) {
+    for (char c : text) {
+        keys.push_back(platform::character_key(static_cast<std::uint8_t>(c)));
+    }
+}
+
+void ScriptedKeyboard::press(platform::KeyName name, std::uint8_t code) {
+    keys.push_back(platform::Key{name, code});
+}
+
+ConsoleFakes::ConsoleFakes(bool stdin_is_console, bool stdout_is_console) {
+    console::ConsoleDevices devices;
+    devices.display = &display;
+    devices.keyboard = &keyboard;
+    devices.output = &output;
+    devices.stdin_is_console = stdin_is_console;
+    devices.stdout_is_console = stdout_is_console;
+    devices.key_pause_delay = std::chrono::milliseconds{0};
+    console::open_screen(devices);
+}
+
+std::string row_text(int row) {
+    std::string text;
+    for (int column = 1; column <= platform::screen_columns; ++column) {
+        text.push_back(static_cast<char>(cell_at(row, column).character));
+    }
+    return text;
+}
+
+std::string row_text_trimmed(int row) {
+    std::string text = row_text(row);
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
+console::Cell cell_at(int row, int column) {
+    return console::text_screen().cells[platform::cell_index(row, column)];
+}
+
+}  // namespace testing_support

@@ -1,0 +1,64 @@
+#pragma once
+// In-memory stand-ins for the platform: a display that keeps the last frame
+// it was shown, a keyboard that plays a script of keys, and a byte stream.
+
+#include <deque>
+#include <string>
+#include <string_view>
+
+#include "console/text_screen.h"
+#include "platform/display.h"
+#include "platform/keyboard.h"
+#include "platform/stream.h"
+
+namespace testing_support {
+
+struct MemoryDisplay : platform::Display {
+    platform::CellGrid cells{};
+    platform::Frame last_frame{};
+    int presents = 0;
+    int bells = 0;
+    void present(const platform::Frame& frame) override;
+    void bell() override;
+};
+
+struct ScriptedKeyboard : platform::Keyboard {
+    std::deque<platform::Key> keys;
+    // When set, no key is ever reported as waiting: every key arrives alone,
+    // as from a slow typist, instead of as one pasted group.
+    bool slow_typist = false;
+    int discards = 0;
+
+    bool key_waiting() override;
+    std::optional<platform::Key> read_key() override;
+    void discard_waiting() override;
+
+    // Each byte is one character key; '\r' is Enter.
+    void type(std::string_view text);
+    void press(platform::KeyName name, std::uint8_t code = 0);
+};
+
+struct MemoryStream : platform::Stream {
+    std::string bytes;
+    int flushes = 0;
+    void write(std::string_view data) override { bytes.append(data); }
+    void flush() override { ++flushes; }
+};
+
+// Opens the console on fresh fakes; every test that touches the screen
+// starts from one of these.
+struct ConsoleFakes {
+    MemoryDisplay display;
+    ScriptedKeyboard keyboard;
+    MemoryStream output;
+
+    explicit ConsoleFakes(bool stdin_is_console = true, bool stdout_is_console = true);
+};
+
+// The characters of one row of the model, columns 1 to 80, as bytes.
+std::string row_text(int row);
+// The same, with trailing blanks removed.
+std::string row_text_trimmed(int row);
+console::Cell cell_at(int row, int column);
+
+}  // namespace testing_support
