@@ -1,0 +1,20 @@
+#pragma once
+// Code page 437: the Unicode character of every code, and back.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+namespace platform {
+
+// Codes 1 to 31 and 127 map to their graphic forms (☺ ☻ ♥ … ⌂); 0 and 255
+// show as blanks (U+0020 and U+00A0).
+extern const std::array<char32_t, 256> cp437_unicode;
+
+// The code of a Unicode character that code page 437 has, for typed input.
+std::optional<std::uint8_t> cp437_from_unicode(char32_t character);
+
+// A plain ASCII stand-in, for terminals that cannot show UTF-8.
+char cp437_ascii_stand_in(std::uint8_t code);
+
+}  // namespace platform
