@@ -3,15 +3,20 @@
 // one line in place with a small line editor, and yields the line reduced
 // to one field.
 
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/keyboard.h"
 
 namespace console {
 
 using FieldText = std::string;
 
 inline constexpr std::size_t max_line_length = 255;
+inline constexpr std::size_t max_typed_ahead = 16;
 
 FieldText read_field(std::string_view prompt);
 
@@ -22,5 +27,32 @@ std::optional<FieldText> line_to_field(std::string_view line);
 // Edits one line on the screen until Enter; yields the raw text.
 // (Ctrl+C / Ctrl+Break and the end of non-console input do not return.)
 std::string edit_line();
+
+// The editor's state for one line.
+struct EditLine {
+    std::array<std::uint8_t, max_line_length> text{};
+    int length = 0;
+    int cursor = 0;  // index in text before which the next character goes
+    bool insert_mode = false;
+    std::array<std::uint8_t, max_typed_ahead> typed_ahead{};
+    int typed_count = 0;
+    bool finished = false;
+};
+
+// The steps edit_line is made of, open so that tests can drive the editor
+// key by key: start a line (settling a cursor left past column 80), act on
+// one key, and put the characters typed ahead into the text.
+EditLine begin_edit_line();
+void apply_key(EditLine& line, const platform::Key& key);
+void put_typed_ahead(EditLine& line);
+std::string line_text(const EditLine& line);
+
+// Counts of the editor's work, for tests and benchmarks.
+struct LineInputCounters {
+    long groups_put = 0;     // times characters were put into a text (each one redraw)
+    long screen_writes = 0;  // characters echoed through put_char_on_screen
+    long cursor_moves = 0;   // move_cursor calls
+};
+LineInputCounters& line_input_counters();
 
 }  // namespace console
