@@ -1,0 +1,42 @@
+#pragma once
+// Small helpers the screens are drawn with: a text at a position, and the
+// code page 437 frame pieces.
+
+#include <cstdint>
+#include <string_view>
+
+#include "console/text_screen.h"
+#include "console/text_to_number.h"
+
+namespace app {
+
+inline constexpr std::uint8_t double_horizontal = 205;
+inline constexpr std::uint8_t double_vertical = 186;
+inline constexpr std::uint8_t double_top_left = 201;
+inline constexpr std::uint8_t double_top_right = 187;
+inline constexpr std::uint8_t double_bottom_left = 200;
+inline constexpr std::uint8_t double_bottom_right = 188;
+inline constexpr std::uint8_t ohm_sign = 234;
+
+// The header row of the menu and the calculators: "ZOLB - VELMORAX" at
+// columns 33 to 47.
+inline constexpr std::string_view header_row =
+    "                                ZOLB - VELMORAX                                 ";
+static_assert(header_row.size() == 80 && header_row.find("ZOLB") == 32);
+
+struct PlacedText {
+    int row;
+    std::string_view text;
+};
+
+// locate, then print_line: the cursor ends on the next row.
+inline void print_at(int row, int column, std::string_view text) {
+    console::locate(row, column);
+    console::print_line(text);
+}
+
+inline void print_char_at(int row, int column, std::uint8_t code) {
+    print_at(row, column, console::repeat_char(1, code));
+}
+
+}  // namespace app
