@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <source_location>
 #include <string_view>
 
 #include "platform/display.h"
@@ -60,10 +61,14 @@ void close_screen();
 TextScreen& text_screen();
 const ConsoleDevices& console_devices();
 
-// The application's operations.
+// The application's operations. set_colour and locate raise run-time error 5
+// for a value out of range and then change nothing; the error carries the
+// caller's place, so each statement of the application keeps its own address.
 void clear_screen();
-void set_colour(std::optional<long> foreground, std::optional<long> background = std::nullopt);
-void locate(std::optional<long> row, std::optional<long> column = std::nullopt);
+void set_colour(std::optional<long> foreground, std::optional<long> background = std::nullopt,
+                std::source_location where = std::source_location::current());
+void locate(std::optional<long> row, std::optional<long> column = std::nullopt,
+            std::source_location where = std::source_location::current());
 void print_text(std::string_view text);
 void print_line(std::string_view text);
 void beep();
@@ -72,12 +77,15 @@ void beep();
 void put_char(std::uint8_t code);
 void new_line();
 CursorPosition cursor_position();
+// No error for any value: a row outside 1 to 25 or a column outside 1 to 81
+// is brought to the nearest of them, so no cell outside the grid is reached.
 void move_cursor(int row, int column);
 void set_cursor_shape(CursorShape shape);
 void toggle_key_line();
 
 // Line input echoes on the screen even while character output goes to a
-// redirected standard output: these always act on the cells.
+// redirected standard output: these always act on the cells (a code 7 rings
+// the display's bell).
 void put_char_on_screen(std::uint8_t code);
 void new_line_on_screen();
 

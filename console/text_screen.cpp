@@ -1,0 +1,457 @@
+#include "console/text_screen.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+
+#include "console/fatal_errors.h"
+
+namespace console {
+
+namespace {
+
+using platform::cell_index;
+using platform::screen_columns;
+
+constexpr int top_row = 1;
+constexpr int scroll_bottom_row = 24;
+constexpr int key_line_row = 25;
+constexpr int last_column = 80;
+constexpr int full_row_column = 81;
+constexpr int tab_width = 8;
+// The stream column is an 8-bit count; past the right edge every value
+// behaves alike, so it stops growing here.
+constexpr int stream_column_limit = 255;
+
+constexpr long max_foreground = 31;
+constexpr long max_background = 15;
+
+enum class Control : std::uint8_t { glyph, bell, tab, line_end, home, clear, right, left, up, down };
+
+struct ControlEntry {
+    std::uint8_t code;
+    Control action;
+};
+
+// The codes that act instead of being written; every other code is a glyph.
+constexpr std::array control_entries{
+    ControlEntry{7, Control::bell},   ControlEntry{9, Control::tab},    ControlEntry{10, Control::line_end},
+    ControlEntry{11, Control::home},  ControlEntry{12, Control::clear}, ControlEntry{13, Control::line_end},
+    ControlEntry{28, Control::right}, ControlEntry{29, Control::left},  ControlEntry{30, Control::up},
+    ControlEntry{31, Control::down},
+};
+
+constexpr std::array<Control, 256> make_control_table() {
+    std::array<Control, 256> table{};
+    table.fill(Control::glyph);
+    for (const ControlEntry& entry : control_entries) {
+        table[entry.code] = entry.action;
+    }
+    return table;
+}
+
+constexpr std::array<Control, 256> control_table = make_control_table();
+
+// Row 25 while the function-key line is shown: slot k starts at column 8k - 7.
+constexpr std::array<std::string_view, 10> key_slot_labels{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"};
+constexpr int key_slot_width = 8;
+
+constexpr std::string_view stream_line_end = "\r\n";
+
+struct ScreenState {
+    TextScreen screen;
+    ConsoleDevices devices;
+};
+
+ScreenState state;
+
+TextScreen& screen() { return state.screen; }
+
+std::uint8_t code_at(std::string_view text, std::size_t i) { return static_cast<std::uint8_t>(text[i]); }
+
+std::uint8_t attribute_of(int foreground, int background) {
+    const int blink = foreground >= 16 ? 128 : 0;
+    return static_cast<std::uint8_t>(foreground % 16 + 16 * (background % 8) + blink);
+}
+
+Cell* row_start(int row) { return &screen().cells[cell_index(row, 1)]; }
+
+void blank_row(int row) {
+    Cell* start = row_start(row);
+    std::fill(start, start + screen_columns, Cell{' ', screen().attribute});
+}
+
+void draw_key_line() {
+    blank_row(key_line_row);
+    Cell* start = row_start(key_line_row);
+    for (std::size_t slot = 0; slot < key_slot_labels.size(); ++slot) {
+        Cell* cell = start + slot * key_slot_width;
+        for (char digit : key_slot_labels[slot]) {
+            *cell++ = Cell{static_cast<std::uint8_t>(digit), screen().attribute};
+        }
+    }
+}
+
+// Guards the cell writes against a cursor that was set from outside.
+void keep_cursor_on_grid() {
+    TextScreen& s = screen();
+    s.row = std::clamp(s.row, top_row, key_line_row);
+    s.column = std::clamp(s.column, 1, full_row_column);
+}
+
+// ---- The cells -------------------------------------------------------------
+
+void screen_new_line() {
+    TextScreen& s = screen();
+    s.column = 1;
+    if (s.row >= key_line_row) {
+        s.row = scroll_bottom_row;
+    }
+    if (s.row < scroll_bottom_row) {
+        ++s.row;
+        return;
+    }
+    Cell* top = row_start(top_row);
+    std::copy(row_start(top_row + 1), row_start(key_line_row), top);
+    blank_row(scroll_bottom_row);
+}
+
+// Writes glyphs only: each stretch that fits on the row is one block, and
+// the cursor moves once per stretch.
+void write_glyphs(std::string_view glyphs) {
+    TextScreen& s = screen();
+    while (!glyphs.empty()) {
+        if (s.column == full_row_column) {
+            screen_new_line();
+        }
+        const std::size_t room = static_cast<std::size_t>(full_row_column - s.column);
+        const std::size_t count = std::min(glyphs.size(), room);
+        Cell* out = &s.cells[cell_index(s.row, s.column)];
+        const std::uint8_t attribute = s.attribute;
+        for (std::size_t i = 0; i < count; ++i) {
+            out[i] = Cell{code_at(glyphs, i), attribute};
+        }
+        s.column += static_cast<int>(count);
+        glyphs.remove_prefix(count);
+    }
+}
+
+void screen_bell() {
+    flush_screen();
+    if (state.devices.display != nullptr) {
+        state.devices.display->bell();
+    }
+}
+
+void screen_tab() {
+    constexpr std::string_view spaces = "        ";
+    // At column 81 this is 8: the first space wraps, and seven more follow.
+    const TextScreen& s = screen();
+    const int to_next_stop = tab_width - (s.column - 1) % tab_width;
+    write_glyphs(spaces.substr(0, static_cast<std::size_t>(to_next_stop)));
+}
+
+void cursor_right() {
+    TextScreen& s = screen();
+    if (s.column < last_column) {
+        ++s.column;
+    } else if (s.row < scroll_bottom_row) {
+        ++s.row;
+        s.column = 1;
+    }
+}
+
+void cursor_left() {
+    TextScreen& s = screen();
+    if (s.column > 1) {
+        --s.column;
+    } else if (s.row > top_row && s.row <= scroll_bottom_row) {
+        --s.row;
+        s.column = last_column;
+    }
+}
+
+void cursor_up() {
+    TextScreen& s = screen();
+    if (s.row > top_row && s.row <= scroll_bottom_row) {
+        --s.row;
+    }
+}
+
+void cursor_down() {
+    TextScreen& s = screen();
+    if (s.row < scroll_bottom_row) {
+        ++s.row;
+    }
+}
+
+void screen_control(Control action) {
+    switch (action) {
+        case Control::glyph:
+            break;
+        case Control::bell:
+            screen_bell();
+            break;
+        case Control::tab:
+            screen_tab();
+            break;
+        case Control::line_end:
+            screen_new_line();
+            break;
+        case Control::home:
+            screen().row = top_row;
+            screen().column = 1;
+            break;
+        case Control::clear:
+            clear_screen();
+            break;
+        case Control::right:
+            cursor_right();
+            break;
+        case Control::left:
+            cursor_left();
+            break;
+        case Control::up:
+            cursor_up();
+            break;
+        case Control::down:
+            cursor_down();
+            break;
+    }
+}
+
+void screen_put_text(std::string_view text) {
+    keep_cursor_on_grid();
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = start;
+        while (end < text.size() && control_table[code_at(text, end)] == Control::glyph) {
+            ++end;
+        }
+        write_glyphs(text.substr(start, end - start));
+        if (end < text.size()) {
+            screen_control(control_table[code_at(text, end)]);
+            ++end;
+        }
+        start = end;
+    }
+}
+
+// ---- The redirected stream -------------------------------------------------
+
+void stream_write(std::string_view bytes) {
+    if (state.devices.output != nullptr && !bytes.empty()) {
+        state.devices.output->write(bytes);
+    }
+}
+
+int stream_column_after(int column, std::uint8_t code) {
+    switch (code) {
+        case 9:
+            // To the next tab stop, as a viewer of the text would show it.
+            return std::min(column - (column - 1) % tab_width + tab_width, stream_column_limit);
+        case 10:
+        case 11:
+        case 12:
+        case 13:
+            return 1;
+        default:
+            return std::min(column + 1, stream_column_limit);
+    }
+}
+
+// Each code is one byte, except 10 and 13, which both become CR LF; runs
+// between them go out as one write.
+void stream_put_text(std::string_view text) {
+    TextScreen& s = screen();
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const std::uint8_t code = code_at(text, i);
+        if (code == 10 || code == 13) {
+            stream_write(text.substr(start, i - start));
+            stream_write(stream_line_end);
+            start = i + 1;
+        }
+        s.stream_column = stream_column_after(s.stream_column, code);
+    }
+    stream_write(text.substr(start));
+}
+
+void put_text(std::string_view text) {
+    if (screen().redirected) {
+        stream_put_text(text);
+    } else {
+        screen_put_text(text);
+    }
+}
+
+std::string_view one_code(const std::uint8_t& code) { return {reinterpret_cast<const char*>(&code), 1}; }
+
+// An omitted value is always acceptable.
+bool within(std::optional<long> value, long low, long high) { return !value || (*value >= low && *value <= high); }
+
+bool fits_on_row(std::size_t length, int column) {
+    return column <= full_row_column && length <= static_cast<std::size_t>(full_row_column - column);
+}
+
+}  // namespace
+
+// ---- Start and end -----------------------------------------------------------
+
+void open_screen(const ConsoleDevices& devices) {
+    state.devices = devices;
+    state.screen = TextScreen{};
+    state.screen.redirected = !devices.stdout_is_console;
+    state.screen.start_cursor_shape = CursorShape::underline;
+    state.screen.cursor_shape = CursorShape::hidden;
+}
+
+void close_screen() {
+    if (screen().key_line_shown) {
+        toggle_key_line();
+    }
+    screen().cursor_shape = screen().start_cursor_shape;
+    flush_screen();
+}
+
+TextScreen& text_screen() { return state.screen; }
+
+const ConsoleDevices& console_devices() { return state.devices; }
+
+void flush_screen() {
+    const TextScreen& s = screen();
+    if (state.devices.display != nullptr) {
+        state.devices.display->present(platform::Frame{&s.cells, s.row, s.column, s.cursor_shape});
+    }
+    if (state.devices.output != nullptr) {
+        state.devices.output->flush();
+    }
+}
+
+// ---- The application's operations --------------------------------------------
+
+void clear_screen() {
+    TextScreen& s = screen();
+    const std::size_t region_cells = static_cast<std::size_t>(scroll_bottom_row) * screen_columns;
+    std::fill(s.cells.begin(), s.cells.begin() + static_cast<std::ptrdiff_t>(region_cells), Cell{' ', s.attribute});
+    if (s.key_line_shown) {
+        draw_key_line();
+    } else {
+        blank_row(key_line_row);
+    }
+    s.row = top_row;
+    s.column = 1;
+    s.cursor_shape = CursorShape::hidden;
+}
+
+void set_colour(std::optional<long> foreground, std::optional<long> background, std::source_location where) {
+    if (!within(foreground, 0, max_foreground) || !within(background, 0, max_background)) {
+        raise_error(illegal_function_call, where);
+    }
+    TextScreen& s = screen();
+    if (foreground) {
+        s.foreground = static_cast<int>(*foreground);
+    }
+    if (background) {
+        s.background = static_cast<int>(*background);
+    }
+    s.attribute = attribute_of(s.foreground, s.background);
+}
+
+void locate(std::optional<long> row, std::optional<long> column, std::source_location where) {
+    TextScreen& s = screen();
+    const long last_row = s.key_line_shown ? scroll_bottom_row : key_line_row;
+    if (!within(row, top_row, last_row) || !within(column, 1, last_column)) {
+        raise_error(illegal_function_call, where);
+    }
+    if (row) {
+        s.row = static_cast<int>(*row);
+    }
+    if (column) {
+        s.column = static_cast<int>(*column);
+    }
+    s.cursor_shape = CursorShape::hidden;
+}
+
+void print_text(std::string_view text) {
+    TextScreen& s = screen();
+    s.cursor_shape = CursorShape::hidden;
+    if (text.empty()) {
+        return;
+    }
+    // One item: moved whole to the next row when it does not fit, unless it
+    // already starts a row.
+    const int column = s.redirected ? s.stream_column : s.column;
+    if (column > 1 && !fits_on_row(text.size(), column)) {
+        new_line();
+    }
+    put_text(text);
+}
+
+void print_line(std::string_view text) {
+    print_text(text);
+    new_line();
+}
+
+void beep() {
+    if (screen().redirected) {
+        constexpr std::uint8_t bell = 7;
+        stream_put_text(one_code(bell));
+    } else {
+        screen_bell();
+    }
+}
+
+// ---- The console layer's own operations --------------------------------------
+
+void put_char(std::uint8_t code) {
+    screen().cursor_shape = CursorShape::hidden;
+    put_text(one_code(code));
+}
+
+void new_line() {
+    screen().cursor_shape = CursorShape::hidden;
+    if (screen().redirected) {
+        stream_write(stream_line_end);
+        screen().stream_column = 1;
+    } else {
+        keep_cursor_on_grid();
+        screen_new_line();
+    }
+}
+
+CursorPosition cursor_position() { return CursorPosition{screen().row, screen().column}; }
+
+void move_cursor(int row, int column) {
+    TextScreen& s = screen();
+    s.row = row;
+    s.column = column;
+    keep_cursor_on_grid();
+    s.cursor_shape = CursorShape::hidden;
+}
+
+void set_cursor_shape(CursorShape shape) { screen().cursor_shape = shape; }
+
+void toggle_key_line() {
+    TextScreen& s = screen();
+    s.key_line_shown = !s.key_line_shown;
+    if (s.key_line_shown) {
+        draw_key_line();
+    } else {
+        blank_row(key_line_row);
+    }
+    s.cursor_shape = CursorShape::hidden;
+}
+
+void put_char_on_screen(std::uint8_t code) {
+    screen().cursor_shape = CursorShape::hidden;
+    screen_put_text(one_code(code));
+}
+
+void new_line_on_screen() {
+    screen().cursor_shape = CursorShape::hidden;
+    keep_cursor_on_grid();
+    screen_new_line();
+}
+
+}  // namespace console
