@@ -1,0 +1,457 @@
+#include "platform/terminal_renderer.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+
+#include "platform/cp437.h"
+
+namespace platform {
+namespace {
+
+// PC colour number to ANSI colour number.
+constexpr int ansi_colour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+constexpr int blink_bit = 0x80;
+
+struct ShapeSequences {
+    const char* underline;
+    const char* half_block;
+};
+
+// There is no half-block DECSCUSR: the block stands in for it. Both blink,
+// as the PC's cursor does.
+constexpr ShapeSequences xterm_shapes{"\x1b[3 q", "\x1b[1 q"};
+// The Linux console has its own, with a real lower half.
+constexpr ShapeSequences linux_shapes{"\x1b[?2c", "\x1b[?4c"};
+constexpr const char* linux_shape_reset = "\x1b[?0c";
+
+// Beyond this many changed cells a clear and full paint may be shorter
+// than the difference, so both are tried.
+constexpr int repaint_candidate_cells = 400;
+
+std::size_t decimal_digits(int n) {
+    std::size_t digits = 1;
+    while (n >= 10) {
+        n /= 10;
+        ++digits;
+    }
+    return digits;
+}
+
+void append_number(std::string& out, int n) {
+    char digits[12];
+    int length = 0;
+    do {
+        digits[length++] = static_cast<char>('0' + n % 10);
+        n /= 10;
+    } while (n > 0);
+    while (length > 0) {
+        out.push_back(digits[--length]);
+    }
+}
+
+// CSI n <final>, leaving out the parameter when it is the default 1.
+void append_csi(std::string& out, int n, char final) {
+    out += "\x1b[";
+    if (n != 1) {
+        append_number(out, n);
+    }
+    out.push_back(final);
+}
+
+std::size_t csi_length(int n) { return 3 + (n != 1 ? decimal_digits(n) : 0); }
+
+void append_cup(std::string& out, int row, int column) {
+    out += "\x1b[";
+    if (row != 1) {
+        append_number(out, row);
+    }
+    if (column != 1) {
+        out.push_back(';');
+        append_number(out, column);
+    }
+    out.push_back('H');
+}
+
+std::size_t cup_length(int row, int column) {
+    return 3 + (row != 1 ? decimal_digits(row) : 0) + (column != 1 ? 1 + decimal_digits(column) : 0);
+}
+
+// Code 0 shows as a blank, so it is drawn as one.
+Cell shown_form(Cell cell) {
+    if (cell.character == 0) {
+        cell.character = ' ';
+    }
+    return cell;
+}
+
+Cell blank_of(int attribute) { return Cell{' ', static_cast<std::uint8_t>(attribute & ~blink_bit)}; }
+
+}  // namespace
+
+TerminalRenderer::TerminalRenderer(const TerminalOptions& options) : options_(options) {
+    options_.rows = std::max(1, options_.rows);
+    options_.columns = std::max(1, options_.columns);
+    for (int code = 0; code < 256; ++code) {
+        Glyph& glyph = glyphs_[static_cast<std::size_t>(code)];
+        char32_t c = cp437_unicode[static_cast<std::size_t>(code)];
+        if (!options_.utf8) {
+            glyph.bytes[0] = cp437_ascii_stand_in(static_cast<std::uint8_t>(code));
+            glyph.length = 1;
+        } else if (c < 0x80) {
+            glyph.bytes[0] = static_cast<char>(c);
+            glyph.length = 1;
+        } else if (c < 0x800) {
+            glyph.bytes = {static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))};
+            glyph.length = 2;
+        } else {
+            glyph.bytes = {static_cast<char>(0xE0 | (c >> 12)),
+                           static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
+                           static_cast<char>(0x80 | (c & 0x3F))};
+            glyph.length = 3;
+        }
+    }
+}
+
+int TerminalRenderer::visible_rows() const { return std::min(screen_rows, options_.rows); }
+
+int TerminalRenderer::visible_columns() const { return std::min(screen_columns, options_.columns); }
+
+void TerminalRenderer::resize(int rows, int columns) {
+    options_.rows = std::max(1, rows);
+    options_.columns = std::max(1, columns);
+    repaint_all();
+}
+
+void TerminalRenderer::repaint_all() {
+    shown_.painted = false;
+    shown_.cursor_known = false;
+}
+
+std::string TerminalRenderer::render(const Frame& frame) {
+    std::string out;
+    render(frame, out);
+    return out;
+}
+
+void TerminalRenderer::render(const Frame& frame, std::string& out) {
+    if (frame.cells == nullptr) {
+        return;
+    }
+    int changed = 0;
+    for (int row = 1; row <= visible_rows(); ++row) {
+        for (int column = 1; column <= visible_columns(); ++column) {
+            std::size_t i = cell_index(row, column);
+            changed += shown_form((*frame.cells)[i]) != shown_.cells[i];
+        }
+    }
+    if (!shown_.painted || changed < repaint_candidate_cells) {
+        compose(frame, out);
+        return;
+    }
+    // Much has changed (a new screen): keep whichever of the difference and
+    // a clear with a full paint is shorter.
+    Shown before = shown_;
+    std::string difference;
+    compose(frame, difference);
+    Shown after_difference = shown_;
+    shown_ = before;
+    shown_.painted = false;
+    std::string repaint;
+    compose(frame, repaint);
+    if (difference.size() <= repaint.size()) {
+        shown_ = after_difference;
+        out += difference;
+    } else {
+        out += repaint;
+    }
+}
+
+void TerminalRenderer::compose(const Frame& frame, std::string& out) {
+    moved_ = false;
+    std::string& body = body_;
+    body.clear();
+    if (!shown_.painted) {
+        paint_background(*frame.cells, body);
+    }
+    for (int row = 1; row <= visible_rows(); ++row) {
+        update_row(*frame.cells, row, body);
+    }
+    bool body_moved = moved_;
+
+    int cursor_row = frame.cursor_row;
+    int cursor_column = std::min(frame.cursor_column, screen_columns);
+    bool want_visible = frame.cursor_shape != CursorShape::hidden && cursor_row >= 1 &&
+                        cursor_row <= visible_rows() && cursor_column >= 1 &&
+                        cursor_column <= visible_columns();
+    if (!want_visible) {
+        if (shown_.cursor_visible) {
+            out += "\x1b[?25l";
+            shown_.cursor_visible = false;
+        }
+        out += body;
+        return;
+    }
+
+    std::string& placement = placement_;
+    placement.clear();
+    move_to(cursor_row, cursor_column, placement);
+    set_shape(frame.cursor_shape, placement);
+    if (shown_.cursor_visible && (body.empty() || (!body_moved && placement.empty()))) {
+        // Only plain writing at the cursor, or only a move of the cursor:
+        // nothing to hide.
+        out += body;
+        out += placement;
+        return;
+    }
+    if (shown_.cursor_visible) {
+        out += "\x1b[?25l";
+    }
+    out += body;
+    out += placement;
+    out += "\x1b[?25h";
+    shown_.cursor_visible = true;
+}
+
+void TerminalRenderer::paint_background(const CellGrid& cells, std::string& out) {
+    // Clear to the background of most cells, in the most common colours with it.
+    std::array<int, 8> backgrounds{};
+    std::array<int, 128> attributes{};
+    for (int row = 1; row <= visible_rows(); ++row) {
+        for (int column = 1; column <= visible_columns(); ++column) {
+            int attribute = cells[cell_index(row, column)].attribute & ~blink_bit;
+            ++backgrounds[static_cast<std::size_t>(attribute >> 4)];
+            ++attributes[static_cast<std::size_t>(attribute)];
+        }
+    }
+    int background = static_cast<int>(std::max_element(backgrounds.begin(), backgrounds.end()) -
+                                      backgrounds.begin());
+    int attribute = background << 4;
+    for (int foreground = 0; foreground < 16; ++foreground) {
+        int candidate = (background << 4) | foreground;
+        if (attributes[static_cast<std::size_t>(candidate)] >
+            attributes[static_cast<std::size_t>(attribute)]) {
+            attribute = candidate;
+        }
+    }
+    out += "\x1b[?7l";
+    shown_.pen = -1;
+    set_pen(attribute, out);
+    out += "\x1b[H\x1b[2J";
+    shown_.cells.fill(blank_of(attribute));
+    shown_.cursor_known = true;
+    shown_.cursor_row = 1;
+    shown_.cursor_column = 1;
+    shown_.painted = true;
+    shown_.ever_drawn = true;
+    moved_ = true;
+}
+
+void TerminalRenderer::update_row(const CellGrid& cells, int row, std::string& out) {
+    int column = 1;
+    while (column <= visible_columns()) {
+        std::size_t i = cell_index(row, column);
+        Cell want = shown_form(cells[i]);
+        if (want == shown_.cells[i]) {
+            ++column;
+            continue;
+        }
+        int next_column = column + 1;
+        if (!erase_blank_run(cells, row, column, next_column, out)) {
+            write_cell(want, row, column, out);
+        }
+        column = next_column;
+    }
+}
+
+bool TerminalRenderer::erase_blank_run(const CellGrid& cells, int row, int column,
+                                       int& next_column, std::string& out) {
+    Cell want = shown_form(cells[cell_index(row, column)]);
+    if (want.character != ' ' || (want.attribute & blink_bit) != 0) {
+        return false;
+    }
+    int last = visible_columns();
+    int end = column;
+    while (end < last && shown_form(cells[cell_index(row, end + 1)]) == want) {
+        ++end;
+    }
+    int last_changed = column;
+    for (int c = column; c <= end; ++c) {
+        if (shown_.cells[cell_index(row, c)] != want) {
+            last_changed = c;
+        }
+    }
+    int count = last_changed - column + 1;
+    // EL clears to the terminal's edge, so only where the model reaches it.
+    bool to_edge = end == last && last == options_.columns;
+    if (to_edge && count > 3) {
+        move_to(row, column, out);
+        set_pen(want.attribute, out);
+        out += "\x1b[K";
+        for (int c = column; c <= last; ++c) {
+            shown_.cells[cell_index(row, c)] = want;
+        }
+        next_column = last + 1;
+        return true;
+    }
+    // ECH leaves the cursor where it is: it pays off when the spaces it
+    // saves outweigh it and the move past the run that follows.
+    std::size_t saved = static_cast<std::size_t>(count);
+    if (saved <= 2 * csi_length(count)) {
+        return false;
+    }
+    move_to(row, column, out);
+    set_pen(want.attribute, out);
+    append_csi(out, count, 'X');
+    for (int c = column; c <= last_changed; ++c) {
+        shown_.cells[cell_index(row, c)] = want;
+    }
+    next_column = last_changed + 1;
+    return true;
+}
+
+void TerminalRenderer::write_cell(const Cell& cell, int row, int column, std::string& out) {
+    move_to(row, column, out);
+    set_pen(cell.attribute, out);
+    const Glyph& glyph = glyphs_[cell.character];
+    out.append(glyph.bytes.data(), glyph.length);
+    shown_.cells[cell_index(row, column)] = cell;
+    if (column >= options_.columns) {
+        // At the right margin without auto-wrap terminals differ in where
+        // the cursor stays: no longer rely on it.
+        shown_.cursor_known = false;
+    } else {
+        shown_.cursor_column = column + 1;
+    }
+}
+
+std::size_t TerminalRenderer::rewrite_cost(int row, int from_column, int to_column) const {
+    std::size_t cost = 0;
+    for (int c = from_column; c < to_column; ++c) {
+        const Cell& cell = shown_.cells[cell_index(row, c)];
+        if (cell.attribute != shown_.pen) {
+            return std::numeric_limits<std::size_t>::max();
+        }
+        cost += glyphs_[cell.character].length;
+    }
+    return cost;
+}
+
+void TerminalRenderer::move_to(int row, int column, std::string& out) {
+    bool known = shown_.cursor_known;
+    if (known && shown_.cursor_row == row && shown_.cursor_column == column) {
+        return;
+    }
+    std::size_t best = cup_length(row, column);
+    char relative = 0;
+    int distance = 0;
+    if (known && shown_.cursor_row == row && column > shown_.cursor_column) {
+        // Writing the cells in between again may be the shortest move.
+        std::size_t rewrite = rewrite_cost(row, shown_.cursor_column, column);
+        if (rewrite <= best && rewrite <= csi_length(column - shown_.cursor_column)) {
+            for (int c = shown_.cursor_column; c < column; ++c) {
+                const Glyph& glyph = glyphs_[shown_.cells[cell_index(row, c)].character];
+                out.append(glyph.bytes.data(), glyph.length);
+            }
+            shown_.cursor_column = column;
+            return;
+        }
+        relative = 'C';
+        distance = column - shown_.cursor_column;
+    } else if (known && shown_.cursor_row == row) {
+        relative = 'D';
+        distance = shown_.cursor_column - column;
+    } else if (known && shown_.cursor_column == column) {
+        relative = row > shown_.cursor_row ? 'B' : 'A';
+        distance = std::abs(row - shown_.cursor_row);
+    }
+    if (relative != 0 && csi_length(distance) < best) {
+        append_csi(out, distance, relative);
+    } else {
+        append_cup(out, row, column);
+    }
+    shown_.cursor_known = true;
+    shown_.cursor_row = row;
+    shown_.cursor_column = column;
+    moved_ = true;
+}
+
+void TerminalRenderer::set_pen(int attribute, std::string& out) {
+    if (attribute == shown_.pen) {
+        return;
+    }
+    int foreground = attribute & 0x0F;
+    int background = (attribute >> 4) & 0x07;
+    bool blink = (attribute & blink_bit) != 0;
+    bool unknown = shown_.pen < 0;
+    int old_foreground = shown_.pen & 0x0F;
+    int old_background = (shown_.pen >> 4) & 0x07;
+    bool old_blink = (shown_.pen & blink_bit) != 0;
+
+    out += "\x1b[";
+    bool first = true;
+    auto parameter = [&](int value) {
+        if (!first) {
+            out.push_back(';');
+        }
+        append_number(out, value);
+        first = false;
+    };
+    if (unknown) {
+        // Clears whatever underline, reverse or bold the shell left on.
+        parameter(0);
+    }
+    if (options_.linux_console) {
+        bool bright = foreground >= 8;
+        if (unknown ? bright : bright != (old_foreground >= 8)) {
+            parameter(bright ? 1 : 22);
+        }
+        if (unknown || (foreground & 7) != (old_foreground & 7)) {
+            parameter(30 + ansi_colour[foreground & 7]);
+        }
+    } else if (unknown || foreground != old_foreground) {
+        parameter(foreground < 8 ? 30 + ansi_colour[foreground] : 90 + ansi_colour[foreground - 8]);
+    }
+    if (unknown || background != old_background) {
+        parameter(40 + ansi_colour[background]);
+    }
+    if (unknown ? blink : blink != old_blink) {
+        parameter(blink ? 5 : 25);
+    }
+    out.push_back('m');
+    shown_.pen = attribute;
+}
+
+void TerminalRenderer::set_shape(CursorShape shape, std::string& out) {
+    if (shown_.cursor_shape == shape) {
+        return;
+    }
+    const ShapeSequences& sequences = options_.linux_console ? linux_shapes : xterm_shapes;
+    out += shape == CursorShape::half_block ? sequences.half_block : sequences.underline;
+    shown_.cursor_shape = shape;
+}
+
+std::string TerminalRenderer::restore_sequence() const {
+    std::string out;
+    if (!shown_.ever_drawn) {
+        return out;
+    }
+    out += "\x1b[?7h\x1b[0m";
+    if (shown_.cursor_shape) {
+        out += options_.linux_console ? std::string(linux_shape_reset) : options_.cursor_shape_reset;
+    }
+    // The shell's prompt goes on a fresh line below the last screen; on a
+    // terminal no taller than the screen that line scrolls in.
+    int last_row = visible_rows();
+    if (options_.rows > last_row) {
+        append_cup(out, last_row + 1, 1);
+    } else {
+        append_cup(out, last_row, 1);
+        out += "\r\n";
+    }
+    out += "\x1b[?25h";
+    return out;
+}
+
+}  // namespace platform

@@ -1,0 +1,94 @@
+#pragma once
+// Turns frames of the 80 by 25 model into the escape sequences that bring a
+// character terminal up to date. Pure: it only produces bytes; whoever owns
+// the terminal writes them (one write per frame).
+//
+// The renderer remembers what the terminal shows (cells, cursor position,
+// visibility and shape, colours) and sends only what changed. Everything it
+// sends is ECMA-48 / xterm: CUP and relative moves, SGR, ECH and EL, DECTCEM,
+// DECAWM and DECSCUSR (the Linux console's own cursor-shape sequence there).
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/display.h"
+
+namespace platform {
+
+struct TerminalOptions {
+    int rows = screen_rows;
+    int columns = screen_columns;
+    // Glyphs as UTF-8; otherwise plain ASCII stand-ins.
+    bool utf8 = true;
+    // The Linux console: bright foregrounds as bold, its own cursor shapes.
+    bool linux_console = false;
+    // Puts back the user's cursor shape (terminfo Se).
+    std::string cursor_shape_reset = "\x1b[0 q";
+};
+
+class TerminalRenderer {
+public:
+    explicit TerminalRenderer(const TerminalOptions& options = {});
+
+    // Appends the bytes that make the terminal show `frame`.
+    void render(const Frame& frame, std::string& out);
+    std::string render(const Frame& frame);
+
+    // The terminal was resized (or its contents are no longer known): the
+    // next render clears it and paints everything.
+    void resize(int rows, int columns);
+    void repaint_all();
+
+    // Bytes that give the terminal back: auto-wrap on, default colours, the
+    // user's cursor shape, cursor visible on a fresh line below the last
+    // screen, which stays visible. Empty while nothing was ever drawn.
+    std::string restore_sequence() const;
+
+    int rows() const { return options_.rows; }
+    int columns() const { return options_.columns; }
+
+private:
+    struct Glyph {
+        std::array<char, 4> bytes{};
+        std::uint8_t length = 0;
+    };
+
+    // What the terminal shows as far as the renderer knows.
+    struct Shown {
+        CellGrid cells{};
+        bool painted = false;         // false: next render clears and paints all
+        int pen = -1;                 // SGR in effect as a PC attribute; -1 unknown
+        bool cursor_known = false;
+        int cursor_row = 1;
+        int cursor_column = 1;
+        bool cursor_visible = true;   // the user's cursor is visible at start
+        std::optional<CursorShape> cursor_shape;  // empty: the user's own shape
+        bool ever_drawn = false;
+    };
+
+    void compose(const Frame& frame, std::string& out);
+    int visible_rows() const;
+    int visible_columns() const;
+
+    void paint_background(const CellGrid& cells, std::string& out);
+    void update_row(const CellGrid& cells, int row, std::string& out);
+    bool erase_blank_run(const CellGrid& cells, int row, int column, int& next_column,
+                         std::string& out);
+    void write_cell(const Cell& cell, int row, int column, std::string& out);
+
+    void move_to(int row, int column, std::string& out);
+    std::size_t rewrite_cost(int row, int from_column, int to_column) const;
+    void set_pen(int attribute, std::string& out);
+    void set_shape(CursorShape shape, std::string& out);
+
+    TerminalOptions options_;
+    std::array<Glyph, 256> glyphs_{};
+    Shown shown_;
+    bool moved_ = false;  // a cursor movement was sent in the current frame
+    std::string body_;       // scratch: the cell updates of one frame
+    std::string placement_;  // scratch: the cursor's move and shape
+};
+
+}  // namespace platform
