@@ -1,0 +1,172 @@
+#include "console/number_display.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+#include "console/text_screen.h"
+
+namespace console {
+
+namespace {
+
+struct Precision {
+    int digits;
+    char exponent_letter;
+};
+
+constexpr Precision single_precision{7, 'E'};
+constexpr Precision double_precision{15, 'D'};
+
+constexpr int first_rounding_digits = 16;
+
+// The magnitude as 0.d1 d2 ... d(count) x 10^point.
+struct DecimalForm {
+    std::array<char, first_rounding_digits> digits{};
+    int count = 0;
+    int point = 0;
+};
+
+// The first rounding, to sixteen significant digits. std::to_chars with a
+// precision is exact: it rounds the true binary value, not an approximation
+// of it, and differs from rounding half up only at an exact tie, where it
+// rounds to even. Such a tie changes digit 16 alone by one unit without a
+// carry (a 9 rounds up either way), so a Single, which shows 7 digits, never
+// sees it; for a Double it is the tie that may round either way.
+DecimalForm sixteen_digits(double magnitude) {
+    // d.ddddddddddddddde+XXX
+    std::array<char, 32> text{};
+    const std::to_chars_result written =
+        std::to_chars(text.data(), text.data() + text.size(), magnitude,
+                      std::chars_format::scientific, first_rounding_digits - 1);
+    DecimalForm form;
+    form.digits[0] = text[0];
+    for (int i = 1; i < first_rounding_digits; ++i) {
+        form.digits[i] = text[i + 1];
+    }
+    form.count = first_rounding_digits;
+    const char* exponent = text.data() + first_rounding_digits + 2;
+    const bool negative = *exponent == '-';
+    int power = 0;
+    for (++exponent; exponent < written.ptr; ++exponent) {
+        power = power * 10 + (*exponent - '0');
+    }
+    form.point = (negative ? -power : power) + 1;
+    return form;
+}
+
+// The second rounding: digit P+1 alone decides, half away from zero; then
+// the trailing zeros go.
+void cut_to_precision(DecimalForm& form, int precision) {
+    const bool round_up = form.digits[precision] >= '5';
+    form.count = precision;
+    if (round_up) {
+        int i = precision - 1;
+        while (i >= 0 && form.digits[i] == '9') {
+            form.digits[i] = '0';
+            --i;
+        }
+        if (i < 0) {
+            form.digits[0] = '1';
+            form.count = 1;
+            ++form.point;
+        } else {
+            ++form.digits[i];
+        }
+    }
+    while (form.count > 1 && form.digits[form.count - 1] == '0') {
+        --form.count;
+    }
+}
+
+struct TextBuffer {
+    std::array<char, 32> chars{};
+    std::size_t length = 0;
+
+    void put(char c) { chars[length++] = c; }
+    void put_zeros(int count) {
+        for (int i = 0; i < count; ++i) {
+            put('0');
+        }
+    }
+    void put_digits(const DecimalForm& form, int from, int to) {
+        for (int i = from; i < to; ++i) {
+            put(form.digits[i]);
+        }
+    }
+};
+
+void put_fixed(TextBuffer& out, const DecimalForm& form) {
+    const int n = form.count;
+    const int e = form.point;
+    if (e <= 0) {
+        out.put('.');
+        out.put_zeros(-e);
+        out.put_digits(form, 0, n);
+    } else if (e < n) {
+        out.put_digits(form, 0, e);
+        out.put('.');
+        out.put_digits(form, e, n);
+    } else {
+        out.put_digits(form, 0, n);
+        out.put_zeros(e - n);
+    }
+}
+
+void put_scientific(TextBuffer& out, const DecimalForm& form, char letter) {
+    out.put(form.digits[0]);
+    if (form.count > 1) {
+        out.put('.');
+        out.put_digits(form, 1, form.count);
+    }
+    out.put(letter);
+    const int exponent = form.point - 1;
+    out.put(exponent < 0 ? '-' : '+');
+    const int size = std::abs(exponent);
+    if (size >= 100) {
+        out.put(static_cast<char>('0' + size / 100));
+    }
+    out.put(static_cast<char>('0' + size / 10 % 10));
+    out.put(static_cast<char>('0' + size % 10));
+}
+
+std::string format_number(double value, Precision precision) {
+    TextBuffer out;
+    if (value == 0) {
+        out.put(' ');
+        out.put('0');
+        return std::string(out.chars.data(), out.length);
+    }
+    out.put(value < 0 ? '-' : ' ');
+    DecimalForm form = sixteen_digits(std::fabs(value));
+    cut_to_precision(form, precision.digits);
+    // The place of the last digit decides, not the size alone.
+    const bool fixed =
+        form.point <= precision.digits && form.point - form.count >= -precision.digits;
+    if (fixed) {
+        put_fixed(out, form);
+    } else {
+        put_scientific(out, form, precision.exponent_letter);
+    }
+    return std::string(out.chars.data(), out.length);
+}
+
+}  // namespace
+
+std::string number_text(float value) {
+    // Widening to a Double is exact.
+    return format_number(static_cast<double>(value), single_precision);
+}
+
+std::string number_text(double value) {
+    return format_number(value, double_precision);
+}
+
+void print_number(float value) {
+    std::string text = number_text(value);
+    text.push_back(' ');
+    print_text(text);
+}
+
+}  // namespace console

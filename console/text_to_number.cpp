@@ -1,0 +1,344 @@
+#include "console/text_to_number.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <system_error>
+
+#include "console/fatal_errors.h"
+
+namespace console {
+
+namespace {
+
+constexpr std::size_t examined_characters = 255;
+constexpr int kept_digits = 19;
+constexpr int exponent_clamp = 32767;
+// The longest text a helper builds; beyond it the text store is full.
+constexpr long longest_text = 32767;
+
+constexpr int end_of_text = -1;
+
+bool is_leading_blank(int c) {
+    return c == ' ' || c == '\t' || c == '\n';
+}
+
+bool is_decimal_blank(int c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+bool is_digit(int c) {
+    return c >= '0' && c <= '9';
+}
+
+bool is_exponent_letter(int c) {
+    return c == 'E' || c == 'e' || c == 'D' || c == 'd';
+}
+
+// Reads a decimal number's characters with the blanks taken out.
+struct DecimalCursor {
+    std::string_view text;
+    std::size_t position = 0;
+
+    int peek() {
+        while (position < text.size() && is_decimal_blank(static_cast<unsigned char>(text[position]))) {
+            ++position;
+        }
+        return position < text.size() ? static_cast<unsigned char>(text[position]) : end_of_text;
+    }
+    void advance() { ++position; }
+};
+
+// What one decimal number holds once read: the kept digits as an integer,
+// the power of ten they are scaled by, and the facts the type marks test.
+struct DecimalReading {
+    bool negative = false;
+    std::uint64_t mantissa = 0;
+    int significant_digits = 0;  // all of them, kept or counted as zeros
+    int scale = 0;               // from the point and the dropped digits
+    int exponent = 0;
+    bool point_written = false;
+    bool exponent_letter_written = false;
+    int digits_after_point = 0;
+};
+
+void add_mantissa_digit(DecimalReading& reading, int digit) {
+    if (reading.point_written) {
+        ++reading.digits_after_point;
+    }
+    if (digit == 0 && reading.significant_digits == 0) {
+        if (reading.point_written) {
+            --reading.scale;
+        }
+        return;
+    }
+    ++reading.significant_digits;
+    if (reading.significant_digits <= kept_digits) {
+        reading.mantissa = reading.mantissa * 10 + static_cast<std::uint64_t>(digit);
+        if (reading.point_written) {
+            --reading.scale;
+        }
+    } else if (!reading.point_written) {
+        ++reading.scale;
+    }
+}
+
+void read_exponent(DecimalCursor& in, DecimalReading& reading) {
+    reading.exponent_letter_written = true;
+    in.advance();
+    bool negative = false;
+    const int sign = in.peek();
+    if (sign == '+' || sign == '-') {
+        negative = sign == '-';
+        in.advance();
+    }
+    int magnitude = 0;
+    while (is_digit(in.peek())) {
+        magnitude = std::min(magnitude * 10 + (in.peek() - '0'), exponent_clamp + 1);
+        in.advance();
+    }
+    magnitude = std::min(magnitude, exponent_clamp);
+    reading.exponent = negative ? -magnitude : magnitude;
+}
+
+DecimalReading read_decimal(DecimalCursor& in) {
+    DecimalReading reading;
+    const int sign = in.peek();
+    if (sign == '+' || sign == '-') {
+        reading.negative = sign == '-';
+        in.advance();
+    }
+    for (;;) {
+        const int c = in.peek();
+        if (is_digit(c)) {
+            add_mantissa_digit(reading, c - '0');
+        } else if (c == '.' && !reading.point_written) {
+            reading.point_written = true;
+        } else {
+            break;
+        }
+        in.advance();
+    }
+    if (is_exponent_letter(in.peek())) {
+        read_exponent(in, reading);
+    }
+    return reading;
+}
+
+// The correctly rounded Double nearest mantissa x 10^power, by std::from_chars
+// over the kept digits and the computed exponent. The power stays within a
+// few tens of thousands, so it always fits the text; from_chars reports both
+// overflow and underflow to zero as out of range, and the power's sign tells
+// them apart (a 19-digit mantissa with a negative power is below 10^19).
+double nearest_double(std::uint64_t mantissa, int power) {
+    std::array<char, 48> text{};
+    char* end = std::to_chars(text.data(), text.data() + text.size(), mantissa).ptr;
+    *end++ = 'e';
+    end = std::to_chars(end, text.data() + text.size(), power).ptr;
+    double value = 0;
+    const std::from_chars_result result = std::from_chars(text.data(), end, value);
+    if (result.ec == std::errc::result_out_of_range) {
+        if (power >= 0) {
+            raise_error(overflow);
+        }
+        return 0;
+    }
+    return value;
+}
+
+double decimal_value(const DecimalReading& reading) {
+    if (reading.mantissa == 0) {
+        return 0;
+    }
+    const double magnitude = nearest_double(reading.mantissa, reading.scale + reading.exponent);
+    if (magnitude == 0) {
+        return 0;
+    }
+    return reading.negative ? -magnitude : magnitude;
+}
+
+// The value as a whole number, when it is small enough to test at all.
+std::optional<std::int64_t> whole_value(const DecimalReading& reading) {
+    if (reading.significant_digits > 10) {
+        return std::nullopt;
+    }
+    const auto magnitude = static_cast<std::int64_t>(reading.mantissa);
+    return reading.negative ? -magnitude : magnitude;
+}
+
+bool whole_value_within(const DecimalReading& reading, std::int64_t low, std::int64_t high) {
+    if (reading.point_written || reading.exponent_letter_written) {
+        return false;
+    }
+    const std::optional<std::int64_t> value = whole_value(reading);
+    return value && *value >= low && *value <= high;
+}
+
+// At most four digits after the point, and value x 10000 in the 64-bit range.
+bool fits_currency(const DecimalReading& reading) {
+    if (reading.exponent_letter_written || reading.digits_after_point > 4 ||
+        reading.significant_digits > kept_digits) {
+        return false;
+    }
+    std::uint64_t factor = 1;
+    for (int shift = 4 + reading.scale; shift > 0; --shift) {
+        factor *= 10;
+    }
+    const std::uint64_t limit =
+        reading.negative ? std::uint64_t{1} << 63 : (std::uint64_t{1} << 63) - 1;
+    return reading.mantissa <= limit / factor;
+}
+
+bool decimal_mark_accepted(int mark, const DecimalReading& reading) {
+    switch (mark) {
+        case '!':
+        case '#':
+            return true;
+        case '%':
+            return whole_value_within(reading, -32768, 32767);
+        case '&':
+            return whole_value_within(reading, std::numeric_limits<std::int32_t>::min(),
+                                      std::numeric_limits<std::int32_t>::max());
+        case '@':
+            return fits_currency(reading);
+        default:
+            return true;
+    }
+}
+
+double decimal_number(std::string_view text) {
+    DecimalCursor in{text.substr(0, examined_characters)};
+    const DecimalReading reading = read_decimal(in);
+    const double value = decimal_value(reading);
+    if (!decimal_mark_accepted(in.peek(), reading)) {
+        raise_error(type_mismatch);
+    }
+    return value;
+}
+
+int radix_digit(int c, unsigned base) {
+    int value = 16;
+    if (c >= '0' && c <= '9') {
+        value = c - '0';
+    } else if (c >= 'A' && c <= 'F') {
+        value = c - 'A' + 10;
+    } else if (c >= 'a' && c <= 'f') {
+        value = c - 'a' + 10;
+    }
+    return static_cast<unsigned>(value) < base ? value : -1;
+}
+
+// text starts with the ampersand.
+double radix_number(std::string_view text) {
+    std::size_t prefix = 1;
+    unsigned base = 8;
+    if (text.size() > 1) {
+        const char letter = text[1];
+        if (letter == 'H' || letter == 'h') {
+            base = 16;
+            prefix = 2;
+        } else if (letter == 'O' || letter == 'o') {
+            prefix = 2;
+        }
+    }
+    const std::string_view rest = text.substr(prefix, examined_characters);
+    std::size_t position = 0;
+    bool negative = false;
+    if (position < rest.size() && (rest[position] == '+' || rest[position] == '-')) {
+        negative = rest[position] == '-';
+        ++position;
+    }
+    // Reading stops at a digit that would need more than 32 bits.
+    std::uint64_t magnitude = 0;
+    while (position < rest.size()) {
+        const int digit = radix_digit(static_cast<unsigned char>(rest[position]), base);
+        if (digit < 0) {
+            break;
+        }
+        const std::uint64_t next = magnitude * base + static_cast<unsigned>(digit);
+        if (next > 0xFFFFFFFFu) {
+            break;
+        }
+        magnitude = next;
+        ++position;
+    }
+    const auto bits = static_cast<std::uint32_t>(negative ? 0 - magnitude : magnitude);
+    const std::int32_t result =
+        bits <= 0xFFFFu ? static_cast<std::int16_t>(bits) : static_cast<std::int32_t>(bits);
+    const int mark = position < rest.size() ? static_cast<unsigned char>(rest[position]) : end_of_text;
+    if (mark == '%' && (result < -32768 || result > 32767)) {
+        raise_error(type_mismatch);
+    }
+    if (mark == '&') {
+        const std::int64_t written =
+            negative ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);
+        if (written < std::numeric_limits<std::int32_t>::min() ||
+            written > std::numeric_limits<std::int32_t>::max()) {
+            raise_error(type_mismatch);
+        }
+        return static_cast<double>(written);
+    }
+    return result;
+}
+
+void check_count(long n) {
+    if (n < 0) {
+        raise_error(illegal_function_call);
+    }
+}
+
+}  // namespace
+
+double text_to_number(std::string_view text) {
+    std::size_t start = 0;
+    while (start < text.size() && is_leading_blank(static_cast<unsigned char>(text[start]))) {
+        ++start;
+    }
+    const std::string_view number = text.substr(start);
+    if (number.empty()) {
+        return 0;
+    }
+    return number.front() == '&' ? radix_number(number) : decimal_number(number);
+}
+
+std::string left_text(std::string_view text, long n) {
+    check_count(n);
+    return std::string(text.substr(0, static_cast<std::size_t>(n)));
+}
+
+std::string upper_text(std::string_view text) {
+    std::string result(text);
+    for (char& c : result) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 'a' + 'A');
+        }
+    }
+    return result;
+}
+
+std::string lower_text(std::string_view text) {
+    std::string result(text);
+    for (char& c : result) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return result;
+}
+
+bool texts_equal(std::string_view a, std::string_view b) {
+    return a == b;
+}
+
+std::string repeat_char(long n, int code) {
+    check_count(n);
+    if (n > longest_text) {
+        raise_error(out_of_string_space);
+    }
+    return std::string(static_cast<std::size_t>(n), static_cast<char>(code & 0xFF));
+}
+
+}  // namespace console
