@@ -1,0 +1,418 @@
+#include "platform/key_decoder.h"
+
+#include <algorithm>
+#include <array>
+
+#include "platform/cp437.h"
+
+namespace platform {
+
+namespace {
+
+constexpr std::uint8_t esc = 0x1b;
+constexpr std::uint8_t backspace = 8;
+
+// Longest CSI or SS3 sequence held whole; a longer one is consumed by
+// skipping its body, so that a flood of parameter bytes needs no storage.
+constexpr std::size_t max_held_sequence = 32;
+
+constexpr Key key(KeyName name) { return Key{name, 0}; }
+constexpr Key function_key(std::uint8_t number) { return Key{KeyName::function, number}; }
+constexpr Key other_key = key(KeyName::other);
+constexpr Key esc_key = character_key(esc);
+
+std::uint8_t byte_at(std::string_view bytes, std::size_t index) {
+    return static_cast<std::uint8_t>(bytes[index]);
+}
+
+bool in_range(std::uint8_t byte, std::uint8_t low, std::uint8_t high) {
+    return byte >= low && byte <= high;
+}
+
+bool is_parameter_byte(std::uint8_t byte) { return in_range(byte, 0x30, 0x3f); }
+bool is_intermediate_byte(std::uint8_t byte) { return in_range(byte, 0x20, 0x2f); }
+bool is_final_byte(std::uint8_t byte) { return in_range(byte, 0x40, 0x7e); }
+
+// rxvt ends shifted keys with '$' (ESC [ 2 $), which ECMA-48 would read as
+// an intermediate byte; no key sends an intermediate byte otherwise.
+bool ends_csi(std::uint8_t byte) { return is_final_byte(byte) || byte == '$'; }
+
+// How far a CSI or SS3 sequence reaches. `complete` false: more bytes may
+// still belong to it.
+struct Extent {
+    bool complete = false;
+    std::size_t length = 0;
+    bool overlong = false;
+};
+
+// ESC [ parameters, intermediates, final byte; Linux console F1-F5 are
+// ESC [ [ and one letter.
+Extent csi_extent(std::string_view bytes) {
+    if (bytes.size() > 2 && byte_at(bytes, 2) == '[') {
+        if (bytes.size() == 3) {
+            return {};
+        }
+        return {true, is_final_byte(byte_at(bytes, 3)) ? std::size_t{4} : std::size_t{3}};
+    }
+    for (std::size_t i = 2; i < bytes.size(); ++i) {
+        const std::uint8_t byte = byte_at(bytes, i);
+        if (ends_csi(byte)) {
+            return {true, i + 1};
+        }
+        if (!is_parameter_byte(byte) && !is_intermediate_byte(byte)) {
+            return {true, i};  // cut off by a byte that cannot be part of it
+        }
+        if (i + 1 == max_held_sequence) {
+            return {true, i + 1, true};
+        }
+    }
+    return {};
+}
+
+// ESC O, optional modifier digits (ESC O 5 D of older xterms), final byte.
+Extent ss3_extent(std::string_view bytes) {
+    for (std::size_t i = 2; i < bytes.size(); ++i) {
+        const std::uint8_t byte = byte_at(bytes, i);
+        if (is_final_byte(byte)) {
+            return {true, i + 1};
+        }
+        if (!is_parameter_byte(byte)) {
+            return {true, i};
+        }
+        if (i + 1 == max_held_sequence) {
+            return {true, i + 1, true};
+        }
+    }
+    return {};
+}
+
+// The lead bytes of well-formed UTF-8: how many bytes the character has
+// and which values its second byte may take (no overlong forms, no
+// surrogates, nothing above U+10FFFF).
+struct Utf8Lead {
+    std::uint8_t first_low, first_high;
+    std::size_t length;
+    std::uint8_t second_low, second_high;
+    std::uint8_t value_mask;
+};
+
+constexpr std::array<Utf8Lead, 8> utf8_leads{{
+    {0xc2, 0xdf, 2, 0x80, 0xbf, 0x1f},
+    {0xe0, 0xe0, 3, 0xa0, 0xbf, 0x0f},
+    {0xe1, 0xec, 3, 0x80, 0xbf, 0x0f},
+    {0xed, 0xed, 3, 0x80, 0x9f, 0x0f},
+    {0xee, 0xef, 3, 0x80, 0xbf, 0x0f},
+    {0xf0, 0xf0, 4, 0x90, 0xbf, 0x07},
+    {0xf1, 0xf3, 4, 0x80, 0xbf, 0x07},
+    {0xf4, 0xf4, 4, 0x80, 0x8f, 0x07},
+}};
+
+const Utf8Lead* find_utf8_lead(std::uint8_t byte) {
+    for (const Utf8Lead& lead : utf8_leads) {
+        if (in_range(byte, lead.first_low, lead.first_high)) {
+            return &lead;
+        }
+    }
+    return nullptr;
+}
+
+Key key_for_unicode(char32_t character) {
+    const std::optional<std::uint8_t> code = cp437_from_unicode(character);
+    if (!code || *code == 0) {
+        return other_key;
+    }
+    return character_key(*code);
+}
+
+}  // namespace
+
+// One decoding step at the front of the held bytes: either more bytes are
+// needed, or `length` bytes make `key`.
+struct KeyDecoder::Step {
+    bool need_more = false;
+    std::size_t length = 0;
+    Key key{};
+    bool overlong = false;
+};
+
+namespace {
+
+using Step = KeyDecoder::Step;
+
+constexpr Step need_more_bytes{true, 0, {}, false};
+
+constexpr Step made(std::size_t length, Key made_key) { return Step{false, length, made_key, false}; }
+
+// A UTF-8 character, or the longest invalid piece at the front (one key).
+Step decode_utf8(std::string_view bytes, bool at_end) {
+    const Utf8Lead* lead = find_utf8_lead(byte_at(bytes, 0));
+    if (lead == nullptr) {
+        return made(1, other_key);
+    }
+    char32_t value = byte_at(bytes, 0) & lead->value_mask;
+    for (std::size_t i = 1; i < lead->length; ++i) {
+        if (i == bytes.size()) {
+            return at_end ? made(i, other_key) : need_more_bytes;
+        }
+        const std::uint8_t byte = byte_at(bytes, i);
+        const bool fits = i == 1 ? in_range(byte, lead->second_low, lead->second_high)
+                                 : in_range(byte, 0x80, 0xbf);
+        if (!fits) {
+            return made(i, other_key);
+        }
+        value = (value << 6) | (byte & 0x3f);
+    }
+    return made(lead->length, key_for_unicode(value));
+}
+
+// clang-format off
+const std::vector<KeySequence> builtin_sequences{
+    // Cursor keys and Home/End: normal (CSI) and application (SS3) mode.
+    {"\x1b[A", key(KeyName::up)},    {"\x1bOA", key(KeyName::up)},
+    {"\x1b[B", key(KeyName::down)},  {"\x1bOB", key(KeyName::down)},
+    {"\x1b[C", key(KeyName::right)}, {"\x1bOC", key(KeyName::right)},
+    {"\x1b[D", key(KeyName::left)},  {"\x1bOD", key(KeyName::left)},
+    {"\x1b[H", key(KeyName::home)},  {"\x1bOH", key(KeyName::home)},
+    {"\x1b[F", key(KeyName::end)},   {"\x1bOF", key(KeyName::end)},
+    // The editing keypad (VT220 style: Linux console, tmux, screen, rxvt).
+    {"\x1b[1~", key(KeyName::home)},
+    {"\x1b[2~", key(KeyName::insert)},
+    {"\x1b[3~", key(KeyName::delete_key)},
+    {"\x1b[4~", key(KeyName::end)},
+    {"\x1b[5~", key(KeyName::page_up)},
+    {"\x1b[6~", key(KeyName::page_down)},
+    {"\x1b[7~", key(KeyName::home)},
+    {"\x1b[8~", key(KeyName::end)},
+    // Function keys.
+    {"\x1bOP", function_key(1)}, {"\x1bOQ", function_key(2)},
+    {"\x1bOR", function_key(3)}, {"\x1bOS", function_key(4)},
+    {"\x1b[[A", function_key(1)}, {"\x1b[[B", function_key(2)}, {"\x1b[[C", function_key(3)},
+    {"\x1b[[D", function_key(4)}, {"\x1b[[E", function_key(5)},
+    {"\x1b[11~", function_key(1)}, {"\x1b[12~", function_key(2)},
+    {"\x1b[13~", function_key(3)}, {"\x1b[14~", function_key(4)},
+    {"\x1b[15~", function_key(5)}, {"\x1b[17~", function_key(6)},
+    {"\x1b[18~", function_key(7)}, {"\x1b[19~", function_key(8)},
+    {"\x1b[20~", function_key(9)}, {"\x1b[21~", function_key(10)},
+    {"\x1b[23~", function_key(11)}, {"\x1b[24~", function_key(12)},
+    // Ctrl combinations, xterm modifier form (modifier 5 is Ctrl).
+    {"\x1b[1;5D", key(KeyName::ctrl_left)},
+    {"\x1b[1;5C", key(KeyName::ctrl_right)},
+    {"\x1b[1;5H", key(KeyName::ctrl_home)},
+    {"\x1b[1;5F", key(KeyName::ctrl_end)},
+    {"\x1b[1;5~", key(KeyName::ctrl_home)},
+    {"\x1b[4;5~", key(KeyName::ctrl_end)},
+    {"\x1b[6;5~", key(KeyName::ctrl_page_down)},
+    // Older xterms: the modifier without the leading 1.
+    {"\x1b[5D", key(KeyName::ctrl_left)},  {"\x1b[5C", key(KeyName::ctrl_right)},
+    {"\x1bO5D", key(KeyName::ctrl_left)},  {"\x1bO5C", key(KeyName::ctrl_right)},
+    // rxvt: Ctrl+cursor as SS3 lower case, Ctrl+editing keys end in '^'.
+    {"\x1bOd", key(KeyName::ctrl_left)},
+    {"\x1bOc", key(KeyName::ctrl_right)},
+    {"\x1b[1^", key(KeyName::ctrl_home)},
+    {"\x1b[7^", key(KeyName::ctrl_home)},
+    {"\x1b[4^", key(KeyName::ctrl_end)},
+    {"\x1b[8^", key(KeyName::ctrl_end)},
+    {"\x1b[6^", key(KeyName::ctrl_page_down)},
+    // The numeric keypad in application mode: the characters on its keys.
+    {"\x1bOM", character_key(13)},
+    {"\x1bOX", character_key('=')},
+    {"\x1bOj", character_key('*')}, {"\x1bOk", character_key('+')},
+    {"\x1bOl", character_key(',')}, {"\x1bOm", character_key('-')},
+    {"\x1bOn", character_key('.')}, {"\x1bOo", character_key('/')},
+    {"\x1bOp", character_key('0')}, {"\x1bOq", character_key('1')},
+    {"\x1bOr", character_key('2')}, {"\x1bOs", character_key('3')},
+    {"\x1bOt", character_key('4')}, {"\x1bOu", character_key('5')},
+    {"\x1bOv", character_key('6')}, {"\x1bOw", character_key('7')},
+    {"\x1bOx", character_key('8')}, {"\x1bOy", character_key('9')},
+};
+// clang-format on
+
+bool is_structured(std::string_view sequence) {
+    return sequence.size() >= 2 && byte_at(sequence, 0) == esc &&
+           (sequence[1] == '[' || sequence[1] == 'O');
+}
+
+}  // namespace
+
+const std::vector<KeySequence>& builtin_key_sequences() { return builtin_sequences; }
+
+KeyDecoder::KeyDecoder(std::uint8_t erase_character, const std::vector<KeySequence>& extra_sequences)
+    : erase_character_(erase_character) {
+    for (const KeySequence& sequence : builtin_sequences) {
+        sequences_.emplace(sequence.bytes, sequence.key);
+    }
+    for (const KeySequence& sequence : extra_sequences) {
+        if (sequence.bytes.size() < 2 || byte_at(sequence.bytes, 0) != esc) {
+            continue;
+        }
+        if (is_structured(sequence.bytes)) {
+            sequences_.insert_or_assign(sequence.bytes, sequence.key);
+        } else {
+            loose_sequences_.push_back(sequence);
+        }
+    }
+}
+
+void KeyDecoder::feed(std::string_view bytes, DecoderTime now) {
+    if (bytes.empty()) {
+        return;
+    }
+    expire(now);
+    held_.append(bytes);
+    last_byte_time_ = now;
+    decode(false);
+}
+
+std::optional<Key> KeyDecoder::next_key(DecoderTime now) {
+    expire(now);
+    if (ready_.empty()) {
+        return std::nullopt;
+    }
+    const Key front = ready_.front();
+    ready_.pop_front();
+    return front;
+}
+
+bool KeyDecoder::key_ready(DecoderTime now) {
+    expire(now);
+    return !ready_.empty();
+}
+
+std::optional<DecoderTime> KeyDecoder::flush_time() const {
+    if (held_.empty()) {
+        return std::nullopt;
+    }
+    return last_byte_time_ + escape_timeout;
+}
+
+void KeyDecoder::clear() {
+    held_.clear();
+    ready_.clear();
+    skipping_overlong_ = false;
+}
+
+void KeyDecoder::expire(DecoderTime now) {
+    if (now - last_byte_time_ < escape_timeout) {
+        return;
+    }
+    skipping_overlong_ = false;
+    if (!held_.empty()) {
+        decode(true);
+    }
+}
+
+// Decodes from the front of the held bytes as far as they go; with at_end,
+// nothing more will join them, so everything is decoded.
+void KeyDecoder::decode(bool at_end) {
+    const std::string_view bytes = held_;
+    std::size_t position = 0;
+    while (position < bytes.size()) {
+        if (skipping_overlong_) {
+            const std::uint8_t byte = byte_at(bytes, position);
+            if (is_parameter_byte(byte) || is_intermediate_byte(byte) || is_final_byte(byte)) {
+                ++position;
+            }
+            skipping_overlong_ = !ends_csi(byte) && (is_parameter_byte(byte) || is_intermediate_byte(byte));
+            continue;
+        }
+        const Step step = decode_one(bytes.substr(position), at_end);
+        if (step.need_more) {
+            break;
+        }
+        ready_.push_back(step.key);
+        position += step.length;
+        skipping_overlong_ = step.overlong;
+    }
+    held_.erase(0, position);
+}
+
+KeyDecoder::Step KeyDecoder::decode_one(std::string_view bytes, bool at_end) const {
+    const std::uint8_t first = byte_at(bytes, 0);
+    if (first == esc) {
+        return decode_escape(bytes, at_end);
+    }
+    if (first < 0x80) {
+        return made(1, plain_byte_key(first));
+    }
+    return decode_utf8(bytes, at_end);
+}
+
+KeyDecoder::Step KeyDecoder::decode_escape(std::string_view bytes, bool at_end) const {
+    if (bytes.size() == 1) {
+        return at_end ? made(1, esc_key) : need_more_bytes;
+    }
+    const std::uint8_t second = byte_at(bytes, 1);
+    if (second == '[' || second == 'O') {
+        const Extent extent = second == '[' ? csi_extent(bytes) : ss3_extent(bytes);
+        if (!extent.complete) {
+            return at_end ? made(bytes.size(), other_key) : need_more_bytes;
+        }
+        Step step = made(extent.length, sequence_key(bytes.substr(0, extent.length)));
+        step.overlong = extent.overlong;
+        return step;
+    }
+    if (second == esc) {
+        // ESC ESC [ ... is Alt with a cursor or function key (rxvt); any
+        // other ESC ESC is the Esc key pressed twice.
+        if (bytes.size() == 2) {
+            return at_end ? made(1, esc_key) : need_more_bytes;
+        }
+        const std::uint8_t third = byte_at(bytes, 2);
+        if (third != '[' && third != 'O') {
+            return made(1, esc_key);
+        }
+        Step inner = decode_escape(bytes.substr(1), at_end);
+        if (inner.need_more) {
+            return inner;
+        }
+        inner.length += 1;
+        inner.key = other_key;
+        return inner;
+    }
+    return decode_alt_key(bytes, at_end);
+}
+
+// ESC and one more key: a loose extra sequence, or Alt with that key.
+KeyDecoder::Step KeyDecoder::decode_alt_key(std::string_view bytes, bool at_end) const {
+    std::size_t best_length = 0;
+    Key best{};
+    for (const KeySequence& sequence : loose_sequences_) {
+        const std::string_view candidate = sequence.bytes;
+        if (!at_end && candidate.size() > bytes.size() && candidate.starts_with(bytes)) {
+            return need_more_bytes;
+        }
+        if (bytes.starts_with(candidate) && candidate.size() > best_length) {
+            best_length = candidate.size();
+            best = sequence.key;
+        }
+    }
+    if (best_length > 0) {
+        return made(best_length, best);
+    }
+    if (byte_at(bytes, 1) < 0x80) {
+        return made(2, other_key);
+    }
+    const Step character = decode_utf8(bytes.substr(1), at_end);
+    if (character.need_more) {
+        return character;
+    }
+    return made(character.length + 1, other_key);
+}
+
+Key KeyDecoder::plain_byte_key(std::uint8_t byte) const {
+    if (byte == 0) {
+        return other_key;
+    }
+    const bool erase_usable = erase_character_ != 0 && erase_character_ != esc && erase_character_ < 0x80;
+    if (byte == backspace || (erase_usable && byte == erase_character_)) {
+        return character_key(backspace);
+    }
+    return character_key(byte);
+}
+
+Key KeyDecoder::sequence_key(std::string_view sequence) const {
+    const auto found = sequences_.find(sequence);
+    return found == sequences_.end() ? other_key : found->second;
+}
+
+}  // namespace platform
