@@ -1,0 +1,41 @@
+#pragma once
+// Standard output (or any descriptor) as a buffered byte stream: bytes are
+// collected in a large buffer and handed to the operating system in big
+// blocks, never one call per character.
+
+#include <cstddef>
+#include <memory>
+#include <string_view>
+
+#include "platform/stream.h"
+
+namespace platform {
+
+// Writes all of `bytes`, going on after interrupted and partial writes.
+// Output never fails: an error (a closed pipe, a terminal gone) drops the
+// rest. Async-signal-safe.
+void write_all(int fd, const char* bytes, std::size_t length);
+inline void write_all(int fd, std::string_view bytes) { write_all(fd, bytes.data(), bytes.size()); }
+
+class FdStream final : public Stream {
+public:
+    static constexpr std::size_t default_capacity = 64 * 1024;
+
+    explicit FdStream(int fd, std::size_t capacity = default_capacity);
+    ~FdStream() override;
+    FdStream(const FdStream&) = delete;
+    FdStream& operator=(const FdStream&) = delete;
+
+    void write(std::string_view bytes) override;
+    void flush() override;
+
+    int fd() const { return fd_; }
+
+private:
+    int fd_;
+    std::size_t capacity_;
+    std::size_t size_ = 0;
+    std::unique_ptr<char[]> buffer_;  // allocated at the first write
+};
+
+}  // namespace platform

@@ -1,0 +1,38 @@
+#pragma once
+// The display on a terminal: each present renders the frame and hands the
+// bytes to the terminal in one write.
+
+#include <string>
+
+#include "platform/display.h"
+#include "platform/terminal_renderer.h"
+
+namespace platform {
+
+class TerminalDisplay final : public Display {
+public:
+    TerminalDisplay(int fd, const TerminalOptions& options);
+
+    void present(const Frame& frame) override;
+    void bell() override;
+
+    // After a resize: clears the terminal and paints the last frame again.
+    void resize(int rows, int columns);
+    // Paints the last frame again as it stands (after a resize, or after
+    // the terminal was used by someone else).
+    void repaint();
+
+    std::string restore_sequence() const { return renderer_.restore_sequence(); }
+    const TerminalRenderer& renderer() const { return renderer_; }
+    int fd() const { return fd_; }
+
+private:
+    int fd_;
+    TerminalRenderer renderer_;
+    std::string buffer_;
+    CellGrid last_cells_{};
+    Frame last_frame_{};
+    bool presented_ = false;
+};
+
+}  // namespace platform
