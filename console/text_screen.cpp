@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstring>
 
 #include "console/fatal_errors.h"
 
@@ -52,6 +53,32 @@ constexpr std::array<Control, 256> make_control_table() {
 
 constexpr std::array<Control, 256> control_table = make_control_table();
 
+// In the redirected stream every code is a byte; these change the column
+// otherwise than by one.
+enum class StreamCode : std::uint8_t { plain, tab, line_end, column_reset };
+
+struct StreamEntry {
+    std::uint8_t code;
+    StreamCode kind;
+};
+
+constexpr std::array stream_entries{
+    StreamEntry{9, StreamCode::tab},           StreamEntry{10, StreamCode::line_end},
+    StreamEntry{11, StreamCode::column_reset}, StreamEntry{12, StreamCode::column_reset},
+    StreamEntry{13, StreamCode::line_end},
+};
+
+constexpr std::array<StreamCode, 256> make_stream_table() {
+    std::array<StreamCode, 256> table{};
+    table.fill(StreamCode::plain);
+    for (const StreamEntry& entry : stream_entries) {
+        table[entry.code] = entry.kind;
+    }
+    return table;
+}
+
+constexpr std::array<StreamCode, 256> stream_table = make_stream_table();
+
 // Row 25 while the function-key line is shown: slot k starts at column 8k - 7.
 constexpr std::array<std::string_view, 10> key_slot_labels{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"};
 constexpr int key_slot_width = 8;
@@ -76,10 +103,21 @@ std::uint8_t attribute_of(int foreground, int background) {
 
 Cell* row_start(int row) { return &screen().cells[cell_index(row, 1)]; }
 
-void blank_row(int row) {
-    Cell* start = row_start(row);
-    std::fill(start, start + screen_columns, Cell{' ', screen().attribute});
+// Blanks rows first to last: one row is filled and copied to the others.
+// (A plain fill over the whole grid compiles to a loop that stalls on every
+// store here, ten times slower.)
+void blank_rows(int first, int last) {
+    Cell* start = row_start(first);
+    const Cell blank{' ', screen().attribute};
+    for (int column = 0; column < screen_columns; ++column) {
+        start[column] = blank;
+    }
+    for (int row = first + 1; row <= last; ++row) {
+        std::memcpy(row_start(row), start, sizeof(Cell) * screen_columns);
+    }
 }
+
+void blank_row(int row) { blank_rows(row, row); }
 
 void draw_key_line() {
     blank_row(key_line_row);
@@ -220,20 +258,40 @@ void screen_control(Control action) {
     }
 }
 
+// True when some byte of the word is below 32, the only codes that can act.
+constexpr bool has_byte_below_32(std::uint64_t word) {
+    constexpr std::uint64_t ones = 0x0101010101010101ULL;
+    return ((word - ones * 32) & ~word & (ones * 128)) != 0;
+}
+
+// The count of leading codes that the table calls plain; eight at a time
+// while no byte is below 32, since only those codes can be special.
+template <typename Action>
+std::size_t plain_run_length(std::string_view text, const std::array<Action, 256>& table) {
+    std::size_t length = 0;
+    for (std::uint64_t word = 0; length + sizeof word <= text.size(); length += sizeof word) {
+        std::memcpy(&word, text.data() + length, sizeof word);
+        if (has_byte_below_32(word)) {
+            break;
+        }
+    }
+    while (length < text.size() && table[code_at(text, length)] == Action{}) {
+        ++length;
+    }
+    return length;
+}
+
 void screen_put_text(std::string_view text) {
     keep_cursor_on_grid();
     std::size_t start = 0;
     while (start < text.size()) {
-        std::size_t end = start;
-        while (end < text.size() && control_table[code_at(text, end)] == Control::glyph) {
-            ++end;
-        }
+        const std::size_t end = start + plain_run_length(text.substr(start), control_table);
         write_glyphs(text.substr(start, end - start));
-        if (end < text.size()) {
-            screen_control(control_table[code_at(text, end)]);
-            ++end;
+        if (end == text.size()) {
+            break;
         }
-        start = end;
+        screen_control(control_table[code_at(text, end)]);
+        start = end + 1;
     }
 }
 
@@ -245,36 +303,48 @@ void stream_write(std::string_view bytes) {
     }
 }
 
-int stream_column_after(int column, std::uint8_t code) {
-    switch (code) {
-        case 9:
-            // To the next tab stop, as a viewer of the text would show it.
-            return std::min(column - (column - 1) % tab_width + tab_width, stream_column_limit);
-        case 10:
-        case 11:
-        case 12:
-        case 13:
-            return 1;
-        default:
-            return std::min(column + 1, stream_column_limit);
-    }
+int stream_tab_stop(int column) {
+    // To the next tab stop, as a viewer of the text would show it.
+    return std::min(column - (column - 1) % tab_width + tab_width, stream_column_limit);
 }
 
-// Each code is one byte, except 10 and 13, which both become CR LF; runs
-// between them go out as one write.
+int stream_column_plus(int column, std::size_t count) {
+    const std::size_t limited = std::min(count, static_cast<std::size_t>(stream_column_limit));
+    return std::min(column + static_cast<int>(limited), stream_column_limit);
+}
+
+// Each code is one byte, except 10 and 13, which both become CR LF; the
+// bytes between line ends go out as one write.
 void stream_put_text(std::string_view text) {
     TextScreen& s = screen();
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const std::uint8_t code = code_at(text, i);
-        if (code == 10 || code == 13) {
-            stream_write(text.substr(start, i - start));
-            stream_write(stream_line_end);
-            start = i + 1;
+    std::size_t unwritten = 0;
+    std::size_t i = 0;
+    while (true) {
+        const std::size_t run = plain_run_length(text.substr(i), stream_table);
+        s.stream_column = stream_column_plus(s.stream_column, run);
+        i += run;
+        if (i == text.size()) {
+            break;
         }
-        s.stream_column = stream_column_after(s.stream_column, code);
+        switch (stream_table[code_at(text, i)]) {
+            case StreamCode::plain:
+                break;
+            case StreamCode::tab:
+                s.stream_column = stream_tab_stop(s.stream_column);
+                break;
+            case StreamCode::column_reset:
+                s.stream_column = 1;
+                break;
+            case StreamCode::line_end:
+                stream_write(text.substr(unwritten, i - unwritten));
+                stream_write(stream_line_end);
+                unwritten = i + 1;
+                s.stream_column = 1;
+                break;
+        }
+        ++i;
     }
-    stream_write(text.substr(start));
+    stream_write(text.substr(unwritten));
 }
 
 void put_text(std::string_view text) {
@@ -332,12 +402,9 @@ void flush_screen() {
 
 void clear_screen() {
     TextScreen& s = screen();
-    const std::size_t region_cells = static_cast<std::size_t>(scroll_bottom_row) * screen_columns;
-    std::fill(s.cells.begin(), s.cells.begin() + static_cast<std::ptrdiff_t>(region_cells), Cell{' ', s.attribute});
+    blank_rows(top_row, key_line_row);
     if (s.key_line_shown) {
         draw_key_line();
-    } else {
-        blank_row(key_line_row);
     }
     s.row = top_row;
     s.column = 1;

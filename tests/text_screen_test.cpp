@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -121,6 +122,40 @@ TEST(ItemRule, PutCharNeverMovesTheItemFirst) {
     EXPECT_EQ(cell_at(1, 79).character, 'a');
     EXPECT_EQ(cell_at(1, 80).character, 'b');
     EXPECT_EQ(cell_at(2, 1).character, 'c');
+}
+
+// A text printed at column 1 as one item must land exactly as its codes put
+// one at a time: the block writes may not skip or misplace any control code.
+TEST(ItemRule, BlockWritesMatchCodeByCodeOutput) {
+    const std::vector<int> specials = {0, 7, 9, 10, 11, 12, 13, 27, 28, 29, 30, 31, 32, 127, 128, 159, 160, 255};
+    const std::vector<std::size_t> positions = {0, 1, 7, 8, 9, 15, 16, 17, 23, 24, 39};
+    for (int special : specials) {
+        for (std::size_t position : positions) {
+            std::string text;
+            for (std::size_t i = 0; i < 40; ++i) {
+                text.push_back(static_cast<char>(i % 2 == 0 ? 'a' + static_cast<int>(i % 26) : 0xC8 + static_cast<int>(i % 7)));
+            }
+            text[position] = static_cast<char>(special);
+            text += text;  // a second special 40 codes later
+
+            ConsoleFakes one_by_one;
+            console::clear_screen();
+            console::locate(23, 1);
+            for (char c : text) {
+                console::put_char(static_cast<std::uint8_t>(c));
+            }
+            const console::TextScreen expected = console::text_screen();
+
+            ConsoleFakes as_item;
+            console::clear_screen();
+            console::locate(23, 1);
+            console::print_text(text);
+            const console::TextScreen& actual = console::text_screen();
+            EXPECT_TRUE(actual.cells == expected.cells) << "code " << special << " at " << position;
+            EXPECT_EQ(actual.row, expected.row) << "code " << special << " at " << position;
+            EXPECT_EQ(actual.column, expected.column) << "code " << special << " at " << position;
+        }
+    }
 }
 
 // ---- Line ends, scrolling and row 25 ------------------------------------------
@@ -775,6 +810,42 @@ INSTANTIATE_TEST_SUITE_P(
                       StreamCase{"nul_byte", std::string(1, '\0'), std::string(1, '\0'), 2},
                       StreamCase{"no_wrap_inside_an_item", text_of('w', 100), text_of('w', 100), 101}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The stream column after each code, as written out one code at a time.
+int reference_stream_column(std::string_view text) {
+    int column = 1;
+    for (char c : text) {
+        const auto code = static_cast<std::uint8_t>(c);
+        if (code == 9) {
+            column = std::min((column - 1) / 8 * 8 + 9, 255);
+        } else if (code >= 10 && code <= 13) {
+            column = 1;
+        } else {
+            column = std::min(column + 1, 255);
+        }
+    }
+    return column;
+}
+
+TEST(Redirected, LongTextsKeepEveryByteAndTheColumn) {
+    const std::vector<int> specials = {0, 7, 9, 10, 11, 12, 13, 31, 32, 128, 255};
+    const std::vector<std::size_t> positions = {0, 7, 8, 15, 16, 33};
+    for (int special : specials) {
+        for (std::size_t position : positions) {
+            std::string text(40, 'k');
+            text[position] = static_cast<char>(special);
+            std::string expected;
+            for (char c : text) {
+                expected += (c == 10 || c == 13) ? std::string("\r\n") : std::string(1, c);
+            }
+            ConsoleFakes fakes(true, false);
+            console::print_text(text);
+            EXPECT_EQ(fakes.output.bytes, expected) << "code " << special << " at " << position;
+            EXPECT_EQ(console::text_screen().stream_column, reference_stream_column(text))
+                << "code " << special << " at " << position;
+        }
+    }
+}
 
 TEST(Redirected, ItemRuleUsesTheStreamColumn) {
     ConsoleFakes fakes(true, false);
