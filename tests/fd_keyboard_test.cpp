@@ -1,0 +1,404 @@
+#include "platform/fd_keyboard.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace platform {
+void PrintTo(const Key& key, std::ostream* out) {
+    *out << "{" << static_cast<int>(key.name) << "," << static_cast<int>(key.code) << "}";
+}
+}  // namespace platform
+
+namespace {
+
+using platform::Key;
+using platform::KeyName;
+using platform::Keyboard;
+
+constexpr Key ch(std::uint8_t code) { return platform::character_key(code); }
+constexpr Key other{KeyName::other, 0};
+
+void write_all(int fd, const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
+        ASSERT_GT(written, 0);
+        done += static_cast<std::size_t>(written);
+    }
+}
+
+// Every key until the input ends.
+std::vector<Key> read_to_end(Keyboard& keyboard) {
+    std::vector<Key> keys;
+    while (std::optional<Key> key = keyboard.read_key()) {
+        keys.push_back(*key);
+    }
+    return keys;
+}
+
+struct Pipe {
+    int read_end = -1;
+    int write_end = -1;
+    Pipe() {
+        int ends[2];
+        EXPECT_EQ(::pipe(ends), 0);
+        read_end = ends[0];
+        write_end = ends[1];
+    }
+    void close_writer() {
+        if (write_end >= 0) {
+            ::close(write_end);
+            write_end = -1;
+        }
+    }
+    ~Pipe() {
+        close_writer();
+        ::close(read_end);
+    }
+};
+
+// A file with the given bytes, open for reading, deleted at the end.
+struct TempFile {
+    int fd = -1;
+    explicit TempFile(const std::string& bytes) {
+        char name[] = "/tmp/velmorax_keys_XXXXXX";
+        fd = ::mkstemp(name);
+        EXPECT_GE(fd, 0);
+        ::unlink(name);
+        write_all(fd, bytes);
+        ::lseek(fd, 0, SEEK_SET);
+    }
+    ~TempFile() { ::close(fd); }
+};
+
+// --- standard input a file or a pipe ---------------------------------------
+
+struct LineEndCase {
+    const char* name;
+    std::string bytes;
+    std::vector<Key> keys;
+};
+
+const std::vector<LineEndCase> line_end_cases{
+    {"carriage return", "1\r2\r", {ch('1'), ch(13), ch('2'), ch(13)}},
+    {"line feed", "1\n2\n", {ch('1'), ch(13), ch('2'), ch(13)}},
+    {"carriage return line feed", "1\r\n2\r\n", {ch('1'), ch(13), ch(10), ch('2'), ch(13), ch(10)}},
+    {"empty lines", "\n\n\r\r\n", {ch(13), ch(13), ch(13), ch(13), ch(10)}},
+    {"line feed then carriage return", "\n\r", {ch(13), ch(13)}},
+    {"byte 0 is a bell", std::string("a\0b", 3), {ch('a'), other, ch('b')}},
+    {"byte 0 breaks cr lf", std::string("\r\0\n", 3), {ch(13), other, ch(13)}},
+    {"other bytes as they are", "\x1b\x7f\x08\x03\xe9\xff", {ch(27), ch(127), ch(8), ch(3), ch(0xe9), ch(0xff)}},
+    {"no line end at the end", "12", {ch('1'), ch('2')}},
+    {"nothing at all", "", {}},
+};
+
+class StreamLineEnds : public ::testing::TestWithParam<LineEndCase> {};
+
+TEST_P(StreamLineEnds, OverAPipe) {
+    Pipe pipe;
+    write_all(pipe.write_end, GetParam().bytes);
+    pipe.close_writer();
+    auto keyboard = platform::make_stream_keyboard(pipe.read_end);
+    EXPECT_EQ(read_to_end(*keyboard), GetParam().keys);
+    EXPECT_EQ(keyboard->read_key(), std::nullopt) << "the end of input stays";
+}
+
+TEST_P(StreamLineEnds, OverAFile) {
+    TempFile file(GetParam().bytes);
+    auto keyboard = platform::make_stream_keyboard(file.fd);
+    EXPECT_EQ(read_to_end(*keyboard), GetParam().keys);
+    EXPECT_EQ(keyboard->read_key(), std::nullopt);
+}
+
+std::string line_end_name(const ::testing::TestParamInfo<LineEndCase>& info) {
+    std::string name = info.param.name;
+    for (char& c : name) {
+        if (c == ' ') {
+            c = '_';
+        }
+    }
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(LineEnds, StreamLineEnds, ::testing::ValuesIn(line_end_cases), line_end_name);
+
+// The reads come in 64 KiB blocks; a CR LF split between two blocks is
+// still one line end.
+TEST(StreamKeyboard, CarriageReturnLineFeedAcrossABlockBoundary) {
+    const std::size_t block = 64 * 1024;
+    std::string bytes(block - 1, 'a');
+    bytes += "\r\nb\n";
+    TempFile file(bytes);
+    auto keyboard = platform::make_stream_keyboard(file.fd);
+    const std::vector<Key> keys = read_to_end(*keyboard);
+    ASSERT_EQ(keys.size(), bytes.size());
+    EXPECT_EQ(keys[block - 1], ch(13));
+    EXPECT_EQ(keys[block], ch(10));
+    EXPECT_EQ(keys[block + 1], ch('b'));
+    EXPECT_EQ(keys[block + 2], ch(13));
+}
+
+TEST(StreamKeyboard, KeyWaitingDoesNotBlockOnAnEmptyPipe) {
+    Pipe pipe;
+    auto keyboard = platform::make_stream_keyboard(pipe.read_end);
+    EXPECT_FALSE(keyboard->key_waiting());
+    write_all(pipe.write_end, "xy");
+    EXPECT_TRUE(keyboard->key_waiting());
+    EXPECT_EQ(keyboard->read_key(), ch('x'));
+    EXPECT_TRUE(keyboard->key_waiting());
+    EXPECT_EQ(keyboard->read_key(), ch('y'));
+    EXPECT_FALSE(keyboard->key_waiting());
+    pipe.close_writer();
+    EXPECT_FALSE(keyboard->key_waiting());
+    EXPECT_EQ(keyboard->read_key(), std::nullopt);
+}
+
+TEST(StreamKeyboard, KeyWaitingOnAFile) {
+    TempFile file("z");
+    auto keyboard = platform::make_stream_keyboard(file.fd);
+    EXPECT_TRUE(keyboard->key_waiting());
+    EXPECT_EQ(keyboard->read_key(), ch('z'));
+    EXPECT_FALSE(keyboard->key_waiting());
+    EXPECT_EQ(keyboard->read_key(), std::nullopt);
+}
+
+TEST(StreamKeyboard, ReadKeyWaitsForTheWriter) {
+    Pipe pipe;
+    auto keyboard = platform::make_stream_keyboard(pipe.read_end);
+    std::thread writer([&] {
+        write_all(pipe.write_end, "7\n");
+        pipe.close_writer();
+    });
+    EXPECT_EQ(read_to_end(*keyboard), (std::vector<Key>{ch('7'), ch(13)}));
+    writer.join();
+}
+
+TEST(StreamKeyboard, DiscardDropsWhatIsBuffered) {
+    Pipe pipe;
+    write_all(pipe.write_end, "abc");
+    auto keyboard = platform::make_stream_keyboard(pipe.read_end);
+    EXPECT_EQ(keyboard->read_key(), ch('a'));
+    keyboard->discard_waiting();
+    EXPECT_FALSE(keyboard->key_waiting());
+    write_all(pipe.write_end, "d");
+    pipe.close_writer();
+    EXPECT_EQ(read_to_end(*keyboard), std::vector<Key>{ch('d')});
+}
+
+TEST(StreamKeyboard, AClosedDescriptorIsTheEndOfInput) {
+    auto keyboard = platform::make_stream_keyboard(-1);
+    EXPECT_FALSE(keyboard->key_waiting());
+    EXPECT_EQ(keyboard->read_key(), std::nullopt);
+}
+
+// --- the terminal ------------------------------------------------------------
+
+// A pseudo-terminal in raw mode: the keyboard reads the slave side, the
+// test types into the master side.
+struct RawPty {
+    int master = -1;
+    int slave = -1;
+    RawPty() {
+        EXPECT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+        termios settings{};
+        ::tcgetattr(slave, &settings);
+        ::cfmakeraw(&settings);
+        settings.c_cc[VMIN] = 1;
+        settings.c_cc[VTIME] = 0;
+        ::tcsetattr(slave, TCSANOW, &settings);
+    }
+    void type(const std::string& bytes) { write_all(master, bytes); }
+    // Waits until `count` bytes can be read from the slave side.
+    void wait_for_bytes(int count) const {
+        for (int attempt = 0; attempt < 5000; ++attempt) {
+            int available = 0;
+            ::ioctl(slave, FIONREAD, &available);
+            if (available >= count) {
+                return;
+            }
+            ::usleep(1000);
+        }
+        ADD_FAILURE() << "the typed bytes never arrived";
+    }
+    void close_master() {
+        if (master >= 0) {
+            ::close(master);
+            master = -1;
+        }
+    }
+    ~RawPty() {
+        close_master();
+        ::close(slave);
+    }
+};
+
+std::unique_ptr<Keyboard> terminal_keyboard(const RawPty& pty, std::function<void()> on_interrupted = {}) {
+    return platform::make_terminal_keyboard(pty.slave, 127, std::move(on_interrupted), {});
+}
+
+TEST(TerminalKeyboard, DecodesTypedKeys) {
+    RawPty pty;
+    auto keyboard = terminal_keyboard(pty);
+    pty.type("\x1b[Aa\x7f\x1b[1;5D\xc3\xa9\x1b[3~\r\x03");
+    const std::vector<Key> expected{Key{KeyName::up, 0}, ch('a'),  ch(8),  Key{KeyName::ctrl_left, 0},
+                                    ch(130),             Key{KeyName::delete_key, 0}, ch(13), ch(3)};
+    std::vector<Key> keys;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        keys.push_back(keyboard->read_key().value_or(Key{}));
+    }
+    EXPECT_EQ(keys, expected);
+}
+
+TEST(TerminalKeyboard, SequenceSplitBetweenWrites) {
+    RawPty pty;
+    auto keyboard = terminal_keyboard(pty);
+    pty.type("\x1b[");
+    pty.wait_for_bytes(2);
+    EXPECT_FALSE(keyboard->key_waiting()) << "half a sequence is no key yet";
+    pty.type("6;5~");
+    EXPECT_EQ(keyboard->read_key(), (Key{KeyName::ctrl_page_down, 0}));
+}
+
+TEST(TerminalKeyboard, LoneEscAfterTheTimeout) {
+    RawPty pty;
+    auto keyboard = terminal_keyboard(pty);
+    pty.type("\x1b");
+    EXPECT_EQ(keyboard->read_key(), ch(27));
+    pty.type("q");
+    EXPECT_EQ(keyboard->read_key(), ch('q'));
+}
+
+TEST(TerminalKeyboard, KeyWaiting) {
+    RawPty pty;
+    auto keyboard = terminal_keyboard(pty);
+    EXPECT_FALSE(keyboard->key_waiting());
+    pty.type("ab");
+    pty.wait_for_bytes(2);
+    EXPECT_TRUE(keyboard->key_waiting());
+    EXPECT_EQ(keyboard->read_key(), ch('a'));
+    EXPECT_TRUE(keyboard->key_waiting());
+    EXPECT_EQ(keyboard->read_key(), ch('b'));
+    EXPECT_FALSE(keyboard->key_waiting());
+}
+
+TEST(TerminalKeyboard, DiscardWaitingDropsTypedAndDecodedKeys) {
+    RawPty pty;
+    auto keyboard = terminal_keyboard(pty);
+    pty.type("xy");
+    pty.wait_for_bytes(2);
+    ASSERT_TRUE(keyboard->key_waiting());  // now decoded, inside the keyboard
+    pty.type("z\x1b[");
+    pty.wait_for_bytes(3);
+    keyboard->discard_waiting();
+    EXPECT_FALSE(keyboard->key_waiting());
+    pty.type("q");
+    EXPECT_EQ(keyboard->read_key(), ch('q'));
+}
+
+TEST(TerminalKeyboard, TerminalGoingAwayEndsInputForGood) {
+    RawPty pty;
+    auto keyboard = terminal_keyboard(pty);
+    pty.type("k");
+    EXPECT_EQ(keyboard->read_key(), ch('k'));
+    pty.close_master();
+    EXPECT_EQ(keyboard->read_key(), std::nullopt);
+    EXPECT_EQ(keyboard->read_key(), std::nullopt);
+    EXPECT_FALSE(keyboard->key_waiting());
+    keyboard->discard_waiting();
+    EXPECT_EQ(keyboard->read_key(), std::nullopt);
+}
+
+TEST(TerminalKeyboard, HangUpWhileWaitingEndsTheWait) {
+    RawPty pty;
+    auto keyboard = terminal_keyboard(pty);
+    std::thread closer([&] {
+        ::usleep(20000);  // most likely the reader is waiting by now; either way it must end
+        pty.close_master();
+    });
+    EXPECT_EQ(keyboard->read_key(), std::nullopt);
+    closer.join();
+}
+
+TEST(TerminalKeyboard, EndOfFileEndsInput) {
+    Pipe pipe;
+    pipe.close_writer();
+    auto keyboard = platform::make_terminal_keyboard(pipe.read_end, 127, {}, {});
+    EXPECT_EQ(keyboard->read_key(), std::nullopt);
+    EXPECT_EQ(keyboard->read_key(), std::nullopt);
+}
+
+std::atomic<int> signals_caught{0};
+extern "C" void count_signal(int) { signals_caught.fetch_add(1); }
+
+// A signal during the wait (SIGWINCH in real use) runs on_interrupted, and
+// the wait goes on to the next key.
+TEST(TerminalKeyboard, InterruptedWaitCallsOnInterruptedAndGoesOn) {
+    struct sigaction action {};
+    struct sigaction previous {};
+    action.sa_handler = count_signal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;  // no SA_RESTART: the wait sees EINTR
+    ASSERT_EQ(::sigaction(SIGUSR1, &action, &previous), 0);
+
+    RawPty pty;
+    std::atomic<int> interruptions{0};
+    auto keyboard = terminal_keyboard(pty, [&] {
+        if (interruptions.fetch_add(1) == 0) {
+            pty.type("r");
+        }
+    });
+    const pthread_t reader = ::pthread_self();
+    std::thread signaller([&] {
+        while (interruptions.load() == 0) {
+            ::pthread_kill(reader, SIGUSR1);
+            ::usleep(2000);
+        }
+    });
+    EXPECT_EQ(keyboard->read_key(), ch('r'));
+    signaller.join();
+    EXPECT_GE(interruptions.load(), 1);
+    EXPECT_GE(signals_caught.load(), 1);
+    ::sigaction(SIGUSR1, &previous, nullptr);
+}
+
+TEST(TerminalKeyboard, TerminfoKeyStrings) {
+    RawPty pty;
+    ::setenv("TERM", "xterm", 1);
+    const std::vector<platform::KeySequence> sequences = platform::terminfo_key_sequences(pty.slave);
+    if (sequences.empty()) {
+        GTEST_SKIP() << "no terminfo entry for xterm here";
+    }
+    auto has = [&](const std::string& bytes, Key key) {
+        for (const platform::KeySequence& sequence : sequences) {
+            if (sequence.bytes == bytes && sequence.key == key) {
+                return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(has("\x1bOD", Key{KeyName::left, 0}));
+    EXPECT_TRUE(has("\x1bOP", Key{KeyName::function, 1}));
+    EXPECT_TRUE(has("\x1b[3~", Key{KeyName::delete_key, 0}));
+
+    auto keyboard = platform::make_terminal_keyboard(pty.slave, 127, {});
+    pty.type("\x1bOD\x1b[24~");
+    EXPECT_EQ(keyboard->read_key(), (Key{KeyName::left, 0}));
+    EXPECT_EQ(keyboard->read_key(), (Key{KeyName::function, 12}));
+}
+
+}  // namespace
