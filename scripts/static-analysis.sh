@@ -1,0 +1,57 @@
+#!/bin/bash
+# clang-tidy and cppcheck over the platform, console and app sources; any
+# finding fails the run. Usage: bash scripts/static-analysis.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build_dir=build/analysis
+clang_tidy=$(command -v clang-tidy-14 || command -v clang-tidy || true)
+cppcheck=$(command -v cppcheck || true)
+if [ -z "$clang_tidy" ] || [ -z "$cppcheck" ]; then
+    if [ "$(id -u)" -eq 0 ]; then
+        export DEBIAN_FRONTEND=noninteractive
+        apt-get update -qq
+        apt-get install -y -qq clang-tidy-14 cppcheck
+        clang_tidy=$(command -v clang-tidy-14)
+        cppcheck=$(command -v cppcheck)
+    else
+        echo "static-analysis: needs clang-tidy-14 and cppcheck" >&2
+        exit 1
+    fi
+fi
+
+# Only the compile commands are needed, not a build; tests and benchmarks
+# stay off so that their libraries need not be present.
+cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=Debug -DVELMORAX_TESTS=OFF \
+    -DVELMORAX_BENCHMARKS=OFF -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
+
+mapfile -t sources < <(find platform console app -name '*.cpp' | sort)
+if [ ${#sources[@]} -eq 0 ]; then
+    echo "static-analysis: no sources" >&2
+    exit 1
+fi
+
+status=0
+echo "clang-tidy: ${#sources[@]} files"
+# One process per file, in parallel. A file's output is shown only when it
+# fails, so the "N warnings generated" chatter of clean files stays out;
+# xargs exits non-zero when any of them failed.
+tidy_one='out=$("$0" -p "$1" --quiet --extra-arg=-include --extra-arg="$3" "$2" 2>&1) || { printf "%s\n" "$out"; exit 1; }'
+if ! printf '%s\n' "${sources[@]}" |
+    xargs -P "$(nproc)" -I{} bash -c "$tidy_one" "$clang_tidy" "$build_dir" {} "$PWD/scripts/clang14-source-location.h"; then
+    status=1
+    echo "clang-tidy: findings above" >&2
+fi
+
+echo "cppcheck: ${#sources[@]} files"
+if ! "$cppcheck" --quiet --std=c++20 --language=c++ \
+    --enable=warning,performance,portability --error-exitcode=1 --inline-suppr \
+    --suppress=missingIncludeSystem -I . -j "$(nproc)" "${sources[@]}"; then
+    status=1
+    echo "cppcheck: findings above" >&2
+fi
+
+if [ "$status" -eq 0 ]; then
+    echo "static-analysis: clean"
+fi
+exit "$status"

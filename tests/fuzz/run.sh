@@ -1,0 +1,99 @@
+#!/bin/bash
+# Builds the libFuzzer targets with clang++ and runs each of them for the
+# given number of seconds, all at once, each with its corpus under
+# build/fuzz/corpus. Fails when any target finds a crash, a leak, a hang or
+# a broken invariant; the input that did it is left in build/fuzz/findings.
+#   bash tests/fuzz/run.sh SECONDS
+set -euo pipefail
+
+seconds=${1:?usage: run.sh SECONDS}
+here=$(cd "$(dirname "$0")" && pwd)
+repo=$(cd "$here/../.." && pwd)
+build="$repo/build/fuzz"
+
+compiler=$(command -v clang++-14 || command -v clang++ || true)
+fuzzer_runtime=/usr/lib/llvm-14/lib/clang/14.0.6/lib/linux/libclang_rt.fuzzer-x86_64.a
+if [ -z "$compiler" ] || ! ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1; then
+    if [ "$(id -u)" -eq 0 ]; then
+        export DEBIAN_FRONTEND=noninteractive
+        apt-get update -qq
+        apt-get install -y -qq clang-14 libclang-rt-14-dev
+        compiler=$(command -v clang++-14)
+    else
+        echo "fuzz: needs clang++ 14 and libclang-rt-14-dev ($fuzzer_runtime)" >&2
+        exit 1
+    fi
+fi
+
+cmake -S "$here" -B "$build" -DCMAKE_CXX_COMPILER="$compiler" >/dev/null
+cmake --build "$build" -j "$(nproc)" >/dev/null
+
+mkdir -p "$build/findings" "$build/logs"
+# Per target: the longest input worth trying and a few seeds, so that a
+# short run already gets past the title screen and into the calculators.
+declare -A max_len=(
+    [text_to_number_fuzz]=300
+    [line_to_field_fuzz]=300
+    [line_editor_fuzz]=2048
+    [number_text_fuzz]=8
+    [batch_program_fuzz]=1024
+)
+
+write_seeds() {
+    local dir=$1
+    shift
+    local i=0
+    for seed in "$@"; do
+        printf "$seed" >"$dir/seed-$i"
+        i=$((i + 1))
+    done
+}
+
+seed_corpus() {
+    local name=$1 dir=$2
+    case $name in
+        text_to_number_fuzz)
+            write_seeds "$dir" '1' ' - 5' '1 000' '.5' '2.5E-3' '1D3' '&H10' '&hffff&' '&O17' \
+                '12%%' '32768%%' '2147483648&' '1.7976931348623159E+308' '1E-40000' '1.5@' ;;
+        line_to_field_fuzz)
+            write_seeds "$dir" '  m  ' '1,5' '"1,5"' '"ab"   ' '"ab" x' '"ab' 'a"b' ',' '' ;;
+        line_editor_fuzz)
+            write_seeds "$dir" '\000\000\000\000abc\r' '\004\030\066\000hello\000\000\000\004xy\r' \
+                '\001\000\000\000a\tb\022cd\033ef\r' '\000\030\066\000\024\024x\003' ;;
+        number_text_fuzz)
+            write_seeds "$dir" '\000\000\310B\000\000\000\000' '\345\320"\076\000\000\000\000' \
+                '\377\377\177\177\377\377\357\177' '\001\000\000\000\000\000\000\000' ;;
+        batch_program_fuzz)
+            write_seeds "$dir" '\r1\rp\r100\r1000\r\r5\r' '\r2\r159\r1000\r\r5\r' \
+                '\r3\r1\r60\r\r5\r' '\r4\r6.2832\r1000000\r\r5\r' '\r2\r4E38\r' \
+                '\r1.5%%\r' '\r9\r\r1,5\r5\r' '\r3\r\024\r1\r1\r' '\r1\rx\r\r' ;;
+    esac
+}
+
+pids=()
+names=()
+for binary in "$build"/*_fuzz; do
+    name=$(basename "$binary")
+    corpus="$build/corpus/$name"
+    mkdir -p "$corpus"
+    [ -n "$(ls -A "$corpus")" ] || seed_corpus "$name" "$corpus"
+    "$binary" "$corpus" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+        -max_len="${max_len[$name]:-1024}" -print_final_stats=1 \
+        -artifact_prefix="$build/findings/$name-" >"$build/logs/$name.log" 2>&1 &
+    pids+=($!)
+    names+=("$name")
+done
+
+status=0
+for i in "${!pids[@]}"; do
+    name=${names[$i]}
+    if wait "${pids[$i]}"; then
+        runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$build/logs/$name.log" | grep -o '[0-9]*$' || echo '?')
+        echo "fuzz: $name: $runs executions, no finding"
+    else
+        status=1
+        echo "fuzz: $name: FINDING (log: $build/logs/$name.log)" >&2
+        grep -E 'FUZZ FINDING|ERROR: |SUMMARY|runtime error|Test unit written' "$build/logs/$name.log" | head -20 >&2 || true
+    fi
+done
+exit "$status"
