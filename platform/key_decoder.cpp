@@ -1,6 +1,5 @@
 #include "platform/key_decoder.h"
 
-#include <algorithm>
 #include <array>
 
 #include "platform/cp437.h"

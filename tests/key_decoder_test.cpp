@@ -166,6 +166,8 @@ const std::vector<DecodeCase> decode_cases{
     {"unknown sequence then digit", {"\x1b[99z5"}, false, {other, ch('5')}},
     {"sequence cut by a control code", {"\x1b[1\r"}, false, {other, ch(13)}},
     {"overlong sequence is one key", {overlong_csi}, false, {other, ch('b')}},
+    {"ss3 cut by a control code", {"\x1bO\r"}, false, {other, ch(13)}},
+    {"old xterm shift F1", {"\x1bO2P"}, false, {other}},
     {"linux prefix cut by a control code", {"\x1b[[\r"}, false, {other, ch(13)}},
     // Split across reads.
     {"split after esc", {"\x1b", "[A"}, false, {named(KeyName::up)}},
