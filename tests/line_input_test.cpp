@@ -1,0 +1,720 @@
+// The line editor: key scripts against the resulting text, cursor index,
+// insert mode, bells and screen cells; read_field with its redo step, break,
+// end of input and the four console / redirected combinations.
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "console/fatal_errors.h"
+#include "console/line_input.h"
+#include "console/text_screen.h"
+#include "support/fake_devices.h"
+
+namespace {
+
+using console::EditLine;
+using platform::Key;
+using platform::KeyName;
+using testing_support::cell_at;
+using testing_support::ConsoleFakes;
+using testing_support::row_text;
+using testing_support::row_text_trimmed;
+
+constexpr Key key_left{KeyName::left};
+constexpr Key key_right{KeyName::right};
+constexpr Key key_home{KeyName::home};
+constexpr Key key_end{KeyName::end};
+constexpr Key key_insert{KeyName::insert};
+constexpr Key key_delete{KeyName::delete_key};
+constexpr Key key_word_left{KeyName::ctrl_left};
+constexpr Key key_word_right{KeyName::ctrl_right};
+constexpr Key key_erase_to_end{KeyName::ctrl_end};
+constexpr Key key_f1{KeyName::function, 1};
+constexpr Key key_backspace = platform::character_key(8);
+constexpr Key key_tab = platform::character_key(9);
+constexpr Key key_escape = platform::character_key(27);
+constexpr Key key_enter = platform::character_key(13);
+
+// One piece of a key script: typed text (one key per byte) or one key.
+struct Stroke {
+    std::vector<Key> keys;
+    Stroke(const char* typed) : Stroke(std::string(typed)) {}
+    Stroke(const std::string& typed) {
+        for (char c : typed) {
+            keys.push_back(platform::character_key(static_cast<std::uint8_t>(c)));
+        }
+    }
+    Stroke(Key key) : keys{key} {}
+};
+
+std::vector<Key> script(std::initializer_list<Stroke> strokes) {
+    std::vector<Key> keys;
+    for (const Stroke& stroke : strokes) {
+        keys.insert(keys.end(), stroke.keys.begin(), stroke.keys.end());
+    }
+    return keys;
+}
+
+Key code(int value) { return platform::character_key(static_cast<std::uint8_t>(value)); }
+
+// Slow: every key is put into the text on its own, as between key presses;
+// pasted: ordinary characters are grouped up to 16 at a time.
+enum class Pace { slow, pasted };
+
+void run_keys(EditLine& line, const std::vector<Key>& keys, Pace pace) {
+    for (const Key& key : keys) {
+        console::apply_key(line, key);
+        if (pace == Pace::slow) {
+            console::put_typed_ahead(line);
+        }
+    }
+    console::put_typed_ahead(line);
+}
+
+struct Place {
+    int row;
+    int column;
+};
+
+int linear(Place place) { return (place.row - 1) * 80 + place.column - 1; }
+Place place_of(int cell) { return Place{cell / 80 + 1, cell % 80 + 1}; }
+
+struct EditCase {
+    const char* name;
+    std::vector<Key> keys;
+    std::string text;
+    int cursor;
+    bool insert_mode;
+    int bells;  // typed slowly
+};
+
+std::vector<EditCase> edit_cases() {
+    const std::string full(255, 'a');
+    return {
+        {"typing", script({"abc"}), "abc", 3, false, 0},
+        {"overwrite_at_home", script({"abc", key_home, "X"}), "Xbc", 1, false, 0},
+        {"overwrite_past_end_grows", script({"abc", key_left, "XYZ"}), "abXYZ", 5, false, 0},
+        {"insert_at_home", script({"abc", key_home, key_insert, "XY"}), "XYabc", 2, true, 0},
+        {"ctrl_r_toggles_insert", script({"abc", key_home, code(18), "X"}), "Xabc", 1, true, 0},
+        {"insert_toggled_twice", script({"abc", key_home, key_insert, key_insert, "X"}), "Xbc", 1, false, 0},
+        {"left_switches_insert_off", script({"abc", key_insert, key_left, "X"}), "abX", 3, false, 0},
+        {"ctrl_j_switches_insert_off", script({"abc", key_home, key_insert, code(10), "X"}), "Xbc", 1, false, 0},
+        {"function_key_keeps_insert", script({"abc", key_home, key_insert, key_f1, "X"}), "Xabc", 1, true, 0},
+        {"backspace_keeps_insert", script({"abc", key_home, key_insert, key_right, key_insert, key_backspace, "X"}),
+         "Xbc", 1, true, 0},
+        {"backspace_at_end", script({"abc", key_backspace}), "ab", 2, false, 0},
+        {"backspace_inside", script({"abc", key_left, key_backspace}), "ac", 1, false, 0},
+        {"backspace_at_start_deletes_under_cursor", script({"abc", key_home, key_backspace}), "bc", 0, false, 0},
+        {"backspace_on_empty_line", script({key_backspace}), "", 0, false, 0},
+        {"delete_inside", script({"abc", key_home, key_delete}), "bc", 0, false, 0},
+        {"delete_at_end", script({"abc", key_delete}), "abc", 3, false, 0},
+        {"left_at_start", script({key_left}), "", 0, false, 0},
+        {"right_at_end_adds_space", script({"ab", key_right}), "ab ", 3, false, 0},
+        {"right_inside", script({"ab", key_home, key_right}), "ab", 1, false, 0},
+        {"ctrl_backslash_and_ctrl_bracket", script({"abc", code(29), code(29), code(28)}), "abc", 2, false, 0},
+        {"tab_from_start", script({key_tab}), "        ", 8, false, 0},
+        {"tab_at_index_3", script({"abc", key_tab, "x"}), "abc     x", 9, false, 0},
+        {"tab_overwrites_at_index_3",
+         script({"abcdefghij", key_home, key_right, key_right, key_right, key_tab}), "abc     ij", 8, false, 0},
+        {"tab_inserts_at_index_3",
+         script({"abcdefghij", key_home, key_right, key_right, key_right, key_insert, key_tab}), "abc     defghij", 8,
+         true, 0},
+        {"tab_counts_text_positions", script({"abcdefghi", key_tab}), "abcdefghi       ", 16, false, 0},
+        {"word_left_from_end", script({"ab  cd", key_word_left}), "ab  cd", 4, false, 0},
+        {"word_left_twice", script({"ab  cd", key_word_left, key_word_left}), "ab  cd", 0, false, 0},
+        {"word_right_from_a", script({"ab  cd", key_home, key_word_right}), "ab  cd", 4, false, 0},
+        {"word_right_from_c", script({"ab  cd", key_word_left, key_word_right}), "ab  cd", 6, false, 0},
+        {"ctrl_b_and_ctrl_f", script({"ab  cd", code(2), code(2), code(6)}), "ab  cd", 4, false, 0},
+        {"punctuation_separates_words", script({"x.y", key_word_left}), "x.y", 2, false, 0},
+        {"word_left_over_trailing_blanks", script({"ab  ", key_word_left}), "ab  ", 0, false, 0},
+        {"erase_to_end", script({"abcdef", key_home, key_right, key_right, key_erase_to_end}), "ab", 2, false, 0},
+        {"ctrl_e_erases_to_end", script({"abcdef", key_left, key_left, code(5)}), "abcd", 4, false, 0},
+        {"escape_erases_line", script({"abc", key_left, key_escape}), "", 0, false, 0},
+        {"ctrl_u_erases_line", script({"abc", code(21), "z"}), "z", 1, false, 0},
+        {"home_and_end", script({"abc", key_home, key_end, "d"}), "abcd", 4, false, 0},
+        {"ctrl_k_and_ctrl_n", script({"abc", code(11), "X", code(14), "d"}), "Xbcd", 4, false, 0},
+        {"ordinary_control_characters",
+         script({code(1), code(4), code(15), code(16), code(17), code(19), code(22), code(23), code(24), code(25),
+                 code(26), code(127), code(255)}),
+         "\x01\x04\x0f\x10\x11\x13\x16\x17\x18\x19\x1a\x7f\xff", 13, false, 0},
+        {"bell_only_keys",
+         script({"ab", code(7), code(12), code(30), code(31), code(0), Key{KeyName::up}, Key{KeyName::down},
+                 Key{KeyName::page_up}, Key{KeyName::page_down}, Key{KeyName::ctrl_home},
+                 Key{KeyName::ctrl_page_down}, Key{KeyName::other}}),
+         "ab", 2, false, 12},
+        {"bell_keeps_insert", script({"ab", key_home, key_insert, Key{KeyName::up}, "X"}), "Xab", 1, true, 1},
+        {"line_of_255", script({full}), full, 255, false, 0},
+        {"character_256_refused", script({full, key_end, "b"}), full, 255, false, 1},
+        {"character_256_refused_in_insert_mode", script({full, key_home, key_insert, "b"}), full, 0, true, 1},
+        {"overwrite_inside_a_full_line", script({full, key_home, "xyz"}), "xyz" + full.substr(3), 3, false, 0},
+        {"right_at_end_of_full_line", script({full, key_right}), full, 255, false, 1},
+        {"tab_refused_at_250", script({std::string(250, 'a'), key_tab}), std::string(250, 'a'), 250, false, 1},
+        {"tab_fits_at_247", script({std::string(247, 'a'), key_tab}), std::string(247, 'a') + " ", 248, false, 0},
+    };
+}
+
+class EditKeys : public testing::TestWithParam<std::tuple<EditCase, Pace>> {};
+
+// The line starts at row 5, column 30 on a blank screen, so a line of 255
+// characters wraps over four rows without scrolling.
+TEST_P(EditKeys, TextCursorAndScreen) {
+    const auto& [edit_case, pace] = GetParam();
+    ConsoleFakes fakes;
+    console::clear_screen();
+    const Place start{5, 30};
+    console::move_cursor(start.row, start.column);
+    EditLine line = console::begin_edit_line();
+    run_keys(line, edit_case.keys, pace);
+
+    EXPECT_EQ(console::line_text(line), edit_case.text);
+    EXPECT_EQ(line.cursor, edit_case.cursor);
+    EXPECT_EQ(line.insert_mode, edit_case.insert_mode);
+    if (pace == Pace::slow) {
+        EXPECT_EQ(fakes.display.bells, edit_case.bells);
+    }
+    const int first = linear(start);
+    for (std::size_t i = 0; i < edit_case.text.size(); ++i) {
+        const Place at = place_of(first + static_cast<int>(i));
+        EXPECT_EQ(cell_at(at.row, at.column).character, static_cast<std::uint8_t>(edit_case.text[i])) << "index " << i;
+    }
+    for (int i = 0; i < 20; ++i) {
+        const Place at = place_of(first + static_cast<int>(edit_case.text.size()) + i);
+        EXPECT_EQ(cell_at(at.row, at.column).character, ' ') << "blank after the line, " << i;
+    }
+    const console::CursorPosition cursor = console::cursor_position();
+    const Place expected = place_of(first + edit_case.cursor);
+    EXPECT_EQ(cursor.row, expected.row);
+    EXPECT_EQ(cursor.column, expected.column);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, EditKeys, testing::Combine(testing::ValuesIn(edit_cases()),
+                                                             testing::Values(Pace::slow, Pace::pasted)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                    (std::get<1>(info.param) == Pace::slow ? "_slow" : "_pasted");
+                         });
+
+// ---- Groups of typed-ahead characters --------------------------------------
+
+TEST(TypedAhead, GroupThatDoesNotFitIsRefusedWholeWithOneBell) {
+    ConsoleFakes fakes;
+    EditLine line = console::begin_edit_line();
+    run_keys(line, script({std::string(250, 'a')}), Pace::slow);
+    run_keys(line, script({"bcdefghijklmnopq"}), Pace::pasted);  // 16 keys, one group
+    EXPECT_EQ(console::line_text(line), std::string(250, 'a'));
+    EXPECT_EQ(fakes.display.bells, 1);
+}
+
+TEST(TypedAhead, AtMostSixteenHeldBeforeTheyArePut) {
+    ConsoleFakes fakes;
+    console::line_input_counters() = {};
+    EditLine line = console::begin_edit_line();
+    for (const Key& key : script({std::string(17, 'a')})) {
+        console::apply_key(line, key);
+    }
+    EXPECT_EQ(line.length, 16);
+    EXPECT_EQ(line.typed_count, 1);
+    EXPECT_EQ(console::line_input_counters().groups_put, 1);
+}
+
+TEST(TypedAhead, CommandPutsHeldCharactersFirst) {
+    ConsoleFakes fakes;
+    EditLine line = console::begin_edit_line();
+    for (const Key& key : script({"abc", key_left, "X"})) {
+        console::apply_key(line, key);
+    }
+    console::put_typed_ahead(line);
+    EXPECT_EQ(console::line_text(line), "abX");
+}
+
+// ---- The screen: wrapping, scrolling, the pending position -----------------
+
+TEST(EditScreen, EscapeBlanksTheLineAndReturnsToItsStart) {
+    ConsoleFakes fakes;
+    console::clear_screen();
+    console::move_cursor(7, 10);
+    EditLine line = console::begin_edit_line();
+    run_keys(line, script({"hello", key_left, key_left, key_escape}), Pace::slow);
+    EXPECT_EQ(row_text_trimmed(7), "");
+    EXPECT_EQ(console::cursor_position().row, 7);
+    EXPECT_EQ(console::cursor_position().column, 10);
+}
+
+// A line typed from row 24, column 70 wraps, scrolling rows 1 to 24 up; Home
+// and End then move across the two rows it covers.
+TEST(EditScreen, HomeAndEndAcrossAWrappedScrolledLine) {
+    ConsoleFakes fakes;
+    console::clear_screen();
+    console::move_cursor(24, 1);
+    console::print_text("marker");
+    console::move_cursor(24, 70);
+    EditLine line = console::begin_edit_line();
+    const std::string typed = "abcdefghijklmnopqrst";  // 20: 11 on the first row, 9 on the next
+    run_keys(line, script({typed}), Pace::slow);
+    EXPECT_EQ(row_text_trimmed(23), "marker" + std::string(63, ' ') + "abcdefghijk");
+    EXPECT_EQ(row_text_trimmed(24), "lmnopqrst");
+    EXPECT_EQ(console::cursor_position().row, 24);
+    EXPECT_EQ(console::cursor_position().column, 10);
+
+    run_keys(line, script({key_home}), Pace::slow);
+    EXPECT_EQ(console::cursor_position().row, 23);
+    EXPECT_EQ(console::cursor_position().column, 70);
+
+    run_keys(line, script({key_insert, "XY"}), Pace::slow);
+    EXPECT_EQ(row_text(23).substr(69), "XYabcdefghi");
+    EXPECT_EQ(row_text_trimmed(24), "jklmnopqrst");
+    EXPECT_EQ(console::cursor_position().row, 23);
+    EXPECT_EQ(console::cursor_position().column, 72);
+
+    run_keys(line, script({key_end}), Pace::slow);
+    EXPECT_EQ(console::cursor_position().row, 24);
+    EXPECT_EQ(console::cursor_position().column, 12);
+    EXPECT_EQ(row_text_trimmed(22), "") << "nothing scrolled again";
+
+    run_keys(line, script({key_home, key_delete, key_delete}), Pace::slow);
+    EXPECT_EQ(row_text(23).substr(69), "abcdefghijk");
+    EXPECT_EQ(row_text_trimmed(24), "lmnopqrst");
+}
+
+TEST(EditScreen, PromptEndingInColumn80OpensTheNextRow) {
+    ConsoleFakes fakes;
+    console::clear_screen();
+    console::move_cursor(10, 1);
+    for (int i = 0; i < 80; ++i) {
+        console::put_char('p');
+    }
+    EXPECT_EQ(console::cursor_position().column, 81);
+    EditLine line = console::begin_edit_line();
+    EXPECT_EQ(console::cursor_position().row, 11);
+    EXPECT_EQ(console::cursor_position().column, 1);
+    run_keys(line, script({"ab"}), Pace::slow);
+    EXPECT_EQ(row_text_trimmed(11), "ab");
+    EXPECT_EQ(row_text(10), std::string(80, 'p'));
+}
+
+TEST(EditScreen, PromptEndingInColumn80OnRow24ScrollsBeforeTheFirstKey) {
+    ConsoleFakes fakes;
+    console::clear_screen();
+    console::move_cursor(24, 1);
+    for (int i = 0; i < 80; ++i) {
+        console::put_char('p');
+    }
+    (void)console::begin_edit_line();
+    EXPECT_EQ(row_text(23), std::string(80, 'p'));
+    EXPECT_EQ(row_text_trimmed(24), "");
+    EXPECT_EQ(console::cursor_position().row, 24);
+    EXPECT_EQ(console::cursor_position().column, 1);
+}
+
+// From row 25, column 55 the 26th character lands in column 80 and the next
+// row opens at once: rows 1 to 24 scroll and typing goes on at row 24.
+TEST(EditScreen, LineTypedFromRow25Column55) {
+    for (Pace pace : {Pace::slow, Pace::pasted}) {
+        ConsoleFakes fakes;
+        console::clear_screen();
+        console::move_cursor(24, 1);
+        console::print_text("row 24");
+        console::move_cursor(25, 55);
+        EditLine line = console::begin_edit_line();
+        run_keys(line, script({std::string(25, 'a')}), pace);
+        EXPECT_EQ(console::cursor_position().row, 25);
+        EXPECT_EQ(console::cursor_position().column, 80);
+        EXPECT_EQ(row_text_trimmed(24), "row 24");
+
+        run_keys(line, script({"z"}), pace);
+        EXPECT_EQ(row_text(25).substr(54), std::string(25, 'a') + "z");
+        EXPECT_EQ(row_text_trimmed(23), "row 24") << "rows 1 to 24 scrolled";
+        EXPECT_EQ(console::cursor_position().row, 24);
+        EXPECT_EQ(console::cursor_position().column, 1);
+
+        run_keys(line, script({"y"}), pace);
+        EXPECT_EQ(row_text_trimmed(24), "y");
+        EXPECT_EQ(console::cursor_position().column, 2);
+    }
+}
+
+// Redraws that leave the screen cursor on a full row (column 81) step back
+// onto column 80.
+TEST(EditScreen, LineEndingInColumn80) {
+    ConsoleFakes fakes;
+    console::clear_screen();
+    console::move_cursor(6, 71);
+    EditLine line = console::begin_edit_line();
+    run_keys(line, script({"012345678", key_left, key_insert, "X"}), Pace::slow);
+    EXPECT_EQ(row_text(6).substr(70), "01234567X8");
+    EXPECT_EQ(console::cursor_position().row, 6);
+    EXPECT_EQ(console::cursor_position().column, 80);
+
+    run_keys(line, script({key_end}), Pace::slow);
+    EXPECT_EQ(console::cursor_position().row, 7) << "the end of the line opens row 7";
+    EXPECT_EQ(console::cursor_position().column, 1);
+
+    run_keys(line, script({key_backspace}), Pace::slow);
+    EXPECT_EQ(row_text(6).substr(70), "01234567X ");
+    EXPECT_EQ(console::cursor_position().row, 6);
+    EXPECT_EQ(console::cursor_position().column, 80);
+}
+
+TEST(EditScreen, RightMovesIntoTheNextRow) {
+    ConsoleFakes fakes;
+    console::clear_screen();
+    console::move_cursor(3, 78);
+    EditLine line = console::begin_edit_line();
+    run_keys(line, script({"abcde", key_home, key_right, key_right}), Pace::slow);
+    EXPECT_EQ(console::cursor_position().row, 3);
+    EXPECT_EQ(console::cursor_position().column, 80);
+    run_keys(line, script({key_right}), Pace::slow);
+    EXPECT_EQ(console::cursor_position().row, 4);
+    EXPECT_EQ(console::cursor_position().column, 1);
+    EXPECT_EQ(row_text_trimmed(4), "de");
+    run_keys(line, script({key_left}), Pace::slow);
+    EXPECT_EQ(console::cursor_position().row, 3);
+    EXPECT_EQ(console::cursor_position().column, 80);
+}
+
+TEST(EditScreen, CtrlTShowsAndBlanksTheKeyLine) {
+    ConsoleFakes fakes;
+    console::clear_screen();
+    console::move_cursor(25, 20);
+    EditLine line = console::begin_edit_line();
+    run_keys(line, script({"ab", key_insert, code(20)}), Pace::slow);
+    EXPECT_TRUE(console::text_screen().key_line_shown);
+    EXPECT_EQ(row_text(25).substr(0, 18), "1       2       3 ");
+    EXPECT_EQ(row_text(25).substr(72), "10      ");
+    EXPECT_TRUE(line.insert_mode);
+    EXPECT_EQ(console::cursor_position().row, 25);
+    EXPECT_EQ(console::cursor_position().column, 22);
+
+    run_keys(line, script({code(20)}), Pace::slow);
+    EXPECT_FALSE(console::text_screen().key_line_shown);
+    EXPECT_EQ(row_text(25), std::string(80, ' '));
+    EXPECT_EQ(console::line_text(line), "ab");
+    EXPECT_EQ(console::cursor_position().column, 22);
+}
+
+// ---- line_to_field -----------------------------------------------------------
+
+struct FieldCase {
+    const char* typed;
+    std::optional<std::string> field;
+};
+
+class LineToField : public testing::TestWithParam<FieldCase> {};
+
+TEST_P(LineToField, Outcome) {
+    EXPECT_EQ(console::line_to_field(GetParam().typed), GetParam().field) << "line: " << GetParam().typed;
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, LineToField,
+                         testing::Values(FieldCase{"  m  ", "m"}, FieldCase{"1,5", std::nullopt},
+                                         FieldCase{"\"1,5\"", "1,5"}, FieldCase{"\"ab\"   ", "ab"},
+                                         FieldCase{"\"ab\" x", std::nullopt}, FieldCase{"\"ab", "ab"},
+                                         FieldCase{"a\"b", "a\"b"}, FieldCase{",", std::nullopt},
+                                         FieldCase{"", ""}, FieldCase{"    ", ""}, FieldCase{" m", "m"},
+                                         FieldCase{"\" a b \"", " a b "}, FieldCase{"\"ab\",", std::nullopt},
+                                         FieldCase{"a b  ", "a b"}, FieldCase{"1,", std::nullopt},
+                                         FieldCase{"\"\"", ""}, FieldCase{"x\x01\xff", "x\x01\xff"}));
+
+// ---- read_field ----------------------------------------------------------
+
+TEST(ReadField, ReturnsTheFieldAndGoesToTheNextRow) {
+    ConsoleFakes fakes;
+    console::clear_screen();
+    console::move_cursor(4, 1);
+    fakes.keyboard.type("  m  \r");
+    EXPECT_EQ(console::read_field("? "), "m");
+    EXPECT_EQ(row_text_trimmed(4), "?   m");
+    EXPECT_EQ(console::cursor_position().row, 5);
+    EXPECT_EQ(console::cursor_position().column, 1);
+}
+
+TEST(ReadField, EnterOnAnEmptyLine) {
+    ConsoleFakes fakes;
+    console::clear_screen();
+    console::move_cursor(9, 30);
+    fakes.keyboard.type("\r");
+    EXPECT_EQ(console::read_field(""), "");
+    EXPECT_EQ(console::cursor_position().row, 10);
+    EXPECT_EQ(console::cursor_position().column, 1);
+}
+
+TEST(ReadField, EmptyPromptStartsAtTheCursor) {
+    ConsoleFakes fakes;
+    console::clear_screen();
+    console::move_cursor(19, 41);
+    fakes.keyboard.type("2\r");
+    EXPECT_EQ(console::read_field(""), "2");
+    EXPECT_EQ(cell_at(19, 40).character, ' ');
+    EXPECT_EQ(cell_at(19, 41).character, '2');
+}
+
+TEST(ReadField, PromptWrapsWithoutMovingToTheNextRowFirst) {
+    ConsoleFakes fakes;
+    console::clear_screen();
+    console::move_cursor(2, 75);
+    fakes.keyboard.type("\r");
+    (void)console::read_field("0123456789");
+    EXPECT_EQ(row_text(2).substr(74), "012345");
+    EXPECT_EQ(row_text_trimmed(3), "6789");
+}
+
+TEST(ReadField, RedoFromStart) {
+    ConsoleFakes fakes;
+    console::clear_screen();
+    console::move_cursor(5, 1);
+    fakes.keyboard.type("1,5\r7\r");
+    EXPECT_EQ(console::read_field("? "), "7");
+    EXPECT_EQ(row_text_trimmed(5), "? 1,5");
+    EXPECT_EQ(row_text_trimmed(6), "");
+    EXPECT_EQ(row_text_trimmed(7), "Redo from start");
+    EXPECT_EQ(row_text_trimmed(8), "? 7");
+    EXPECT_EQ(console::cursor_position().row, 9);
+}
+
+TEST(ReadField, RedoAtTheBottomScrolls) {
+    ConsoleFakes fakes;
+    console::clear_screen();
+    console::move_cursor(24, 1);
+    fakes.keyboard.type("\"a\"b\r\r");
+    EXPECT_EQ(console::read_field("x"), "");
+    EXPECT_EQ(row_text_trimmed(20), "x\"a\"b");
+    EXPECT_EQ(row_text_trimmed(21), "");
+    EXPECT_EQ(row_text_trimmed(22), "Redo from start");
+    EXPECT_EQ(row_text_trimmed(23), "x");
+    EXPECT_EQ(row_text_trimmed(24), "");
+    EXPECT_EQ(console::cursor_position().row, 24);
+}
+
+// Enter with the cursor moved back onto the first of two rows: the line
+// end starts from where the cursor stood.
+TEST(ReadField, EnterInsideAWrappedLineGoesOnBelowTheCursorRow) {
+    ConsoleFakes fakes;
+    console::clear_screen();
+    console::move_cursor(10, 1);
+    fakes.keyboard.type(std::string(100, 'q'));
+    fakes.keyboard.press(KeyName::home);
+    fakes.keyboard.type("\r");
+    EXPECT_EQ(console::read_field(""), std::string(100, 'q'));
+    EXPECT_EQ(console::cursor_position().row, 11);
+    EXPECT_EQ(console::cursor_position().column, 1);
+    EXPECT_EQ(row_text_trimmed(11), std::string(20, 'q'));
+}
+
+TEST(ReadField, KeysTypedAheadAreReadInOrder) {
+    ConsoleFakes fakes;
+    console::clear_screen();
+    fakes.keyboard.type("a\rb\r");
+    fakes.keyboard.type("\x03");
+    EXPECT_EQ(console::read_field(""), "a");
+    EXPECT_EQ(console::read_field(""), "b");
+    EXPECT_EQ(fakes.keyboard.keys.size(), 1U) << "the Ctrl+C waits for the next call";
+    EXPECT_THROW((void)console::read_field(""), console::ProgramStop);
+}
+
+TEST(ReadField, CtrlCFinishesTheLineAndBreaks) {
+    ConsoleFakes fakes;
+    console::clear_screen();
+    console::move_cursor(3, 1);
+    fakes.keyboard.type("? 12");
+    fakes.keyboard.press(KeyName::left);
+    fakes.keyboard.press(KeyName::left);
+    fakes.keyboard.type("\x03zz\r");
+    try {
+        (void)console::read_field("");
+        FAIL() << "read_field returned";
+    } catch (const console::ProgramStop& stop) {
+        EXPECT_EQ(stop.kind, console::StopKind::user_break);
+    }
+    EXPECT_EQ(row_text_trimmed(3), "? 12*Break*");
+    EXPECT_TRUE(fakes.keyboard.keys.empty());
+    EXPECT_GE(fakes.keyboard.discards, 1);
+}
+
+TEST(ReadField, CtrlBreakBreaks) {
+    ConsoleFakes fakes;
+    console::clear_screen();
+    console::move_cursor(3, 1);
+    fakes.keyboard.type("ab");
+    fakes.keyboard.press(KeyName::home);
+    fakes.keyboard.press(KeyName::ctrl_break);
+    EXPECT_THROW((void)console::read_field(""), console::ProgramStop);
+    EXPECT_EQ(row_text_trimmed(3), "ab*Break*");
+}
+
+TEST(ReadField, EndOfInputRaisesError62) {
+    for (bool stdin_is_console : {true, false}) {
+        ConsoleFakes fakes(stdin_is_console, true);
+        console::clear_screen();
+        console::move_cursor(3, 1);
+        fakes.keyboard.type("abc");
+        fakes.keyboard.press(KeyName::home);
+        fakes.keyboard.type("x");
+        try {
+            (void)console::read_field("? ");
+            FAIL() << "read_field returned";
+        } catch (const console::RunTimeError& error) {
+            EXPECT_EQ(error.number, 62);
+        }
+        EXPECT_EQ(row_text_trimmed(3), "? xbc");
+        EXPECT_EQ(console::cursor_position().column, 6) << "moved to the end of the line";
+    }
+}
+
+TEST(ReadField, CursorShownOnlyWhileWaiting) {
+    ConsoleFakes fakes;
+    console::clear_screen();
+    fakes.keyboard.slow_typist = true;
+    fakes.keyboard.type("a");
+    fakes.keyboard.press(KeyName::insert);
+    EXPECT_THROW((void)console::read_field(""), console::RunTimeError);
+    // The last wait, after Insert, showed the insert-mode shape.
+    EXPECT_EQ(fakes.display.last_frame.cursor_shape, platform::CursorShape::half_block);
+    EXPECT_EQ(console::text_screen().cursor_shape, platform::CursorShape::hidden);
+    EXPECT_EQ(fakes.display.presents, 3);
+}
+
+TEST(ReadField, OverwriteModeShowsTheUnderline) {
+    ConsoleFakes fakes;
+    console::clear_screen();
+    fakes.keyboard.slow_typist = true;
+    fakes.keyboard.press(KeyName::insert);
+    fakes.keyboard.press(KeyName::left);
+    EXPECT_THROW((void)console::read_field(""), console::RunTimeError);
+    EXPECT_EQ(fakes.display.last_frame.cursor_shape, platform::CursorShape::underline);
+}
+
+TEST(ReadField, SlowTypingIsPutKeyByKeyAndPastingInGroups) {
+    {
+        ConsoleFakes fakes;
+        console::line_input_counters() = {};
+        fakes.keyboard.slow_typist = true;
+        fakes.keyboard.type(std::string(40, 'k') + "\r");
+        EXPECT_EQ(console::read_field(""), std::string(40, 'k'));
+        EXPECT_EQ(console::line_input_counters().groups_put, 40);
+        EXPECT_EQ(fakes.display.presents, 41);
+    }
+    {
+        ConsoleFakes fakes;
+        console::line_input_counters() = {};
+        fakes.keyboard.type(std::string(40, 'k') + "\r");
+        EXPECT_EQ(console::read_field(""), std::string(40, 'k'));
+        EXPECT_EQ(console::line_input_counters().groups_put, 3);
+        EXPECT_EQ(fakes.display.presents, 0) << "no wait while keys are waiting";
+    }
+}
+
+// ---- Standard input and output that are not the console ---------------
+
+TEST(StreamInput, TypedAheadWaitsForAFullGroupOrACommand) {
+    ConsoleFakes fakes(false, true);
+    console::line_input_counters() = {};
+    fakes.keyboard.slow_typist = true;
+    fakes.keyboard.type(std::string(20, 'k') + "\r");
+    EXPECT_EQ(console::read_field(""), std::string(20, 'k'));
+    EXPECT_EQ(console::line_input_counters().groups_put, 2);
+}
+
+TEST(StreamInput, CarriageReturnLineFeedAndBothEachEndOneLine) {
+    ConsoleFakes fakes(false, false);
+    fakes.keyboard.type("x\ra\nb\r\nc\n\nd\r\r");
+    EXPECT_EQ(console::read_field(""), "x");
+    EXPECT_EQ(console::read_field(""), "a");
+    EXPECT_EQ(console::read_field(""), "b");
+    EXPECT_EQ(console::read_field(""), "c");
+    EXPECT_EQ(console::read_field(""), "");
+    EXPECT_EQ(console::read_field(""), "d");
+    EXPECT_EQ(console::read_field(""), "");
+    EXPECT_THROW((void)console::read_field(""), console::RunTimeError);
+}
+
+TEST(StreamInput, LineFeedFromTheConsoleDoesNotFinish) {
+    ConsoleFakes fakes;
+    fakes.keyboard.type("1\n2\r");
+    EXPECT_EQ(console::read_field(""), "12");
+}
+
+TEST(StreamInput, ByteZeroOnlyRingsTheBell) {
+    ConsoleFakes fakes(false, false);
+    fakes.keyboard.keys.push_back(platform::character_key(0));
+    fakes.keyboard.type("5\r");
+    EXPECT_EQ(console::read_field("? "), "5");
+    EXPECT_EQ(fakes.output.bytes, "? \a5\r\n");
+}
+
+struct CombinationCase {
+    const char* name;
+    bool stdin_is_console;
+    bool stdout_is_console;
+    std::string stream;   // what reaches standard output
+    std::string row_4;    // the screen row the line is typed on
+    int row_after_enter;  // the screen cursor's row after Enter
+};
+
+class Combinations : public testing::TestWithParam<CombinationCase> {};
+
+// The prompt, "1,5" (refused), then "12" typed with the cursor moved back
+// before Enter.
+TEST_P(Combinations, WhereEachWriteGoes) {
+    const CombinationCase& c = GetParam();
+    ConsoleFakes fakes(c.stdin_is_console, c.stdout_is_console);
+    fakes.keyboard.slow_typist = true;
+    console::clear_screen();
+    console::move_cursor(4, 1);
+    fakes.keyboard.type("1,5\r12");
+    fakes.keyboard.press(KeyName::left);
+    fakes.keyboard.type("\r");
+    EXPECT_EQ(console::read_field("? "), "12");
+    EXPECT_EQ(fakes.output.bytes, c.stream);
+    EXPECT_EQ(row_text_trimmed(4), c.row_4);
+    EXPECT_EQ(console::cursor_position().row, c.row_after_enter);
+    EXPECT_EQ(console::cursor_position().column, 1);
+    EXPECT_GE(fakes.output.flushes, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StdinStdout, Combinations,
+    testing::Values(CombinationCase{"console_console", true, true, "", "? 1,5", 8},
+                    CombinationCase{"console_redirected", true, false, "? 1,5\r\n\r\nRedo from start\r\n? 12\r\n",
+                                    "1,5", 6},
+                    CombinationCase{"stream_console", false, true, "", "? 1,5", 8},
+                    CombinationCase{"stream_redirected", false, false,
+                                    "? 1,5\r\n\r\nRedo from start\r\n? 12\r\n", "", 4}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(StreamOutput, EchoOnTheScreenWhileStdinIsTheConsole) {
+    ConsoleFakes fakes(true, false);
+    console::clear_screen();
+    console::move_cursor(4, 1);
+    fakes.keyboard.type("1,5\r12");
+    fakes.keyboard.press(KeyName::left);
+    fakes.keyboard.type("\r");
+    (void)console::read_field("? ");
+    EXPECT_EQ(row_text_trimmed(5), "12");
+}
+
+TEST(StreamOutput, BreakWritesAfterThePrompt) {
+    ConsoleFakes fakes(false, false);
+    fakes.keyboard.type("ab\x03");
+    EXPECT_THROW((void)console::read_field("? "), console::ProgramStop);
+    EXPECT_EQ(fakes.output.bytes, "? *Break*");
+}
+
+TEST(StreamOutput, NothingShownWhenNeitherIsTheConsole) {
+    ConsoleFakes fakes(false, false);
+    console::clear_screen();
+    const platform::CellGrid before = console::text_screen().cells;
+    fakes.keyboard.slow_typist = true;
+    fakes.keyboard.type("abc");
+    fakes.keyboard.press(KeyName::home);
+    fakes.keyboard.press(KeyName::insert);
+    fakes.keyboard.type("xy\r");
+    EXPECT_EQ(console::read_field(""), "xyabc");
+    EXPECT_EQ(console::text_screen().cells, before);
+    EXPECT_EQ(fakes.display.last_frame.cursor_shape, platform::CursorShape::hidden);
+    EXPECT_EQ(fakes.output.bytes, "xyabc\r\n");
+}
+
+}  // namespace
