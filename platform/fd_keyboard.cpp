@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstdint>
 #include <utility>
 
 namespace platform {
@@ -168,7 +169,7 @@ public:
     void discard_waiting() override { position_ = length_; }
 
 private:
-    static constexpr std::size_t block_size = 64 * 1024;
+    static constexpr std::size_t block_size = std::size_t{64} * 1024;
 
     Key key_for_byte(std::uint8_t byte) {
         const bool follows_carriage_return = after_carriage_return_;
@@ -276,7 +277,7 @@ std::vector<KeySequence> terminfo_key_sequences(int fd) {
     }
     for (const TerminfoKey& entry : terminfo_keys) {
         const char* value = tigetstr(const_cast<char*>(entry.capability));
-        if (value == nullptr || value == reinterpret_cast<const char*>(-1) || *value == '\0') {
+        if (value == nullptr || reinterpret_cast<std::intptr_t>(value) == -1 || *value == '\0') {
             continue;
         }
         sequences.push_back({value, entry.key});
