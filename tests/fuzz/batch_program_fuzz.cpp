@@ -1,10 +1,14 @@
 // The whole program in batch mode, in-process: standard input and output
-// redirected, the fuzz input as the bytes of standard input. It must end by
-// menu choice 5, a break or a run-time error a user can meet, and must stop
-// reading once the input has ended.
+// redirected, the fuzz input as the bytes of a file read through the real
+// stream keyboard. It must end by menu choice 5, a break or a run-time error
+// a user can meet, and must stop reading once the input has ended.
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 #include "app/app.h"
@@ -12,6 +16,7 @@
 #include "console/numeric.h"
 #include "console/text_screen.h"
 #include "fuzz_support.h"
+#include "platform/fd_keyboard.h"
 #include "support/fake_devices.h"
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
@@ -48,10 +53,19 @@ bool ends_with_expected_report(std::string_view output) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const int fd = memfd_create("batch_input", 0);
+    fuzzing::require(fd >= 0, "memfd_create failed");
+    fuzzing::require(write(fd, data, size) == static_cast<ssize_t>(size), "writing the input failed");
+    fuzzing::require(lseek(fd, 0, SEEK_SET) == 0, "rewinding the input failed");
+
     testing_support::ConsoleFakes fakes(false, false);
-    fakes.keyboard.type(std::string_view(reinterpret_cast<const char*>(data), size));
+    const std::unique_ptr<platform::Keyboard> keyboard = platform::make_stream_keyboard(fd);
+    console::ConsoleDevices devices = console::console_devices();
+    devices.keyboard = keyboard.get();
+    console::open_screen(devices);
 
     const int status = console::run_program(app::run_velmorax);
+    close(fd);
     const std::string_view output = fakes.output.bytes;
 
     fuzzing::require(status == 0 || status == 255, "exit status other than 0 and 255");

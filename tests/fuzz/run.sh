@@ -37,6 +37,7 @@ declare -A max_len=(
     [line_editor_fuzz]=2048
     [number_text_fuzz]=8
     [batch_program_fuzz]=1024
+    [key_decoder_fuzz]=512
 )
 
 write_seeds() {
@@ -63,6 +64,9 @@ seed_corpus() {
         number_text_fuzz)
             write_seeds "$dir" '\000\000\310B\000\000\000\000' '\345\320"\076\000\000\000\000' \
                 '\377\377\177\177\377\377\357\177' '\001\000\000\000\000\000\000\000' ;;
+        key_decoder_fuzz)
+            write_seeds "$dir" '\003abc' '\003\033[A\004\033[1;5D' '\002\033O\001P' \
+                '\005\033[15~\002\342\225\221\220' '\001\033\377\001\033' ;;
         batch_program_fuzz)
             write_seeds "$dir" '\r1\rp\r100\r1000\r\r5\r' '\r2\r159\r1000\r\r5\r' \
                 '\r3\r1\r60\r\r5\r' '\r4\r6.2832\r1000000\r\r5\r' '\r2\r4E38\r' \
