@@ -167,6 +167,33 @@ std::string first_difference(const std::string& expected, const std::string& act
            "\n  actual:   " + ::testing::PrintToString(actual.substr(from, 160));
 }
 
+// The code location in an error report names the place in the console
+// layer that raised the error, so it moves whenever that source is edited.
+// Transcripts are compared with each well-formed XXXX:XXXX location masked;
+// a malformed one is left as it is and so fails the comparison.
+std::string with_addresses_masked(std::string text) {
+    constexpr std::string_view marker = " at address ";
+    constexpr std::string_view hex = "0123456789ABCDEF";
+    for (std::size_t at = text.find(marker); at != std::string::npos; at = text.find(marker, at + 1)) {
+        const std::size_t start = at + marker.size();
+        if (start + 9 > text.size()) {
+            break;
+        }
+        bool well_formed = text[start + 4] == ':';
+        for (std::size_t i : {0, 1, 2, 3, 5, 6, 7, 8}) {
+            well_formed = well_formed && hex.find(text[start + i]) != std::string_view::npos;
+        }
+        if (well_formed) {
+            text.replace(start, 9, "####:####");
+        }
+    }
+    return text;
+}
+
+bool same_transcript(const std::string& expected, const std::string& actual) {
+    return with_addresses_masked(expected) == with_addresses_masked(actual);
+}
+
 bool update_requested() {
     const char* value = std::getenv("VELMORAX_UPDATE_GOLDEN");
     return value != nullptr && std::string_view(value) == "1";
@@ -185,7 +212,7 @@ TEST_P(BatchTranscript, MatchesTheCheckedInTranscriptByteForByte) {
     }
     const std::string expected = read_file(expected_path);
     EXPECT_EQ(outcome.status, c.status);
-    EXPECT_TRUE(outcome.output == expected) << first_difference(expected, outcome.output);
+    EXPECT_TRUE(same_transcript(expected, outcome.output)) << first_difference(expected, outcome.output);
     EXPECT_EQ(outcome.errors, "");
 }
 
@@ -197,7 +224,7 @@ TEST_P(BatchTranscript, EveryLineEndStyleGivesTheSameTranscript) {
     for (std::string_view line_end : {"\r", "\r\n"}) {
         const Outcome outcome = run_with_files(with_line_ends(input, line_end));
         EXPECT_EQ(outcome.status, c.status) << ::testing::PrintToString(line_end);
-        EXPECT_TRUE(outcome.output == expected)
+        EXPECT_TRUE(same_transcript(expected, outcome.output))
             << ::testing::PrintToString(line_end) << " " << first_difference(expected, outcome.output);
     }
 }
@@ -217,6 +244,15 @@ TEST(BatchPipes, APipedRunGivesTheSameTranscriptAsFiles) {
     const Outcome outcome = run_with_pipes(input);
     EXPECT_EQ(outcome.status, 0);
     EXPECT_TRUE(outcome.output == expected) << first_difference(expected, outcome.output);
+}
+
+// The same failing place gives the same location in every run.
+TEST(BatchErrors, TheCodeLocationIsStableFromRunToRun) {
+    const std::string input = read_file(data_path("overflow.in"));
+    const Outcome first = run_with_files(input);
+    const Outcome second = run_with_files(input);
+    EXPECT_EQ(first.status, 255);
+    EXPECT_EQ(first.output, second.output);
 }
 
 TEST(BatchPipes, EmptyInputEndsAtTheTitleScreenWithInputPastEndOfFile) {
