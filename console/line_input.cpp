@@ -19,8 +19,6 @@ constexpr int typed_ahead_limit = static_cast<int>(max_typed_ahead);
 constexpr int last_column = platform::screen_columns;
 constexpr int tab_stop = 8;
 constexpr std::uint8_t space = ' ';
-constexpr std::uint8_t carriage_return = 13;
-constexpr std::uint8_t line_feed = 10;
 
 constexpr std::string_view redo_message = "Redo from start";
 constexpr std::string_view string_space_message = "Out of string space";
@@ -133,13 +131,6 @@ constexpr std::array named_key_commands{
     NamedKeyCommand{KeyName::function, Command::nothing},
 };
 
-// Whether the previous byte of a non-console input stream was a carriage
-// return, so that CR LF ends one line and not two. Lives across lines.
-struct StreamInput {
-    bool after_carriage_return = false;
-};
-
-StreamInput stream_input;
 LineInputCounters counters;
 
 Command command_for(const Key& key) {
@@ -452,17 +443,6 @@ void act(EditLine& line, Command command) {
 
 // ---- Reading keys --------------------------------------------------------
 
-// From a non-console stream a line feed ends a line too, unless it follows
-// a carriage return: CR, LF and CR LF each end exactly one line.
-Key stream_key(const Key& key) {
-    if (console_devices().stdin_is_console || key.name != KeyName::character) {
-        return key;
-    }
-    const bool lone_line_feed = key.code == line_feed && !stream_input.after_carriage_return;
-    stream_input.after_carriage_return = key.code == carriage_return;
-    return lone_line_feed ? platform::character_key(carriage_return) : key;
-}
-
 // Shows the cursor and brings the display and output up to date only when
 // the read would wait; keys already waiting are taken at once.
 std::optional<Key> next_key(EditLine& line) {
@@ -568,7 +548,7 @@ std::string edit_line() {
         if (!key) {
             input_ended(line);
         }
-        apply_key(line, stream_key(*key));
+        apply_key(line, *key);
     }
     return line_text(line);
 }

@@ -617,31 +617,32 @@ TEST(StreamInput, TypedAheadWaitsForAFullGroupOrACommand) {
     EXPECT_EQ(console::line_input_counters().groups_put, 2);
 }
 
-TEST(StreamInput, CarriageReturnLineFeedAndBothEachEndOneLine) {
+// The stream keyboard turns a lone line feed into 13 and passes the line
+// feed of CR LF as 10, which does nothing in the editor: one line each.
+TEST(StreamInput, LineFeedAfterCarriageReturnDoesNothing) {
     ConsoleFakes fakes(false, false);
-    fakes.keyboard.type("x\ra\nb\r\nc\n\nd\r\r");
-    EXPECT_EQ(console::read_field(""), "x");
+    fakes.keyboard.type("a\r\nb\r\n");
     EXPECT_EQ(console::read_field(""), "a");
     EXPECT_EQ(console::read_field(""), "b");
-    EXPECT_EQ(console::read_field(""), "c");
-    EXPECT_EQ(console::read_field(""), "");
-    EXPECT_EQ(console::read_field(""), "d");
-    EXPECT_EQ(console::read_field(""), "");
     EXPECT_THROW((void)console::read_field(""), console::RunTimeError);
+    EXPECT_EQ(fakes.output.bytes, "a\r\nb\r\n");
 }
 
-TEST(StreamInput, LineFeedFromTheConsoleDoesNotFinish) {
-    ConsoleFakes fakes;
-    fakes.keyboard.type("1\n2\r");
-    EXPECT_EQ(console::read_field(""), "12");
+TEST(StreamInput, LineFeedDoesNotFinish) {
+    for (bool stdin_is_console : {true, false}) {
+        ConsoleFakes fakes(stdin_is_console, true);
+        fakes.keyboard.type("1\n2\r");
+        EXPECT_EQ(console::read_field(""), "12");
+    }
 }
 
 TEST(StreamInput, ByteZeroOnlyRingsTheBell) {
     ConsoleFakes fakes(false, false);
     fakes.keyboard.keys.push_back(platform::character_key(0));
+    fakes.keyboard.press(KeyName::other);  // what the stream keyboard makes of a byte 0
     fakes.keyboard.type("5\r");
     EXPECT_EQ(console::read_field("? "), "5");
-    EXPECT_EQ(fakes.output.bytes, "? \a5\r\n");
+    EXPECT_EQ(fakes.output.bytes, "? \a\a5\r\n");
 }
 
 struct CombinationCase {
