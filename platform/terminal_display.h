@@ -18,6 +18,8 @@ public:
 
     // After a resize: clears the terminal and paints the last frame again.
     void resize(int rows, int columns);
+    // The same, with the painting left to the next present.
+    void set_size(int rows, int columns) { renderer_.resize(rows, columns); }
     // Paints the last frame again as it stands (after a resize, or after
     // the terminal was used by someone else).
     void repaint();

@@ -404,10 +404,13 @@ void TerminalRenderer::set_pen(int attribute, std::string& out) {
     }
     if (options_.linux_console) {
         bool bright = foreground >= 8;
-        if (unknown ? bright : bright != (old_foreground >= 8)) {
+        bool intensity_changed = !unknown && bright != (old_foreground >= 8);
+        if (unknown ? bright : intensity_changed) {
             parameter(bright ? 1 : 22);
         }
-        if (unknown || (foreground & 7) != (old_foreground & 7)) {
+        // The colour follows a change of intensity again: some emulators
+        // keep the bright colour after SGR 22 otherwise.
+        if (unknown || intensity_changed || (foreground & 7) != (old_foreground & 7)) {
             parameter(30 + ansi_colour[foreground & 7]);
         }
     } else if (unknown || foreground != old_foreground) {
@@ -445,7 +448,9 @@ std::string TerminalRenderer::restore_sequence() const {
     // terminal no taller than the screen that line scrolls in.
     int last_row = visible_rows();
     if (options_.rows > last_row) {
+        // What lies below the screen goes back to the default colours.
         append_cup(out, last_row + 1, 1);
+        out += "\x1b[J";
     } else {
         append_cup(out, last_row, 1);
         out += "\r\n";

@@ -1,0 +1,24 @@
+#include "platform/terminfo.h"
+
+#include <cstdint>
+
+// term.h defines macros with everyday names: kept to this file alone.
+#include <term.h>
+
+namespace platform {
+
+std::optional<std::string> terminfo_string(int fd, const char* capability) {
+    if (cur_term == nullptr) {
+        int status = 0;
+        if (setupterm(nullptr, fd, &status) != 0 || status != 1) {
+            return std::nullopt;
+        }
+    }
+    const char* value = tigetstr(const_cast<char*>(capability));
+    if (value == nullptr || reinterpret_cast<std::intptr_t>(value) == -1 || *value == '\0') {
+        return std::nullopt;
+    }
+    return std::string(value);
+}
+
+}  // namespace platform

@@ -1,0 +1,110 @@
+#pragma once
+// A real terminal emulator (libvterm) for tests: feed it the bytes a program
+// or the renderer sent, then read back what a user would see: each cell's
+// character and colours, the cursor, the bell, lines scrolled off the top.
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/display.h"
+
+struct VTerm;
+struct VTermScreen;
+
+namespace testing_support {
+
+// One cell as the emulator shows it. Colours are palette indexes 0 to 255
+// as the emulator holds them (SGR 30-37 give 0-7, 90-97 give 8-15); -1 is
+// the terminal's default colour, -2 a direct RGB colour.
+struct ScreenCell {
+    char32_t character = U' ';  // a blank cell reads as U+0020
+    int width = 1;
+    int foreground = -1;
+    int background = -1;
+    bool blink = false;
+    bool bold = false;
+    bool underline = false;
+    bool reverse = false;
+};
+
+struct PcColours {
+    int foreground = 7;  // 0 to 15
+    int background = 0;  // 0 to 7
+    bool blink = false;
+    friend bool operator==(const PcColours&, const PcColours&) = default;
+};
+
+// The PC colours a cell shows; empty when it shows a colour outside the PC
+// palette (the terminal's default colour, RGB, reverse video, a bright
+// background).
+std::optional<PcColours> pc_colours(const ScreenCell& cell);
+// The same for a model attribute byte.
+PcColours pc_colours(std::uint8_t attribute);
+
+enum class EmulatorCursorShape { block, underline, bar };
+
+struct EmulatorCursor {
+    int row = 1;  // 1-based
+    int column = 1;
+    bool visible = true;
+    bool blinking = true;
+    EmulatorCursorShape shape = EmulatorCursorShape::block;
+};
+
+class TerminalEmulator {
+public:
+    TerminalEmulator(int rows, int columns, bool utf8 = true);
+    ~TerminalEmulator();
+    TerminalEmulator(const TerminalEmulator&) = delete;
+    TerminalEmulator& operator=(const TerminalEmulator&) = delete;
+
+    void feed(std::string_view bytes);
+    void resize(int rows, int columns);
+
+    // The Linux console shows bold foregrounds 0-7 as the bright ones.
+    void set_bold_is_bright(bool bright);
+
+    int rows() const { return rows_; }
+    int columns() const { return columns_; }
+
+    // Rows and columns count from 1.
+    ScreenCell cell(int row, int column) const;
+    // The characters of a row as UTF-8, every column, blanks included.
+    std::string row_text(int row) const;
+    // The same without trailing blanks.
+    std::string row_text_trimmed(int row) const;
+    // Row and column (1-based) where `utf8_text` starts, searching row by row.
+    std::optional<std::pair<int, int>> find_text(std::string_view utf8_text) const;
+
+    EmulatorCursor cursor() const;
+    int bells() const { return bells_; }
+    int lines_scrolled_off() const { return lines_scrolled_off_; }
+    bool alternate_screen_used() const { return alternate_screen_used_; }
+
+    // Bytes the emulator itself sends back (answers to queries).
+    std::string take_replies();
+
+private:
+    friend struct EmulatorCallbacks;
+    VTerm* vterm_ = nullptr;
+    VTermScreen* screen_ = nullptr;
+    int rows_;
+    int columns_;
+    int bells_ = 0;
+    int lines_scrolled_off_ = 0;
+    bool alternate_screen_used_ = false;
+    EmulatorCursor cursor_state_;
+};
+
+// The last setting of each DEC private mode (CSI ? n h / l) in a byte
+// stream: 7 auto-wrap, 25 cursor visible, 47/1047/1049 alternate screen.
+std::map<int, bool> private_modes(std::string_view bytes);
+
+// UTF-8 encoding of one code point.
+std::string utf8_of(char32_t character);
+
+}  // namespace testing_support

@@ -1,0 +1,563 @@
+// The terminal renderer checked by a real terminal emulator: whatever the
+// renderer sends, libvterm must end up showing exactly the model.
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <random>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "platform/cp437.h"
+#include "platform/terminal_display.h"
+#include "platform/terminal_renderer.h"
+#include "support/sample_frames.h"
+#include "support/terminal_emulator.h"
+
+namespace {
+
+using platform::CursorShape;
+using testing_support::EmulatorCursorShape;
+using testing_support::SampleFrame;
+using testing_support::TerminalEmulator;
+
+struct Terminal {
+    platform::TerminalRenderer renderer;
+    TerminalEmulator emulator;
+    bool utf8;
+    bool linux_console;
+    std::string output;
+
+    Terminal(int rows, int columns, bool utf8_glyphs = true, bool linux_console = false)
+        : renderer(options(rows, columns, utf8_glyphs, linux_console)),
+          emulator(rows, columns, utf8_glyphs),
+          utf8(utf8_glyphs),
+          linux_console(linux_console) {
+        emulator.set_bold_is_bright(linux_console);
+    }
+
+    static platform::TerminalOptions options(int rows, int columns, bool utf8, bool linux_console) {
+        platform::TerminalOptions o;
+        o.rows = rows;
+        o.columns = columns;
+        o.utf8 = utf8;
+        o.linux_console = linux_console;
+        return o;
+    }
+
+    std::string show(const SampleFrame& sample) {
+        std::string bytes = renderer.render(sample.frame());
+        emulator.feed(bytes);
+        output += bytes;
+        return bytes;
+    }
+};
+
+std::string hex(std::uint32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%X", value);
+    return text;
+}
+
+char32_t expected_character(std::uint8_t code, bool utf8) {
+    if (!utf8) {
+        return static_cast<char32_t>(platform::cp437_ascii_stand_in(code));
+    }
+    return code == 0 ? U' ' : platform::cp437_unicode[code];
+}
+
+::testing::AssertionResult shows(const Terminal& t, const SampleFrame& sample) {
+    const TerminalEmulator& e = t.emulator;
+    for (int row = 1; row <= e.rows(); ++row) {
+        for (int column = 1; column <= e.columns(); ++column) {
+            testing_support::ScreenCell cell = e.cell(row, column);
+            if (row > platform::screen_rows || column > platform::screen_columns) {
+                if (cell.character != U' ') {
+                    return ::testing::AssertionFailure()
+                           << "outside the model at " << row << "," << column << ": U+" << hex(cell.character);
+                }
+                continue;
+            }
+            platform::Cell want = sample.cells[platform::cell_index(row, column)];
+            char32_t want_character = expected_character(want.character, t.utf8);
+            if (cell.character != want_character) {
+                return ::testing::AssertionFailure()
+                       << "character at " << row << "," << column << ": U+" << hex(cell.character)
+                       << " instead of U+" << hex(want_character) << " (code " << int{want.character} << ")";
+            }
+            auto colours = testing_support::pc_colours(cell);
+            auto want_colours = testing_support::pc_colours(want.attribute);
+            if (!colours || !(*colours == want_colours)) {
+                return ::testing::AssertionFailure()
+                       << "colours at " << row << "," << column << ": fg index " << cell.foreground
+                       << " bg index " << cell.background << " blink " << cell.blink
+                       << " instead of attribute 0x" << hex(want.attribute);
+            }
+        }
+    }
+    testing_support::EmulatorCursor cursor = e.cursor();
+    int want_column = std::min(sample.cursor_column, platform::screen_columns);
+    bool want_visible = sample.cursor_shape != CursorShape::hidden && sample.cursor_row <= e.rows() &&
+                        want_column <= e.columns();
+    if (cursor.visible != want_visible) {
+        return ::testing::AssertionFailure() << "cursor visible " << cursor.visible;
+    }
+    if (want_visible) {
+        if (cursor.row != sample.cursor_row || cursor.column != want_column) {
+            return ::testing::AssertionFailure() << "cursor at " << cursor.row << "," << cursor.column
+                                                 << " instead of " << sample.cursor_row << ","
+                                                 << want_column;
+        }
+        EmulatorCursorShape want_shape = sample.cursor_shape == CursorShape::underline
+                                             ? EmulatorCursorShape::underline
+                                             : EmulatorCursorShape::block;
+        // libvterm knows DECSCUSR only, not the Linux console's own sequence.
+        if (!t.linux_console && cursor.shape != want_shape) {
+            return ::testing::AssertionFailure() << "cursor shape";
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// Every byte outside escape sequences is a printable character: no cell
+// ever reaches the terminal as a control code.
+::testing::AssertionResult no_raw_controls(const std::string& bytes, bool utf8) {
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        auto byte = static_cast<unsigned char>(bytes[i]);
+        if (byte == 0x1b) {
+            if (i + 1 >= bytes.size() || bytes[i + 1] != '[') {
+                return ::testing::AssertionFailure() << "ESC not starting a CSI at " << i;
+            }
+            i += 2;
+            while (i < bytes.size() && static_cast<unsigned char>(bytes[i]) >= 0x20 &&
+                   static_cast<unsigned char>(bytes[i]) <= 0x3F) {
+                ++i;
+            }
+            if (i >= bytes.size() || bytes[i] < 0x40 || bytes[i] > 0x7E) {
+                return ::testing::AssertionFailure() << "unterminated CSI at " << i;
+            }
+            ++i;
+            continue;
+        }
+        char32_t c = byte;
+        std::size_t length = 1;
+        if (utf8 && byte >= 0xC0) {
+            length = byte >= 0xE0 ? 3 : 2;
+            c = byte & (length == 3 ? 0x0F : 0x1F);
+            for (std::size_t k = 1; k < length && i + k < bytes.size(); ++k) {
+                c = (c << 6) | (static_cast<unsigned char>(bytes[i + k]) & 0x3F);
+            }
+        } else if (!utf8 && byte >= 0x80) {
+            return ::testing::AssertionFailure() << "non-ASCII byte in ASCII mode at " << i;
+        }
+        if (c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F)) {
+            return ::testing::AssertionFailure() << "control character " << hex(c) << " at " << i;
+        }
+        i += length;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// The parameters of every SGR sequence.
+std::vector<std::vector<int>> sgr_parameters(const std::string& bytes) {
+    std::vector<std::vector<int>> all;
+    for (std::size_t i = 0; (i = bytes.find("\x1b[", i)) != std::string::npos;) {
+        std::size_t j = i + 2;
+        std::vector<int> parameters{0};
+        bool empty = true;
+        while (j < bytes.size() && ((bytes[j] >= '0' && bytes[j] <= '9') || bytes[j] == ';')) {
+            if (bytes[j] == ';') {
+                parameters.push_back(0);
+            } else {
+                parameters.back() = parameters.back() * 10 + (bytes[j] - '0');
+                empty = false;
+            }
+            ++j;
+        }
+        if (j < bytes.size() && bytes[j] == 'm') {
+            all.push_back(empty ? std::vector<int>{} : parameters);
+        }
+        i = j;
+    }
+    return all;
+}
+
+const std::uint8_t palette[] = {0x31, 0x1F, 0x1E, 0x00, 0x30, 0x70, 0x7F, 0x07, 0x9E, 0x0F, 0xCE, 0x4A};
+
+// One random change of the model.
+void change_at_random(SampleFrame& s, std::mt19937& random) {
+    auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    auto attribute = [&]() {
+        return pick(0, 4) == 0 ? static_cast<std::uint8_t>(pick(0, 255)) : palette[pick(0, std::size(palette) - 1)];
+    };
+    switch (pick(0, 9)) {
+        case 0:
+        case 1:
+            s.put(pick(1, 25), pick(1, 80), static_cast<std::uint8_t>(pick(0, 255)), attribute());
+            break;
+        case 2:
+        case 3: {
+            int row = pick(1, 25);
+            int column = pick(1, 80);
+            std::uint8_t a = attribute();
+            for (int n = pick(1, 30); n > 0 && column <= 80; --n) {
+                s.put(row, column++, static_cast<std::uint8_t>(pick(32, 126)), a);
+            }
+            break;
+        }
+        case 4:
+            s.repeat(pick(1, 25), pick(1, 80), pick(1, 80), ' ', attribute());
+            break;
+        case 5: {
+            // Rows 1 to 24 scroll up.
+            for (int row = 1; row < 24; ++row) {
+                for (int column = 1; column <= 80; ++column) {
+                    s.cells[platform::cell_index(row, column)] = s.cells[platform::cell_index(row + 1, column)];
+                }
+            }
+            s.repeat(24, 1, 80, ' ', attribute());
+            break;
+        }
+        case 6:
+            if (pick(0, 5) == 0) {
+                s.fill(attribute());
+            }
+            break;
+        case 7:
+            s.cursor_row = pick(1, 25);
+            s.cursor_column = pick(1, 81);
+            s.cursor_shape = static_cast<CursorShape>(pick(0, 2));
+            break;
+        default:
+            // Typing at the cursor.
+            if (s.cursor_column <= 80) {
+                s.put(s.cursor_row, s.cursor_column, static_cast<std::uint8_t>(pick(32, 126)), 0x1F);
+                ++s.cursor_column;
+            }
+            break;
+    }
+}
+
+// Sizes and encodings: rows, columns, UTF-8.
+class RendererOnTerminal : public ::testing::TestWithParam<std::tuple<int, int, bool>> {};
+
+TEST_P(RendererOnTerminal, ShowsTheTitleScreenAndTheMenu) {
+    auto [rows, columns, utf8] = GetParam();
+    Terminal t(rows, columns, utf8);
+    SampleFrame title = testing_support::title_screen_frame();
+    t.show(title);
+    EXPECT_TRUE(shows(t, title));
+    SampleFrame menu = testing_support::main_menu_frame();
+    t.show(menu);
+    EXPECT_TRUE(shows(t, menu));
+    EXPECT_TRUE(no_raw_controls(t.output, utf8));
+    EXPECT_EQ(t.emulator.lines_scrolled_off(), 0);
+}
+
+TEST_P(RendererOnTerminal, FollowsALongRandomSequenceOfChanges) {
+    auto [rows, columns, utf8] = GetParam();
+    Terminal t(rows, columns, utf8);
+    std::mt19937 random(20240607u + static_cast<unsigned>(rows * 1000 + columns) + (utf8 ? 1u : 0u));
+    SampleFrame s = testing_support::title_screen_frame();
+    t.show(s);
+    for (int step = 0; step < 2000; ++step) {
+        int changes = std::uniform_int_distribution<int>(1, 4)(random);
+        for (int i = 0; i < changes; ++i) {
+            change_at_random(s, random);
+        }
+        t.show(s);
+        ASSERT_TRUE(shows(t, s)) << "after step " << step;
+    }
+    EXPECT_TRUE(no_raw_controls(t.output, utf8));
+    EXPECT_EQ(t.emulator.lines_scrolled_off(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, RendererOnTerminal,
+                         ::testing::Values(std::tuple{25, 80, true}, std::tuple{25, 80, false},
+                                           std::tuple{43, 132, true}, std::tuple{43, 132, false},
+                                           std::tuple{20, 60, true}, std::tuple{20, 60, false},
+                                           std::tuple{24, 80, true}, std::tuple{25, 79, true}));
+
+TEST(Renderer, LinuxConsoleShowsBrightForegroundsAsBold) {
+    Terminal t(25, 80, true, true);
+    std::mt19937 random(7);
+    SampleFrame s = testing_support::main_menu_frame();
+    t.show(s);
+    ASSERT_TRUE(shows(t, s));
+    for (int step = 0; step < 1500; ++step) {
+        change_at_random(s, random);
+        std::string bytes = t.show(s);
+        ASSERT_TRUE(shows(t, s)) << "after step " << step << ": " << ::testing::PrintToString(bytes);
+    }
+    for (const auto& parameters : sgr_parameters(t.output)) {
+        for (int p : parameters) {
+            EXPECT_FALSE(p >= 90 && p <= 97) << "bright colours are bold on the Linux console";
+        }
+    }
+}
+
+TEST(Renderer, EveryCodeShowsAsItsGlyph) {
+    for (bool utf8 : {true, false}) {
+        Terminal t(25, 80, utf8);
+        SampleFrame s;
+        s.fill(0x07);
+        for (int code = 0; code < 256; ++code) {
+            s.put(1 + code / 64 * 2, 1 + code % 64, static_cast<std::uint8_t>(code), 0x1F);
+        }
+        t.show(s);
+        EXPECT_TRUE(shows(t, s)) << "utf8 " << utf8;
+        EXPECT_TRUE(no_raw_controls(t.output, utf8));
+    }
+}
+
+TEST(Renderer, EveryAttributeShowsItsColoursAndBlink) {
+    Terminal t(25, 80);
+    SampleFrame s;
+    s.fill(0x00);
+    for (int attribute = 0; attribute < 256; ++attribute) {
+        s.put(1 + attribute / 16, 1 + attribute % 16 * 2, 'X', static_cast<std::uint8_t>(attribute));
+    }
+    t.show(s);
+    EXPECT_TRUE(shows(t, s));
+}
+
+TEST(Renderer, NeverFallsBackOnTheDefaultColours) {
+    Terminal t(25, 80);
+    std::mt19937 random(99);
+    SampleFrame s = testing_support::title_screen_frame();
+    t.show(s);
+    for (int step = 0; step < 500; ++step) {
+        change_at_random(s, random);
+        t.show(s);
+    }
+    auto all = sgr_parameters(t.output);
+    ASSERT_FALSE(all.empty());
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        EXPECT_FALSE(all[i].empty()) << "a bare SGR resets to the default colours";
+        for (int p : all[i]) {
+            EXPECT_NE(p, 39);
+            EXPECT_NE(p, 49);
+        }
+        if (!all[i].empty() && all[i][0] == 0) {
+            // A reset only together with both colours.
+            EXPECT_GE(all[i].size(), 3u);
+        }
+    }
+}
+
+TEST(Renderer, ClearsOnceToTheMostCommonBackgroundAndTurnsOffAutoWrap) {
+    Terminal t(25, 80);
+    std::string first = t.show(testing_support::main_menu_frame());
+    EXPECT_NE(first.find("\x1b[?7l"), std::string::npos);
+    EXPECT_NE(first.find("\x1b[0;30;46m\x1b[H\x1b[2J"), std::string::npos) << "black on cyan";
+    SampleFrame typed = testing_support::main_menu_frame();
+    typed.put(19, 41, '1', 0x1F);
+    typed.cursor_column = 42;
+    std::string next = t.show(typed);
+    EXPECT_EQ(next.find("\x1b[2J"), std::string::npos);
+}
+
+TEST(Renderer, AnUnchangedFrameSendsNothing) {
+    Terminal t(25, 80);
+    SampleFrame s = testing_support::main_menu_frame();
+    t.show(s);
+    EXPECT_EQ(t.show(s), "");
+}
+
+TEST(Renderer, TypingACharacterAtTheEndOfALineSendsOnlyThatCharacter) {
+    Terminal t(25, 80);
+    SampleFrame s = testing_support::main_menu_frame();
+    t.show(s);
+    std::size_t total = 0;
+    const std::string typed = "12345678901234567890123456789012345678";
+    for (char c : typed) {
+        s.put(s.cursor_row, s.cursor_column, static_cast<std::uint8_t>(c), 0x1F);
+        ++s.cursor_column;
+        total += t.show(s).size();
+        ASSERT_TRUE(shows(t, s));
+    }
+    EXPECT_LE(static_cast<double>(total) / static_cast<double>(typed.size()), 2.0);
+    EXPECT_EQ(total, typed.size());
+}
+
+TEST(Renderer, CursorShapeIsSentOnlyWhenItChanges) {
+    Terminal t(25, 80);
+    SampleFrame s = testing_support::main_menu_frame();
+    std::string first = t.show(s);
+    EXPECT_NE(first.find("\x1b[3 q"), std::string::npos);
+    s.cursor_column = 45;
+    std::string moved = t.show(s);
+    EXPECT_EQ(moved.find(" q"), std::string::npos);
+    s.cursor_shape = CursorShape::half_block;
+    std::string block = t.show(s);
+    EXPECT_NE(block.find("\x1b[1 q"), std::string::npos);
+    EXPECT_TRUE(shows(t, s));
+    s.cursor_shape = CursorShape::hidden;
+    EXPECT_EQ(t.show(s), "\x1b[?25l");
+}
+
+TEST(Renderer, WritingTheBottomRightCellScrollsNothing) {
+    Terminal t(25, 80);
+    SampleFrame s = testing_support::title_screen_frame();
+    t.show(s);
+    s.put(25, 80, 'Z', 0x4E);
+    s.cursor_shape = CursorShape::hidden;
+    t.show(s);
+    s.put(25, 79, 'Y', 0x4E);
+    t.show(s);
+    EXPECT_TRUE(shows(t, s));
+    EXPECT_EQ(t.emulator.lines_scrolled_off(), 0);
+}
+
+TEST(Renderer, ResizeRepaintsEverythingAtTheNewSize) {
+    Terminal t(25, 80);
+    SampleFrame s = testing_support::title_screen_frame();
+    t.show(s);
+    for (auto [rows, columns] : {std::pair{20, 60}, std::pair{43, 132}, std::pair{25, 80}}) {
+        t.emulator.resize(rows, columns);
+        t.renderer.resize(rows, columns);
+        std::string bytes = t.show(s);
+        EXPECT_NE(bytes.find("\x1b[2J"), std::string::npos);
+        EXPECT_TRUE(shows(t, s)) << rows << "x" << columns;
+    }
+}
+
+TEST(Renderer, RepaintAllRedrawsAScreenSomeoneElseChanged) {
+    Terminal t(25, 80);
+    SampleFrame s = testing_support::main_menu_frame();
+    t.show(s);
+    t.emulator.feed("\x1b[0m\x1b[2Jgarbage");
+    t.renderer.repaint_all();
+    t.show(s);
+    EXPECT_TRUE(shows(t, s));
+}
+
+TEST(Renderer, RestoreGivesTheTerminalBackBelowTheLastScreen) {
+    struct Case {
+        int rows;
+        int columns;
+        int prompt_row;
+        int scrolled;
+    };
+    for (Case c : {Case{25, 80, 25, 1}, Case{43, 132, 26, 0}, Case{20, 60, 20, 1}}) {
+        Terminal t(c.rows, c.columns);
+        SampleFrame s = testing_support::main_menu_frame();
+        t.show(s);
+        std::string restore = t.renderer.restore_sequence();
+        t.emulator.feed(restore);
+        t.output += restore;
+        auto modes = testing_support::private_modes(t.output);
+        EXPECT_TRUE(modes[7]) << "auto-wrap back on";
+        EXPECT_TRUE(modes[25]) << "cursor visible";
+        EXPECT_NE(restore.find("\x1b[0m"), std::string::npos);
+        EXPECT_NE(restore.find("\x1b[0 q"), std::string::npos) << "the user's cursor shape";
+        testing_support::EmulatorCursor cursor = t.emulator.cursor();
+        EXPECT_EQ(cursor.row, c.prompt_row);
+        EXPECT_EQ(cursor.column, 1);
+        EXPECT_EQ(t.emulator.lines_scrolled_off(), c.scrolled);
+        // The last screen is still there (one row higher when the prompt line scrolled in).
+        EXPECT_EQ(t.emulator.row_text_trimmed(19 - c.scrolled), std::string(26, ' ') + "Selection is");
+        // The prompt's line has the default colours.
+        EXPECT_EQ(t.emulator.cell(cursor.row, 1).background, -1);
+    }
+}
+
+TEST(Renderer, RestoreLeavesTheCursorShapeAloneWhenItWasNeverChanged) {
+    Terminal t(25, 80);
+    SampleFrame s = testing_support::title_screen_frame();
+    s.cursor_shape = CursorShape::hidden;
+    t.show(s);
+    EXPECT_EQ(t.renderer.restore_sequence().find(" q"), std::string::npos);
+    platform::TerminalRenderer untouched;
+    EXPECT_EQ(untouched.restore_sequence(), "") << "nothing drawn, nothing to give back";
+}
+
+TEST(Renderer, FirstPaintsStayWithinTheirByteBudgets) {
+    platform::TerminalRenderer title_renderer;
+    EXPECT_LE(title_renderer.render(testing_support::title_screen_frame().frame()).size(), 1600u);
+    platform::TerminalRenderer menu_renderer;
+    EXPECT_LE(menu_renderer.render(testing_support::main_menu_frame().frame()).size(), 1100u);
+}
+
+TEST(TerminalDisplay, EachPresentIsOneWrite) {
+    int fds[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, fds), 0);
+    platform::TerminalDisplay display(fds[0], platform::TerminalOptions{});
+    platform::TerminalRenderer reference;
+    std::vector<SampleFrame> frames = {testing_support::title_screen_frame(), testing_support::main_menu_frame()};
+    frames.push_back(frames.back());
+    frames.back().put(19, 41, '2', 0x1F);
+    frames.back().cursor_column = 42;
+    for (const SampleFrame& s : frames) {
+        display.present(s.frame());
+        std::string expected = reference.render(s.frame());
+        std::string packet(65536, '\0');
+        ssize_t n = recv(fds[1], packet.data(), packet.size(), MSG_DONTWAIT);
+        ASSERT_GT(n, 0);
+        packet.resize(static_cast<std::size_t>(n));
+        EXPECT_EQ(packet, expected);
+        char more;
+        EXPECT_LT(recv(fds[1], &more, 1, MSG_DONTWAIT), 0) << "a second write for one present";
+    }
+    display.bell();
+    char bell[4];
+    EXPECT_EQ(recv(fds[1], bell, sizeof bell, MSG_DONTWAIT), 1);
+    EXPECT_EQ(bell[0], '\a');
+    close(fds[0]);
+    close(fds[1]);
+}
+
+// Code page 437.
+
+TEST(Cp437, SpotChecks) {
+    struct Case {
+        int code;
+        char32_t unicode;
+    };
+    const Case cases[] = {{186, U'\u2551'}, {187, U'\u2557'}, {188, U'\u255D'}, {200, U'\u255A'},
+                          {201, U'\u2554'}, {205, U'\u2550'}, {234, U'\u03A9'}, {1, U'\u263A'},
+                          {127, U'\u2302'}, {0, U' '},       {255, U'\u00A0'}, {32, U' '},
+                          {65, U'A'},       {7, U'\u2022'},  {13, U'\u266A'},  {27, U'\u2190'},
+                          {128, U'\u00C7'}, {176, U'\u2591'}, {219, U'\u2588'}, {227, U'\u03C0'},
+                          {254, U'\u25A0'}};
+    for (Case c : cases) {
+        EXPECT_EQ(platform::cp437_unicode[static_cast<std::size_t>(c.code)], c.unicode) << c.code;
+    }
+}
+
+TEST(Cp437, EveryCodeComesBackFromItsCharacter) {
+    // The graphic forms of the control codes come back as the codes too.
+    for (int code = 1; code < 256; ++code) {
+        EXPECT_EQ(platform::cp437_from_unicode(platform::cp437_unicode[static_cast<std::size_t>(code)]), code);
+    }
+    EXPECT_EQ(platform::cp437_from_unicode(U'\u2126'), 234) << "the ohm sign";
+    EXPECT_EQ(platform::cp437_from_unicode(U'\u20AC'), std::nullopt) << "the euro sign is not in the code page";
+    EXPECT_EQ(platform::cp437_from_unicode(U'a'), 'a');
+}
+
+TEST(Cp437, AsciiStandIns) {
+    struct Case {
+        int code;
+        char stand_in;
+    };
+    const Case cases[] = {{201, '+'}, {187, '+'}, {200, '+'}, {188, '+'}, {218, '+'}, {197, '+'},
+                          {205, '='}, {196, '-'}, {186, '|'}, {179, '|'}, {234, 'O'}, {65, 'A'},
+                          {32, ' '},  {0, ' '},   {255, ' '}, {130, 'e'}};
+    for (Case c : cases) {
+        EXPECT_EQ(platform::cp437_ascii_stand_in(static_cast<std::uint8_t>(c.code)), c.stand_in) << c.code;
+    }
+    for (int code = 0; code < 256; ++code) {
+        char stand_in = platform::cp437_ascii_stand_in(static_cast<std::uint8_t>(code));
+        EXPECT_TRUE(stand_in >= 32 && stand_in <= 126) << code;
+        if (code >= 32 && code <= 126) {
+            EXPECT_EQ(stand_in, code);
+        }
+    }
+}
+
+}  // namespace
