@@ -1,5 +1,6 @@
 // Line input: the cost of pasted lines and of echoing typed characters,
-// counted as the editor's screen writes and redraw groups.
+// counted as the editor's screen writes and redraw groups, and as the bytes
+// and writes the terminal renderer makes of them.
 
 #include <benchmark/benchmark.h>
 
@@ -10,12 +11,28 @@
 
 #include "console/line_input.h"
 #include "console/text_screen.h"
+#include "platform/terminal_renderer.h"
 
 namespace {
 
-struct CountingDisplay : platform::Display {
+// Renders every frame as for a terminal; counts only while `counting`, so
+// that setting up a fresh screen between lines stays out of the figures.
+struct RenderingDisplay : platform::Display {
+    platform::TerminalRenderer renderer;
+    std::string bytes;
+    bool counting = false;
     long presents = 0;
-    void present(const platform::Frame&) override { ++presents; }
+    long writes = 0;  // frames that sent anything
+    long sent = 0;
+    void present(const platform::Frame& frame) override {
+        bytes.clear();
+        renderer.render(frame, bytes);
+        if (counting) {
+            ++presents;
+            writes += bytes.empty() ? 0 : 1;
+            sent += static_cast<long>(bytes.size());
+        }
+    }
     void bell() override {}
 };
 
@@ -41,7 +58,7 @@ struct NullStream : platform::Stream {
 };
 
 struct BenchConsole {
-    CountingDisplay display;
+    RenderingDisplay display;
     ListKeyboard keyboard;
     NullStream output;
 
@@ -51,10 +68,14 @@ struct BenchConsole {
         devices.keyboard = &keyboard;
         devices.output = &output;
         console::open_screen(devices);
-        console::clear_screen();
     }
 
-    void load(const std::string& typed, bool slow) {
+    // A blank screen, already shown, and the keys of the next line.
+    void prepare(const std::string& typed, bool slow) {
+        display.counting = false;
+        console::clear_screen();
+        console::flush_screen();
+        display.counting = true;
         keyboard.keys.clear();
         for (char c : typed) {
             keyboard.keys.push_back(platform::character_key(static_cast<std::uint8_t>(c)));
@@ -64,14 +85,28 @@ struct BenchConsole {
     }
 };
 
-void report(benchmark::State& state, const console::LineInputCounters& totals, long presents, long characters) {
+// One line read from a fresh screen; the closing flush stands for the wait
+// that follows, where pasted lines first reach the terminal.
+void read_one_line(benchmark::State& state, BenchConsole& bench, const std::string& typed, bool slow) {
+    state.PauseTiming();
+    bench.prepare(typed, slow);
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(console::read_field(""));
+    console::flush_screen();
+}
+
+void report(benchmark::State& state, const console::LineInputCounters& totals, const RenderingDisplay& display,
+            long characters) {
     const auto per_line = static_cast<double>(state.iterations());
+    const double per_char = per_line * static_cast<double>(characters);
     state.counters["groups_per_line"] = static_cast<double>(totals.groups_put) / per_line;
     state.counters["cells_written_per_char"] =
         static_cast<double>(totals.screen_writes) / (per_line * static_cast<double>(characters));
     state.counters["cursor_moves_per_char"] =
         static_cast<double>(totals.cursor_moves) / (per_line * static_cast<double>(characters));
-    state.counters["presents_per_char"] = static_cast<double>(presents) / (per_line * static_cast<double>(characters));
+    state.counters["presents_per_char"] = static_cast<double>(display.presents) / per_char;
+    state.counters["terminal_writes_per_char"] = static_cast<double>(display.writes) / per_char;
+    state.counters["terminal_bytes_per_char"] = static_cast<double>(display.sent) / per_char;
     state.SetItemsProcessed(state.iterations() * characters);
 }
 
@@ -82,11 +117,9 @@ void BM_PasteIntoEmptyLine(benchmark::State& state) {
     const std::string typed = std::string(length, 'x') + "\r";
     console::line_input_counters() = {};
     for (auto _ : state) {
-        bench.load(typed, false);
-        console::move_cursor(1, 1);
-        benchmark::DoNotOptimize(console::read_field(""));
+        read_one_line(state, bench, typed, false);
     }
-    report(state, console::line_input_counters(), bench.display.presents, static_cast<long>(length));
+    report(state, console::line_input_counters(), bench.display, static_cast<long>(length));
 }
 BENCHMARK(BM_PasteIntoEmptyLine)->Arg(16)->Arg(64)->Arg(128)->Arg(255);
 
@@ -101,11 +134,9 @@ void BM_PasteInFrontOfALine(benchmark::State& state) {
     typed += std::string(length, 'x') + "\r";
     console::line_input_counters() = {};
     for (auto _ : state) {
-        bench.load(typed, false);
-        console::move_cursor(1, 1);
-        benchmark::DoNotOptimize(console::read_field(""));
+        read_one_line(state, bench, typed, false);
     }
-    report(state, console::line_input_counters(), bench.display.presents, 255);
+    report(state, console::line_input_counters(), bench.display, 255);
 }
 BENCHMARK(BM_PasteInFrontOfALine)->Arg(16)->Arg(64)->Arg(128)->Arg(240);
 
@@ -116,11 +147,9 @@ void BM_EchoTypedCharacter(benchmark::State& state) {
     const std::string typed = std::string(length, 'x') + "\r";
     console::line_input_counters() = {};
     for (auto _ : state) {
-        bench.load(typed, true);
-        console::move_cursor(1, 1);
-        benchmark::DoNotOptimize(console::read_field(""));
+        read_one_line(state, bench, typed, true);
     }
-    report(state, console::line_input_counters(), bench.display.presents, static_cast<long>(length));
+    report(state, console::line_input_counters(), bench.display, static_cast<long>(length));
 }
 BENCHMARK(BM_EchoTypedCharacter)->Arg(10)->Arg(80)->Arg(255);
 
