@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstdlib>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -128,18 +129,41 @@ DecimalReading read_decimal(DecimalCursor& in) {
     return reading;
 }
 
+// The text handed to from_chars: at most 19 digits, 'e', a sign and 5 digits.
+struct ConversionText {
+    std::array<char, 32> chars{};
+    std::size_t length = 0;
+
+    void put(char c) { chars[length++] = c; }
+    void put_number(std::uint64_t number) {
+        std::array<char, 20> reversed{};
+        std::size_t count = 0;
+        do {
+            reversed[count++] = static_cast<char>('0' + number % 10);
+            number /= 10;
+        } while (number != 0 && count < reversed.size());
+        while (count > 0) {
+            put(reversed[--count]);
+        }
+    }
+};
+
 // The correctly rounded Double nearest mantissa x 10^power, by std::from_chars
 // over the kept digits and the computed exponent. The power stays within a
 // few tens of thousands, so it always fits the text; from_chars reports both
 // overflow and underflow to zero as out of range, and the power's sign tells
 // them apart (a 19-digit mantissa with a negative power is below 10^19).
 double nearest_double(std::uint64_t mantissa, int power) {
-    std::array<char, 48> text{};
-    char* end = std::to_chars(text.data(), text.data() + text.size(), mantissa).ptr;
-    *end++ = 'e';
-    end = std::to_chars(end, text.data() + text.size(), power).ptr;
+    ConversionText text;
+    text.put_number(mantissa);
+    text.put('e');
+    if (power < 0) {
+        text.put('-');
+    }
+    text.put_number(static_cast<std::uint64_t>(std::abs(power)));
+    const char* const end = text.chars.data() + text.length;
     double value = 0;
-    const std::from_chars_result result = std::from_chars(text.data(), end, value);
+    const std::from_chars_result result = std::from_chars(text.chars.data(), end, value);
     if (result.ec == std::errc::result_out_of_range) {
         if (power >= 0) {
             raise_error(overflow);

@@ -57,6 +57,13 @@ struct Expected {
     std::string tie_text;
 };
 
+// The text of the negative counterpart of a positive non-zero value.
+inline std::string negated(const std::string& text) {
+    std::string result = text;
+    result.front() = '-';
+    return result;
+}
+
 class Oracle {
 public:
     Oracle() {
@@ -131,7 +138,7 @@ private:
                 return false;
             }
         }
-        digits = "1" + std::string(digits.size() - 1, '0');
+        digits.front() = '1';
         return true;
     }
 
@@ -160,20 +167,25 @@ private:
         const int e = d.point;
         if (e <= precision && e - n >= -precision) {
             if (e <= 0) {
-                text += "." + std::string(static_cast<std::size_t>(-e), '0') + d.digits;
+                text.push_back('.');
+                text.append(static_cast<std::size_t>(-e), '0');
+                text.append(d.digits);
             } else if (e < n) {
-                text += d.digits.substr(0, static_cast<std::size_t>(e)) + "." +
-                        d.digits.substr(static_cast<std::size_t>(e));
+                text.append(d.digits, 0, static_cast<std::size_t>(e));
+                text.push_back('.');
+                text.append(d.digits, static_cast<std::size_t>(e));
             } else {
-                text += d.digits + std::string(static_cast<std::size_t>(e - n), '0');
+                text.append(d.digits);
+                text.append(static_cast<std::size_t>(e - n), '0');
             }
             return text;
         }
-        text += d.digits.substr(0, 1);
+        text.push_back(d.digits.front());
         if (n > 1) {
-            text += "." + d.digits.substr(1);
+            text.push_back('.');
+            text.append(d.digits, 1);
         }
-        char exponent[8];
+        char exponent[16];
         std::snprintf(exponent, sizeof exponent, "%c%c%02d", letter, e - 1 < 0 ? '-' : '+',
                       e - 1 < 0 ? 1 - e : e - 1);
         return text + exponent;
