@@ -144,7 +144,9 @@ void show_reactance(console::Single reactance) {
     const ResultRow& row = first_row_that_holds(reactance_table, reactance);
     console::locate(13, result_column);
     console::print_number(shown_value(row, reactance));
-    console::print_text(row.unit);
+    if (!row.unit.empty()) {
+        console::print_text(row.unit);
+    }
     console::print_text(console::repeat_char(1, ohm_sign));
     console::print_line(" ");
 }
