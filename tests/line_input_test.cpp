@@ -12,6 +12,7 @@
 #include "console/line_input.h"
 #include "console/text_screen.h"
 #include "support/fake_devices.h"
+#include "support/pty_runner.h"
 
 namespace {
 
@@ -716,6 +717,58 @@ TEST(StreamOutput, NothingShownWhenNeitherIsTheConsole) {
     EXPECT_EQ(console::text_screen().cells, before);
     EXPECT_EQ(fakes.display.last_frame.cursor_shape, platform::CursorShape::hidden);
     EXPECT_EQ(fakes.output.bytes, "xyabc\r\n");
+}
+
+// ---- The real program under a pseudo-terminal ------------------------------
+
+namespace keys = testing_support::keys;
+using testing_support::PtyRunner;
+
+TEST(EditorOnTerminal, TitleScreenWaitAcceptsAnEditedLine) {
+    PtyRunner run;
+    std::string why;
+    ASSERT_TRUE(run.start(&why)) << why;
+    ASSERT_TRUE(run.wait_for_text("Press <ENTER> to continue.")) << run.screen_dump();
+    run.send("abd");
+    run.send(keys::left);
+    run.send(keys::backspace);
+    run.send(keys::insert);
+    run.send("x");
+    ASSERT_TRUE(run.wait_for_row(25, "axd")) << run.screen_dump();
+    run.send(keys::enter);
+    ASSERT_TRUE(run.wait_for_row(19, "Selection is")) << run.screen_dump();
+    run.send("5\r");
+    EXPECT_EQ(run.wait_exit(), testing_support::exited_with(0));
+}
+
+TEST(EditorOnTerminal, CommaLineBringsRedoFromStart) {
+    PtyRunner run;
+    std::string why;
+    ASSERT_TRUE(run.start(&why)) << why;
+    ASSERT_TRUE(run.wait_for_text("Press <ENTER> to continue.")) << run.screen_dump();
+    run.send("1,5\r");
+    ASSERT_TRUE(run.wait_for_text("Redo from start")) << run.screen_dump();
+    run.send("\r");
+    ASSERT_TRUE(run.wait_for_row(19, "Selection is")) << run.screen_dump();
+    run.send("5\r");
+    EXPECT_EQ(run.wait_exit(), testing_support::exited_with(0));
+}
+
+TEST(EditorOnTerminal, CtrlCBreaksPausesAndGivesTheTerminalBack) {
+    PtyRunner run;
+    std::string why;
+    ASSERT_TRUE(run.start(&why)) << why;
+    ASSERT_TRUE(run.wait_for_text("Press <ENTER> to continue.")) << run.screen_dump();
+    run.send("12");
+    ASSERT_TRUE(run.wait_for_row(25, "12")) << run.screen_dump();
+    run.send(keys::ctrl_c);
+    ASSERT_TRUE(run.wait_for_text("12*Break*")) << run.screen_dump();
+    ASSERT_TRUE(run.wait_for_text("Hit any key to return to system")) << run.screen_dump();
+    run.settle();
+    EXPECT_TRUE(run.running()) << "the program waits for a key";
+    run.send("x");
+    EXPECT_EQ(run.wait_exit(), testing_support::exited_with(0));
+    EXPECT_EQ(run.settings_text(), run.settings_text_before());
 }
 
 }  // namespace
