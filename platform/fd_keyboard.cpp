@@ -9,8 +9,9 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
-#include <cstdint>
 #include <utility>
+
+#include "platform/terminfo.h"
 
 namespace platform {
 
@@ -229,14 +230,6 @@ std::unique_ptr<Keyboard> make_terminal_keyboard(int fd, std::uint8_t erase_char
 
 std::unique_ptr<Keyboard> make_stream_keyboard(int fd) { return std::make_unique<StreamKeyboard>(fd); }
 
-}  // namespace platform
-
-// terminfo last: <term.h> defines macros with plain names (lines, columns,
-// bell, ...) that must not reach the code above.
-#include <term.h>
-
-namespace platform {
-
 namespace {
 
 struct TerminfoKey {
@@ -269,18 +262,10 @@ const TerminfoKey terminfo_keys[] = {
 
 std::vector<KeySequence> terminfo_key_sequences(int fd) {
     std::vector<KeySequence> sequences;
-    if (cur_term == nullptr) {
-        int status = 0;
-        if (setupterm(nullptr, fd, &status) != 0 || status != 1) {
-            return sequences;
-        }
-    }
     for (const TerminfoKey& entry : terminfo_keys) {
-        const char* value = tigetstr(const_cast<char*>(entry.capability));
-        if (value == nullptr || reinterpret_cast<std::intptr_t>(value) == -1 || *value == '\0') {
-            continue;
+        if (std::optional<std::string> value = terminfo_string(fd, entry.capability)) {
+            sequences.push_back({std::move(*value), entry.key});
         }
-        sequences.push_back({value, entry.key});
     }
     return sequences;
 }
