@@ -475,11 +475,7 @@ std::optional<Key> next_key(EditLine& line) {
 
 // ---- Around the line -----------------------------------------------------
 
-void write_text(std::string_view text) {
-    for (char c : text) {
-        put_char(static_cast<std::uint8_t>(c));
-    }
-}
+void write_text(std::string_view text) { put_chars(text); }
 
 // The line end after Enter. A redirected standard output gets the finished
 // line itself as well, written once whatever the cursor did.

@@ -476,6 +476,11 @@ void put_char(std::uint8_t code) {
     put_text(one_code(code));
 }
 
+void put_chars(std::string_view text) {
+    screen().cursor_shape = CursorShape::hidden;
+    put_text(text);
+}
+
 void new_line() {
     screen().cursor_shape = CursorShape::hidden;
     if (screen().redirected) {

@@ -75,6 +75,9 @@ void beep();
 
 // The console layer's own operations.
 void put_char(std::uint8_t code);
+// put_char for each code of the text, without the item rule: a prompt or an
+// echoed line is never moved to the next row first.
+void put_chars(std::string_view text);
 void new_line();
 CursorPosition cursor_position();
 // No error for any value: a row outside 1 to 25 or a column outside 1 to 81
