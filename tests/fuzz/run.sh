@@ -38,6 +38,7 @@ declare -A max_len=(
     [number_text_fuzz]=8
     [batch_program_fuzz]=1024
     [key_decoder_fuzz]=512
+    [renderer_fuzz]=4096
 )
 
 write_seeds() {

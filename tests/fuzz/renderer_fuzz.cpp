@@ -1,0 +1,158 @@
+// The terminal renderer against a real terminal emulator: arbitrary frames,
+// cursor moves and shapes, and resizes, in UTF-8 and ASCII and as the Linux
+// console. After every render the emulator must show exactly the model's
+// cells, colours and cursor, and nothing may have scrolled.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "fuzz_support.h"
+#include "platform/cp437.h"
+#include "platform/terminal_renderer.h"
+#include "support/terminal_emulator.h"
+
+namespace {
+
+struct Size {
+    int rows;
+    int columns;
+};
+
+constexpr Size sizes[] = {{25, 80}, {24, 80}, {20, 60}, {43, 132}, {26, 81}, {1, 1}};
+constexpr std::size_t size_count = sizeof sizes / sizeof sizes[0];
+
+char32_t expected_character(std::uint8_t code, bool utf8) {
+    if (!utf8) {
+        return static_cast<char32_t>(platform::cp437_ascii_stand_in(code));
+    }
+    return code == 0 ? U' ' : platform::cp437_unicode[code];
+}
+
+struct Terminal {
+    platform::TerminalRenderer renderer;
+    testing_support::TerminalEmulator emulator;
+    bool utf8;
+    bool linux_console;
+
+    Terminal(Size size, bool utf8_glyphs, bool linux)
+        : renderer(options(size, utf8_glyphs, linux)),
+          emulator(size.rows, size.columns, utf8_glyphs),
+          utf8(utf8_glyphs),
+          linux_console(linux) {
+        emulator.set_bold_is_bright(linux);
+    }
+
+    static platform::TerminalOptions options(Size size, bool utf8, bool linux) {
+        platform::TerminalOptions o;
+        o.rows = size.rows;
+        o.columns = size.columns;
+        o.utf8 = utf8;
+        o.linux_console = linux;
+        return o;
+    }
+};
+
+void check_shows(const Terminal& t, const platform::Frame& frame, int scrolled_before) {
+    const testing_support::TerminalEmulator& e = t.emulator;
+    const int rows = std::min(e.rows(), platform::screen_rows);
+    const int columns = std::min(e.columns(), platform::screen_columns);
+    for (int row = 1; row <= rows; ++row) {
+        for (int column = 1; column <= columns; ++column) {
+            const testing_support::ScreenCell cell = e.cell(row, column);
+            const platform::Cell want = (*frame.cells)[platform::cell_index(row, column)];
+            fuzzing::require(cell.character == expected_character(want.character, t.utf8),
+                             "the terminal shows another character than the model");
+            const auto colours = testing_support::pc_colours(cell);
+            if (!colours || !(*colours == testing_support::pc_colours(want.attribute))) {
+                std::fprintf(stderr, "at %d,%d: attribute 0x%02X shown as fg %d bg %d blink %d bold %d\n",
+                             row, column, want.attribute, cell.foreground, cell.background, cell.blink,
+                             cell.bold);
+                fuzzing::finding("the terminal shows other colours than the model");
+            }
+        }
+    }
+    fuzzing::require(e.lines_scrolled_off() == scrolled_before, "the terminal scrolled");
+    const testing_support::EmulatorCursor cursor = e.cursor();
+    const int want_column = std::min(frame.cursor_column, platform::screen_columns);
+    const bool want_visible = frame.cursor_shape != platform::CursorShape::hidden &&
+                              frame.cursor_row <= e.rows() && want_column <= e.columns();
+    fuzzing::require(cursor.visible == want_visible, "the cursor's visibility differs from the model");
+    if (want_visible) {
+        fuzzing::require(cursor.row == frame.cursor_row && cursor.column == want_column,
+                         "the terminal cursor stands elsewhere than the model's");
+        if (!t.linux_console) {  // libvterm knows DECSCUSR only
+            const auto want_shape = frame.cursor_shape == platform::CursorShape::underline
+                                        ? testing_support::EmulatorCursorShape::underline
+                                        : testing_support::EmulatorCursorShape::block;
+            fuzzing::require(cursor.shape == want_shape, "the cursor shape differs from the model's");
+        }
+    }
+}
+
+struct Reader {
+    const std::uint8_t* data;
+    std::size_t size;
+    std::size_t at = 0;
+    bool done() const { return at >= size; }
+    std::uint8_t next() { return at < size ? data[at++] : 0; }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    Reader in{data, size};
+    const std::uint8_t setup = in.next();
+    Terminal t(sizes[(setup >> 2) % size_count], (setup & 1) == 0, (setup & 2) != 0);
+
+    platform::CellGrid cells{};
+    platform::Frame frame{&cells, 1, 1, platform::CursorShape::hidden};
+    int renders = 0;
+    int scrolled = 0;
+    while (!in.done() && renders < 64) {
+        const std::uint8_t op = in.next();
+        switch (op % 6) {
+            case 0: {  // one cell
+                const std::size_t index = (std::size_t{in.next()} << 8 | in.next()) % cells.size();
+                cells[index] = platform::Cell{in.next(), in.next()};
+                break;
+            }
+            case 1: {  // a run of one cell, as text and clears write
+                const std::size_t start = (std::size_t{in.next()} << 8 | in.next()) % cells.size();
+                const std::size_t length = std::min<std::size_t>(in.next(), cells.size() - start);
+                const platform::Cell cell{in.next(), in.next()};
+                std::fill_n(cells.begin() + static_cast<std::ptrdiff_t>(start), length, cell);
+                break;
+            }
+            case 2:  // the cursor, on any cell or past the end of a row
+                frame.cursor_row = in.next() % platform::screen_rows + 1;
+                frame.cursor_column = in.next() % (platform::screen_columns + 1) + 1;
+                frame.cursor_shape = static_cast<platform::CursorShape>(in.next() % 3);
+                break;
+            case 3: {  // the terminal changes size
+                const Size next = sizes[in.next() % size_count];
+                t.renderer.resize(next.rows, next.columns);
+                t.emulator.resize(next.rows, next.columns);
+                // An emulator pushes rows off the top when it shrinks; only
+                // scrolling caused by what the renderer sends counts.
+                scrolled = t.emulator.lines_scrolled_off();
+                break;
+            }
+            case 4:  // the screen scrolls: every row up by one
+                std::copy(cells.begin() + platform::screen_columns, cells.end() - platform::screen_columns,
+                          cells.begin());
+                break;
+            default: {
+                t.emulator.feed(t.renderer.render(frame));
+                ++renders;
+                check_shows(t, frame, scrolled);
+                break;
+            }
+        }
+    }
+    t.emulator.feed(t.renderer.render(frame));
+    check_shows(t, frame, scrolled);
+    return 0;
+}
