@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -44,6 +45,12 @@ TerminalHold hold;
 volatile std::sig_atomic_t window_changed = 0;
 volatile std::sig_atomic_t continued = 0;
 
+// A resize that lands just before a wait for a key begins would not cut that
+// wait short: a one-shot timer signal shortly after makes sure one does.
+timer_t wake_timer{};
+volatile std::sig_atomic_t wake_timer_ready = 0;
+const int wake_signal = SIGRTMIN;
+
 constexpr int terminating_signals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 
 // Async-signal-safe: write and tcsetattr only.
@@ -79,7 +86,18 @@ void on_terminating_signal(int number) {
     errno = saved_errno;
 }
 
-void on_window_change(int) { window_changed = 1; }
+void arm_wake_timer() {
+    if (wake_timer_ready != 0) {
+        itimerspec soon{};
+        soon.it_value.tv_nsec = 20'000'000;
+        timer_settime(wake_timer, 0, &soon, nullptr);
+    }
+}
+
+void on_window_change(int) {
+    window_changed = 1;
+    arm_wake_timer();
+}
 
 void on_continue(int) {
     // Back from a stop: the shell had the terminal meanwhile.
@@ -87,7 +105,11 @@ void on_continue(int) {
         tcsetattr(hold.settings_fd, TCSANOW, &hold.raw);
     }
     continued = 1;
+    arm_wake_timer();
 }
+
+// Does nothing: arriving is its whole purpose.
+void on_wake(int) {}
 
 void install_handler(int number, void (*handler)(int), int flags) {
     struct sigaction action {};
@@ -107,6 +129,13 @@ void install_signal_handlers() {
     // No SA_RESTART: a wait for a key is cut short so the screen can be redrawn.
     install_handler(SIGWINCH, on_window_change, 0);
     install_handler(SIGCONT, on_continue, 0);
+    install_handler(wake_signal, on_wake, 0);
+    if (wake_timer_ready == 0) {
+        sigevent event{};
+        event.sigev_notify = SIGEV_SIGNAL;
+        event.sigev_signo = wake_signal;
+        wake_timer_ready = timer_create(CLOCK_MONOTONIC, &event, &wake_timer) == 0 ? 1 : 0;
+    }
 }
 
 // Blocks the terminating signals while the normal path gives the terminal
@@ -197,12 +226,13 @@ TerminalSession* active_session = nullptr;
 // handler would need to give the terminal back.
 class SessionDisplay final : public Display {
 public:
-    SessionDisplay(int fd, const TerminalOptions& options) : terminal_(fd, options) {}
+    SessionDisplay(int fd, const TerminalOptions& options) : terminal_(fd, options) {
+        terminal_.set_before_write([this] { publish(); });
+    }
 
     void present(const Frame& frame) override {
         catch_up_with_terminal();
         terminal_.present(frame);
-        publish();
     }
 
     void bell() override { terminal_.bell(); }
@@ -213,7 +243,6 @@ public:
         if (window_changed != 0 || continued != 0) {
             catch_up_with_terminal();
             terminal_.repaint();
-            publish();
         }
     }
 

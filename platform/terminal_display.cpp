@@ -19,6 +19,13 @@ void TerminalDisplay::present(const Frame& frame) {
     presented_ = true;
     buffer_.clear();
     renderer_.render(last_frame_, buffer_);
+    write_buffer();
+}
+
+void TerminalDisplay::write_buffer() {
+    if (before_write_) {
+        before_write_();
+    }
     write_all(fd_, buffer_);
 }
 
@@ -34,7 +41,7 @@ void TerminalDisplay::repaint() {
     if (presented_) {
         buffer_.clear();
         renderer_.render(last_frame_, buffer_);
-        write_all(fd_, buffer_);
+        write_buffer();
     }
 }
 

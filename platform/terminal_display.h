@@ -2,6 +2,7 @@
 // The display on a terminal: each present renders the frame and hands the
 // bytes to the terminal in one write.
 
+#include <functional>
 #include <string>
 
 #include "platform/display.h"
@@ -25,6 +26,10 @@ public:
     void repaint();
 
     std::string restore_sequence() const { return renderer_.restore_sequence(); }
+    // Runs after each frame is rendered and before its bytes are written, so
+    // that whoever keeps the restore sequence ready never lags behind the
+    // terminal.
+    void set_before_write(std::function<void()> hook) { before_write_ = std::move(hook); }
     const TerminalRenderer& renderer() const { return renderer_; }
     int fd() const { return fd_; }
 
@@ -35,6 +40,9 @@ private:
     CellGrid last_cells_{};
     Frame last_frame_{};
     bool presented_ = false;
+    std::function<void()> before_write_;
+
+    void write_buffer();
 };
 
 }  // namespace platform

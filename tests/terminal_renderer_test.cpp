@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <random>
 #include <string>
 #include <tuple>
@@ -57,47 +56,11 @@ struct Terminal {
     }
 };
 
-std::string hex(std::uint32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%X", value);
-    return text;
-}
-
-char32_t expected_character(std::uint8_t code, bool utf8) {
-    if (!utf8) {
-        return static_cast<char32_t>(platform::cp437_ascii_stand_in(code));
-    }
-    return code == 0 ? U' ' : platform::cp437_unicode[code];
-}
-
 ::testing::AssertionResult shows(const Terminal& t, const SampleFrame& sample) {
     const TerminalEmulator& e = t.emulator;
-    for (int row = 1; row <= e.rows(); ++row) {
-        for (int column = 1; column <= e.columns(); ++column) {
-            testing_support::ScreenCell cell = e.cell(row, column);
-            if (row > platform::screen_rows || column > platform::screen_columns) {
-                if (cell.character != U' ') {
-                    return ::testing::AssertionFailure()
-                           << "outside the model at " << row << "," << column << ": U+" << hex(cell.character);
-                }
-                continue;
-            }
-            platform::Cell want = sample.cells[platform::cell_index(row, column)];
-            char32_t want_character = expected_character(want.character, t.utf8);
-            if (cell.character != want_character) {
-                return ::testing::AssertionFailure()
-                       << "character at " << row << "," << column << ": U+" << hex(cell.character)
-                       << " instead of U+" << hex(want_character) << " (code " << int{want.character} << ")";
-            }
-            auto colours = testing_support::pc_colours(cell);
-            auto want_colours = testing_support::pc_colours(want.attribute);
-            if (!colours || !(*colours == want_colours)) {
-                return ::testing::AssertionFailure()
-                       << "colours at " << row << "," << column << ": fg index " << cell.foreground
-                       << " bg index " << cell.background << " blink " << cell.blink
-                       << " instead of attribute 0x" << hex(want.attribute);
-            }
-        }
+    ::testing::AssertionResult cells = testing_support::shows_cells(e, sample.cells, t.utf8);
+    if (!cells) {
+        return cells;
     }
     testing_support::EmulatorCursor cursor = e.cursor();
     int want_column = std::min(sample.cursor_column, platform::screen_columns);
@@ -156,7 +119,7 @@ char32_t expected_character(std::uint8_t code, bool utf8) {
             return ::testing::AssertionFailure() << "non-ASCII byte in ASCII mode at " << i;
         }
         if (c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F)) {
-            return ::testing::AssertionFailure() << "control character " << hex(c) << " at " << i;
+            return ::testing::AssertionFailure() << "control character " << static_cast<std::uint32_t>(c) << " at " << i;
         }
         i += length;
     }

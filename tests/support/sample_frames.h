@@ -61,8 +61,7 @@ inline SampleFrame title_screen_frame() {
     s.text(1, 39, "ZOLB", 0x1F);
     s.repeat(5, 21, 41, ' ', 0x1F);
     s.text(5, 37, "VELMORAX", 0x1F);
-    s.repeat(6, 21, 41, ' ', 0x1F);
-    s.text(6, 29, "Reactance calculations", 0x1F);
+    s.text(6, 21, "     AC-circuit reactance calculator     ", 0x1F);
     s.box(4, 20, 7, 62, 0x1E);
     s.box(10, 20, 16, 62, 0x1E);
     for (int row : {5, 6, 7}) {

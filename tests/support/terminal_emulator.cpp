@@ -2,6 +2,10 @@
 
 #include <vterm.h>
 
+#include <cstdio>
+
+#include "platform/cp437.h"
+
 namespace testing_support {
 
 namespace {
@@ -228,6 +232,50 @@ std::map<int, bool> private_modes(std::string_view bytes) {
         i = j;
     }
     return modes;
+}
+
+namespace {
+
+std::string hex(std::uint32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%X", value);
+    return text;
+}
+
+}  // namespace
+
+::testing::AssertionResult shows_cells(const TerminalEmulator& screen, const platform::CellGrid& cells,
+                                       bool utf8) {
+    for (int row = 1; row <= screen.rows(); ++row) {
+        for (int column = 1; column <= screen.columns(); ++column) {
+            ScreenCell cell = screen.cell(row, column);
+            if (row > platform::screen_rows || column > platform::screen_columns) {
+                if (cell.character != U' ') {
+                    return ::testing::AssertionFailure() << "outside the model at " << row << "," << column
+                                                         << ": U+" << hex(cell.character);
+                }
+                continue;
+            }
+            platform::Cell want = cells[platform::cell_index(row, column)];
+            char32_t want_character =
+                !utf8 ? static_cast<char32_t>(platform::cp437_ascii_stand_in(want.character))
+                : want.character == 0 ? U' '
+                                      : platform::cp437_unicode[want.character];
+            if (cell.character != want_character) {
+                return ::testing::AssertionFailure()
+                       << "character at " << row << "," << column << ": U+" << hex(cell.character)
+                       << " instead of U+" << hex(want_character) << " (code " << int{want.character} << ")";
+            }
+            std::optional<PcColours> colours = pc_colours(cell);
+            if (!colours || !(*colours == pc_colours(want.attribute))) {
+                return ::testing::AssertionFailure()
+                       << "colours at " << row << "," << column << ": foreground index " << cell.foreground
+                       << ", background index " << cell.background << ", blink " << cell.blink
+                       << " instead of attribute 0x" << hex(want.attribute);
+            }
+        }
+    }
+    return ::testing::AssertionSuccess();
 }
 
 }  // namespace testing_support

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "platform/display.h"
 
 struct VTerm;
@@ -103,6 +105,12 @@ private:
 // The last setting of each DEC private mode (CSI ? n h / l) in a byte
 // stream: 7 auto-wrap, 25 cursor visible, 47/1047/1049 alternate screen.
 std::map<int, bool> private_modes(std::string_view bytes);
+
+// Whether the emulator shows exactly these model cells (character as code
+// page 437 in UTF-8 or as its ASCII stand-in, colours, blink) in its top-left
+// part, and blanks outside the model; the first difference otherwise.
+::testing::AssertionResult shows_cells(const TerminalEmulator& screen, const platform::CellGrid& cells,
+                                       bool utf8 = true);
 
 // UTF-8 encoding of one code point.
 std::string utf8_of(char32_t character);

@@ -1,0 +1,315 @@
+// The real program under a pseudo-terminal: what it paints, and that the
+// terminal is given back exactly on the ways out.
+
+#include <signal.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+
+#include "support/pty_runner.h"
+#include "support/sample_frames.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using testing_support::PtyOptions;
+using testing_support::PtyRunner;
+using testing_support::SampleFrame;
+using testing_support::TerminalEmulator;
+
+constexpr std::string_view title_prompt = "Press <ENTER> to continue.";
+constexpr std::string_view menu_prompt = "Make a selection from the MAIN MENU then <ENTER>.";
+
+// Whether the whole screen shows the model; for waiting on a repaint.
+std::function<bool(const TerminalEmulator&)> showing(const SampleFrame& sample, bool utf8 = true) {
+    return [&sample, utf8](const TerminalEmulator& screen) {
+        return static_cast<bool>(testing_support::shows_cells(screen, sample.cells, utf8));
+    };
+}
+
+// The last SGR sequence in the output.
+std::string last_sgr(const std::string& output) {
+    std::size_t end = output.rfind('m');
+    while (end != std::string::npos) {
+        std::size_t start = output.rfind("\x1b[", end);
+        if (start == std::string::npos) {
+            break;
+        }
+        std::string_view candidate(output.data() + start + 2, end - start - 2);
+        if (candidate.find_first_not_of("0123456789;") == std::string_view::npos) {
+            return output.substr(start, end - start + 1);
+        }
+        end = end == 0 ? std::string::npos : output.rfind('m', end - 1);
+    }
+    return {};
+}
+
+// The terminal as the user had it: settings, auto-wrap, cursor, colours,
+// never the alternate screen.
+void expect_terminal_given_back(const PtyRunner& run) {
+    EXPECT_EQ(run.settings_text(), run.settings_text_before()) << "stty -g before and after";
+    auto modes = testing_support::private_modes(run.output());
+    EXPECT_TRUE(modes.count(7) == 0 || modes[7]) << "auto-wrap back on";
+    EXPECT_TRUE(modes.count(25) == 0 || modes[25]) << "cursor visible";
+    for (int alternate : {47, 1047, 1049}) {
+        EXPECT_FALSE(modes.count(alternate) && modes[alternate]) << "alternate screen " << alternate;
+    }
+    EXPECT_FALSE(run.screen().alternate_screen_used());
+    EXPECT_TRUE(run.screen().cursor().visible);
+    EXPECT_EQ(last_sgr(run.output()), "\x1b[0m") << "default colours for the shell";
+    EXPECT_EQ(run.error_output(), "");
+}
+
+SampleFrame title_at_start() { return testing_support::title_screen_frame(); }
+
+class SessionPty : public ::testing::Test {
+protected:
+    void start(PtyRunner& run) {
+        std::string why;
+        ASSERT_TRUE(run.start(&why)) << why;
+    }
+};
+
+TEST_F(SessionPty, PaintsTheTitleScreenAsTheModelHasIt) {
+    PtyRunner run;
+    start(run);
+    SampleFrame title = title_at_start();
+    ASSERT_TRUE(run.wait_for(showing(title))) << run.screen_dump()
+                                              << testing_support::shows_cells(run.screen(), title.cells).message();
+    testing_support::EmulatorCursor cursor = run.screen().cursor();
+    EXPECT_TRUE(cursor.visible);
+    EXPECT_EQ(cursor.row, 25);
+    EXPECT_EQ(cursor.column, 55);
+    EXPECT_EQ(cursor.shape, testing_support::EmulatorCursorShape::underline);
+    EXPECT_EQ(run.screen().lines_scrolled_off(), 0);
+}
+
+TEST_F(SessionPty, EnterShowsTheMenu) {
+    PtyRunner run;
+    start(run);
+    ASSERT_TRUE(run.wait_for_text(title_prompt)) << run.screen_dump();
+    run.send(testing_support::keys::enter);
+    SampleFrame menu = testing_support::main_menu_frame();
+    ASSERT_TRUE(run.wait_for(showing(menu))) << run.screen_dump()
+                                             << testing_support::shows_cells(run.screen(), menu.cells).message();
+    testing_support::EmulatorCursor cursor = run.screen().cursor();
+    EXPECT_EQ(cursor.row, 19);
+    EXPECT_EQ(cursor.column, 41);
+}
+
+TEST_F(SessionPty, ChoiceFiveEndsAndGivesTheTerminalBack) {
+    PtyRunner run;
+    start(run);
+    ASSERT_TRUE(run.wait_for_text(title_prompt)) << run.screen_dump();
+    run.send(testing_support::keys::enter);
+    ASSERT_TRUE(run.wait_for_text(menu_prompt)) << run.screen_dump();
+    run.send("5\r");
+    auto result = run.wait_exit();
+    ASSERT_TRUE(result) << run.screen_dump();
+    EXPECT_EQ(*result, testing_support::exited_with(0));
+    expect_terminal_given_back(run);
+    // The last screen, all blue, stays; the shell's line scrolled in below it.
+    EXPECT_EQ(run.screen().lines_scrolled_off(), 1);
+    for (int row = 1; row <= 24; ++row) {
+        auto colours = testing_support::pc_colours(run.screen().cell(row, 40));
+        ASSERT_TRUE(colours) << row;
+        EXPECT_EQ(colours->background, 1) << row;
+    }
+    EXPECT_EQ(run.screen().cursor().row, 25);
+    EXPECT_EQ(run.screen().cursor().column, 1);
+    EXPECT_EQ(run.screen().cell(25, 1).background, -1);
+}
+
+struct SignalCase {
+    int signal;
+    const char* name;
+};
+
+class SessionPtySignal : public ::testing::TestWithParam<SignalCase> {};
+
+TEST_P(SessionPtySignal, AtTheTitleScreenGivesTheTerminalBackAndDiesByTheSignal) {
+    PtyRunner run;
+    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(run.wait_for_text(title_prompt)) << run.screen_dump();
+    run.settle(100ms);
+    run.send_signal(GetParam().signal);
+    auto result = run.wait_exit();
+    ASSERT_TRUE(result);
+    EXPECT_EQ(*result, testing_support::killed_by(GetParam().signal));
+    expect_terminal_given_back(run);
+    // The user's cursor shape comes back (terminfo Se of xterm-256color).
+    EXPECT_NE(run.output().rfind("\x1b[2 q"), std::string::npos);
+    EXPECT_GT(run.output().rfind("\x1b[2 q"), run.output().rfind("\x1b[3 q"));
+    // The title screen is still there, moved up by the shell's line.
+    auto where = run.screen().find_text(title_prompt);
+    ASSERT_TRUE(where);
+    EXPECT_EQ(where->first, 24);
+}
+
+TEST_P(SessionPtySignal, WhileTypingAtTheMenuGivesTheTerminalBack) {
+    PtyRunner run;
+    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(run.wait_for_text(title_prompt)) << run.screen_dump();
+    run.send(testing_support::keys::enter);
+    ASSERT_TRUE(run.wait_for_text(menu_prompt)) << run.screen_dump();
+    run.send("12");
+    ASSERT_TRUE(run.wait_for_row(19, "Selection is  12"));
+    run.send_signal(GetParam().signal);
+    auto result = run.wait_exit();
+    ASSERT_TRUE(result);
+    EXPECT_EQ(*result, testing_support::killed_by(GetParam().signal));
+    expect_terminal_given_back(run);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SessionPtySignal,
+                         ::testing::Values(SignalCase{SIGTERM, "SIGTERM"}, SignalCase{SIGHUP, "SIGHUP"},
+                                           SignalCase{SIGINT, "SIGINT"}, SignalCase{SIGQUIT, "SIGQUIT"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SessionPty, EndsWhenTheTerminalGoesAway) {
+    PtyRunner run;
+    start(run);
+    ASSERT_TRUE(run.wait_for_text(title_prompt)) << run.screen_dump();
+    run.hang_up();
+    auto result = run.wait_exit(1s);
+    ASSERT_TRUE(result) << "still running a second after the terminal went away";
+}
+
+TEST_F(SessionPty, ResizeRepaintsTheWholeScreen) {
+    PtyRunner run;
+    start(run);
+    SampleFrame title = title_at_start();
+    ASSERT_TRUE(run.wait_for(showing(title))) << run.screen_dump();
+    for (auto [rows, columns] : {std::pair{20, 60}, std::pair{43, 132}, std::pair{25, 80}}) {
+        run.resize(rows, columns);
+        EXPECT_TRUE(run.wait_for(showing(title)))
+            << rows << "x" << columns << "\n"
+            << run.screen_dump() << testing_support::shows_cells(run.screen(), title.cells).message();
+    }
+    run.resize(43, 132);
+    run.send(testing_support::keys::enter);
+    SampleFrame menu = testing_support::main_menu_frame();
+    EXPECT_TRUE(run.wait_for(showing(menu))) << run.screen_dump();
+}
+
+TEST_F(SessionPty, ResizeWhileTypingKeepsTheTypedText) {
+    PtyRunner run;
+    start(run);
+    ASSERT_TRUE(run.wait_for_text(title_prompt));
+    run.send(testing_support::keys::enter);
+    ASSERT_TRUE(run.wait_for_text(menu_prompt));
+    run.send("123");
+    ASSERT_TRUE(run.wait_for_row(19, "Selection is  123"));
+    run.resize(30, 100);
+    SampleFrame menu = testing_support::main_menu_frame();
+    menu.text(19, 41, "123", 0x1F);
+    EXPECT_TRUE(run.wait_for(showing(menu))) << run.screen_dump();
+    run.send("4");
+    EXPECT_TRUE(run.wait_for_row(19, "Selection is  1234")) << run.screen_dump();
+}
+
+struct SizeCase {
+    int rows;
+    int columns;
+};
+
+class SessionPtySize : public ::testing::TestWithParam<SizeCase> {};
+
+TEST_P(SessionPtySize, ShowsTheTopLeftPartOfTheScreen) {
+    PtyOptions options;
+    options.rows = GetParam().rows;
+    options.columns = GetParam().columns;
+    PtyRunner run(options);
+    ASSERT_TRUE(run.start());
+    SampleFrame title = title_at_start();
+    ASSERT_TRUE(run.wait_for(showing(title)))
+        << run.screen_dump() << testing_support::shows_cells(run.screen(), title.cells).message();
+    run.send(testing_support::keys::enter);
+    SampleFrame menu = testing_support::main_menu_frame();
+    ASSERT_TRUE(run.wait_for(showing(menu))) << run.screen_dump();
+    run.send("5\r");
+    auto result = run.wait_exit();
+    ASSERT_TRUE(result);
+    EXPECT_EQ(*result, testing_support::exited_with(0));
+    expect_terminal_given_back(run);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, SessionPtySize,
+                         ::testing::Values(SizeCase{20, 60}, SizeCase{43, 132}, SizeCase{24, 80}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.columns) + "x" + std::to_string(info.param.rows);
+                         });
+
+TEST_F(SessionPty, AsciiStandInsUnderANonUtf8Locale) {
+    PtyOptions options;
+    options.lang = "C";
+    PtyRunner run(options);
+    start(run);
+    SampleFrame title = title_at_start();
+    ASSERT_TRUE(run.wait_for(showing(title, false)))
+        << run.screen_dump() << testing_support::shows_cells(run.screen(), title.cells, false).message();
+    EXPECT_EQ(run.screen().row_text_trimmed(4).substr(19), "+" + std::string(41, '=') + "+");
+    for (char c : run.output()) {
+        ASSERT_LT(static_cast<unsigned char>(c), 0x80) << "only ASCII under the C locale";
+    }
+}
+
+TEST_F(SessionPty, UnknownTerminalTypeFallsBackOnTheXtermForms) {
+    PtyOptions options;
+    options.term = "no-such-terminal";
+    PtyRunner run(options);
+    start(run);
+    ASSERT_TRUE(run.wait_for_text(title_prompt)) << run.screen_dump();
+    run.send_signal(SIGTERM);
+    auto result = run.wait_exit();
+    ASSERT_TRUE(result);
+    EXPECT_EQ(*result, testing_support::killed_by(SIGTERM));
+    expect_terminal_given_back(run);
+    EXPECT_NE(run.output().rfind("\x1b[0 q"), std::string::npos);
+}
+
+TEST_F(SessionPty, OutputToAFileShowsTheScreenOnTheTerminal) {
+    PtyOptions options;
+    options.stdout_file = ::testing::TempDir() + "session_pty_stdout.txt";
+    PtyRunner run(options);
+    start(run);
+    // The printed text goes to the file; the terminal shows the coloured screen.
+    ASSERT_TRUE(run.wait_for([](const TerminalEmulator& screen) {
+        auto colours = testing_support::pc_colours(screen.cell(10, 10));
+        return colours && colours->background == 3;
+    })) << run.screen_dump();
+    run.send("\r5\r");
+    auto result = run.wait_exit();
+    ASSERT_TRUE(result);
+    EXPECT_EQ(*result, testing_support::exited_with(0));
+    expect_terminal_given_back(run);
+    std::ifstream file(*options.stdout_file, std::ios::binary);
+    std::stringstream written;
+    written << file.rdbuf();
+    EXPECT_NE(written.str().find(std::string(title_prompt)), std::string::npos);
+}
+
+TEST_F(SessionPty, InputFromAFileShowsTheScreens) {
+    std::string input = ::testing::TempDir() + "session_pty_stdin.txt";
+    {
+        std::ofstream file(input, std::ios::binary);
+        file << "\r5\r";
+    }
+    PtyOptions options;
+    options.stdin_file = input;
+    PtyRunner run(options);
+    start(run);
+    auto result = run.wait_exit();
+    ASSERT_TRUE(result) << run.screen_dump();
+    EXPECT_EQ(*result, testing_support::exited_with(0));
+    expect_terminal_given_back(run);
+    // Choice 5 leaves the screen blue.
+    auto colours = testing_support::pc_colours(run.screen().cell(10, 40));
+    ASSERT_TRUE(colours) << run.screen_dump();
+    EXPECT_EQ(colours->background, 1);
+}
+
+}  // namespace
