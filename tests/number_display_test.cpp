@@ -122,7 +122,9 @@ TEST(NumberText, NegativeShowsTheDigitsOfItsCounterpart) {
         const std::string positive = console::number_text(value);
         const std::string negative = console::number_text(-value);
         ASSERT_EQ(positive.front(), ' ');
-        EXPECT_EQ(negative, "-" + positive.substr(1));
+        std::string expected = positive;
+        expected.front() = '-';
+        EXPECT_EQ(negative, expected);
     }
 }
 

@@ -10,16 +10,12 @@ add_test(NAME number_display_exhaustive COMMAND number_display_exhaustive)
 set_tests_properties(number_display_exhaustive PROPERTIES LABELS opt-in TIMEOUT 14400)
 
 # The oracle's test names are only known once gtest discovery has run, so
-# the label is set from a file that ctest reads after the discovered tests.
+# the label is set from a file that ctest reads after the discovered tests;
+# discovery leaves their names in number_display_oracle_test_TESTS.
 set(numbers_labels_file ${CMAKE_CURRENT_BINARY_DIR}/numbers_labels.cmake)
 file(WRITE ${numbers_labels_file} [=[
-cmake_policy(SET CMP0064 NEW)
-foreach(name
-    NumberTextOracle.TenMillionSinglesMatchTheExactDecimalExpansion
-    NumberTextOracle.DoublesMatchTheExactDecimalExpansion)
-  if(TEST ${name})
-    set_tests_properties(${name} PROPERTIES LABELS no-sanitize)
-  endif()
+foreach(name IN LISTS number_display_oracle_test_TESTS)
+  set_tests_properties(${name} PROPERTIES LABELS no-sanitize)
 endforeach()
 ]=])
 set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${numbers_labels_file})

@@ -9,8 +9,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <initializer_list>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/fatal_errors.h"
@@ -19,6 +21,20 @@
 namespace {
 
 using namespace std::string_literals;
+
+// Concatenates pieces (kept apart from operator+ on literals, which GCC 12
+// warns about falsely).
+std::string joined(std::initializer_list<std::string_view> pieces) {
+    std::string text;
+    for (const std::string_view piece : pieces) {
+        text.append(piece);
+    }
+    return text;
+}
+
+std::string repeated(std::size_t count, char c) {
+    return std::string(count, c);
+}
 
 int error_of(const std::function<void()>& operation) {
     try {
@@ -116,8 +132,8 @@ TEST(TextToNumber, NineteenDigitsAreKept) {
         {"1234567890123456789012345", 1234567890123456789e6},
         {"1234567890123456789.987654", 1234567890123456789.0},
         {"0.00000000001234567890123456789999", 1234567890123456789e-29},
-        {"." + std::string(200, '0') + "1e200", 0.1},
-        {std::string(200, '0') + "5", 5},
+        {joined({".", repeated(200, '0'), "1e200"}), 0.1},
+        {joined({repeated(200, '0'), "5"}), 5},
     });
 }
 
@@ -136,7 +152,7 @@ TEST(TextToNumber, RangeOfTheDouble) {
         {"1E-40000", 0.0},
         {"99999999999999999999999999E-40000", 0.0},
         {"1E-99999999999999", 0.0},
-        {"1" + std::string(200, '0') + "E-500", 1e-300},
+        {joined({"1", repeated(200, '0'), "E-500"}), 1e-300},
     });
     expect_errors({
         {"1.7976931348623159E+308", 6},
@@ -146,9 +162,9 @@ TEST(TextToNumber, RangeOfTheDouble) {
         {"-1E400", 6},
         {"1E40000", 6},
         {"123456789012345678901234567890E40000", 6},
-        {std::string(250, '9') + "E40000", 6},
+        {joined({repeated(250, '9'), "E40000"}), 6},
         {"1E99999999999999", 6},
-        {"1" + std::string(100, '0') + "E300", 6},
+        {joined({"1", repeated(100, '0'), "E300"}), 6},
     });
 }
 
@@ -225,21 +241,21 @@ TEST(TextToNumber, TypeMarks) {
 
 TEST(TextToNumber, OnlyTheFirst255CharactersAreExamined) {
     expect_values({
-        {std::string(254, '0') + "12", 1},
-        {std::string(253, '0') + "12", 12},
-        {std::string(300, ' ') + "5", 5},
-        {std::string(300, '\r') + "5", 0},
-        {"1" + std::string(254, ' ') + "%", 1},
-        {"&H" + std::string(255, '0') + "1", 0},
-        {"&H" + std::string(254, '0') + "1", 1},
-        {"&" + std::string(254, '0') + "17", 1},
+        {joined({repeated(254, '0'), "12"}), 1},
+        {joined({repeated(253, '0'), "12"}), 12},
+        {joined({repeated(300, ' '), "5"}), 5},
+        {joined({repeated(300, '\r'), "5"}), 0},
+        {joined({"1", repeated(254, ' '), "%"}), 1},
+        {joined({"&H", repeated(255, '0'), "1"}), 0},
+        {joined({"&H", repeated(254, '0'), "1"}), 1},
+        {joined({"&", repeated(254, '0'), "17"}), 1},
     });
     expect_errors({
-        {"1" + std::string(253, ' ') + "%x", 0},
-        {"40000" + std::string(249, ' ') + "%", 13},
-        {"40000" + std::string(250, ' ') + "%", 0},
-        {"&H" + std::string(254, '0') + "FFFFF%", 0},
-        {"&H" + std::string(249, '0') + "FFFFF%", 13},
+        {joined({"1", repeated(253, ' '), "%x"}), 0},
+        {joined({"40000", repeated(249, ' '), "%"}), 13},
+        {joined({"40000", repeated(250, ' '), "%"}), 0},
+        {joined({"&H", repeated(254, '0'), "FFFFF%"}), 0},
+        {joined({"&H", repeated(249, '0'), "FFFFF%"}), 13},
     });
 }
 
@@ -327,8 +343,8 @@ RandomText random_decimal_text(std::mt19937_64& random) {
     std::string typed_mantissa = mantissa;
     std::string canonical_mantissa = kept;
     if (point) {
-        typed_mantissa.insert(point_at, ".");
-        canonical_mantissa.insert(point_at, ".");
+        typed_mantissa.insert(point_at, 1, '.');
+        canonical_mantissa.insert(point_at, 1, '.');
     }
     for (const char c : typed_mantissa) {
         parts.emplace_back(1, c);
