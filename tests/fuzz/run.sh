@@ -39,6 +39,7 @@ declare -A max_len=(
     [batch_program_fuzz]=1024
     [key_decoder_fuzz]=512
     [renderer_fuzz]=4096
+    [interactive_program_fuzz]=1024
 )
 
 write_seeds() {
@@ -68,7 +69,7 @@ seed_corpus() {
         key_decoder_fuzz)
             write_seeds "$dir" '\003abc' '\003\033[A\004\033[1;5D' '\002\033O\001P' \
                 '\005\033[15~\002\342\225\221\220' '\001\033\377\001\033' ;;
-        batch_program_fuzz)
+        batch_program_fuzz | interactive_program_fuzz)
             write_seeds "$dir" '\r1\rp\r100\r1000\r\r5\r' '\r2\r159\r1000\r\r5\r' \
                 '\r3\r1\r60\r\r5\r' '\r4\r6.2832\r1000000\r\r5\r' '\r2\r4E38\r' \
                 '\r1.5%%\r' '\r9\r\r1,5\r5\r' '\r3\r\024\r1\r1\r' '\r1\rx\r\r' ;;

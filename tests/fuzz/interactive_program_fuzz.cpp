@@ -1,0 +1,69 @@
+// The whole program at a terminal, in-process: the console fakes stand for
+// the screen and the keyboard, and the fuzz input is typed as keys, keys
+// without a character included. It must end by choice 5, a break or a
+// run-time error a user can meet, with the screen shown as the model has
+// it at every wait for a key.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "app/app.h"
+#include "console/fatal_errors.h"
+#include "console/numeric.h"
+#include "console/text_screen.h"
+#include "fuzz_support.h"
+#include "support/fake_devices.h"
+
+extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
+    console::set_floating_point_environment();
+    return 0;
+}
+
+namespace {
+
+struct CheckingKeyboard : testing_support::ScriptedKeyboard {
+    const testing_support::MemoryDisplay* display = nullptr;
+    int reads_after_end = 0;
+
+    std::optional<platform::Key> read_key() override {
+        // Every read waits (slow typist): the display must be up to date.
+        fuzzing::require(display->cells == console::text_screen().cells,
+                         "the display is behind the model at a wait for a key");
+        std::optional<platform::Key> key = ScriptedKeyboard::read_key();
+        if (!key) {
+            ++reads_after_end;
+            fuzzing::require(reads_after_end < 4, "the program keeps reading after the keys ended");
+        }
+        return key;
+    }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    testing_support::MemoryDisplay display;
+    testing_support::MemoryStream output;
+    CheckingKeyboard keyboard;
+    keyboard.display = &display;
+    keyboard.slow_typist = true;
+    fuzzing::keys_from_bytes(std::span(data, size),
+                             [&](const platform::Key& key) { keyboard.keys.push_back(key); });
+
+    console::ConsoleDevices devices;
+    devices.display = &display;
+    devices.keyboard = &keyboard;
+    devices.output = &output;
+    devices.key_pause_delay = std::chrono::milliseconds{0};
+    console::open_screen(devices);
+
+    const int status = console::run_program(app::run_velmorax);
+    fuzzing::require(status == 0 || status == 255, "exit status other than 0 and 255");
+    // At a terminal everything, the report included, goes to the screen.
+    fuzzing::require(output.bytes.empty(), "a terminal run wrote to the output stream");
+    const console::TextScreen& screen = console::text_screen();
+    fuzzing::require(screen.row >= 1 && screen.row <= 25 && screen.column >= 1 && screen.column <= 81,
+                     "the cursor is off the screen at the end");
+    fuzzing::require(display.cells == screen.cells, "the display is behind the model at the end");
+    return 0;
+}
