@@ -244,9 +244,9 @@ const std::vector<Calculation> calculations{
      " 1 Henerys "},
 };
 
-class Calculator : public CalculatorsPty, public ::testing::WithParamInterface<Calculation> {};
+class CalculatorInTerminal : public CalculatorsPty, public ::testing::WithParamInterface<Calculation> {};
 
-TEST_P(Calculator, TypedWithEditsShowsTheResultAndGoesBackToTheMenu) {
+TEST_P(CalculatorInTerminal, TypedWithEditsShowsTheResultAndGoesBackToTheMenu) {
     const Calculation& c = GetParam();
     // While a field is asked for, row 25 tells what to do.
     run_.send(c.steps.front().keys);
@@ -285,7 +285,7 @@ TEST_P(Calculator, TypedWithEditsShowsTheResultAndGoesBackToTheMenu) {
     end_with_choice_five();
 }
 
-INSTANTIATE_TEST_SUITE_P(FourKinds, Calculator, ::testing::ValuesIn(calculations),
+INSTANTIATE_TEST_SUITE_P(FourKinds, CalculatorInTerminal, ::testing::ValuesIn(calculations),
                          [](const ::testing::TestParamInfo<Calculation>& info) {
                              return std::string(info.param.name);
                          });
