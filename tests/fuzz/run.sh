@@ -100,6 +100,10 @@ for i in "${!pids[@]}"; do
         status=1
         echo "fuzz: $name: FINDING (log: $build/logs/$name.log)" >&2
         grep -E 'FUZZ FINDING|ERROR: |SUMMARY|runtime error|Test unit written' "$build/logs/$name.log" | head -20 >&2 || true
+        for input in "$build/findings/$name-"*; do
+            [ -f "$input" ] || continue
+            echo "input $(basename "$input") in hex: $(od -An -v -tx1 "$input" | tr -d ' \n' | head -c 2000)" >&2
+        done
     fi
 done
 exit "$status"
