@@ -140,7 +140,9 @@ protected:
     // The whole screen as the in-process program shows it after `model_keys`
     // (typed after the title screen's Enter).
     void expect_same_as_model(std::string_view model_keys) {
-        const auto capture = testing_support::run_program_with_keys("\r" + std::string(model_keys)).capture;
+        std::string keys = "\r";
+        keys.append(model_keys);
+        const auto capture = testing_support::run_program_with_keys(keys).capture;
         ASSERT_TRUE(capture.taken);
         EXPECT_TRUE(testing_support::shows_cells(run_.screen(), capture.cells)) << run_.screen_dump();
         EXPECT_EQ(run_.screen().bells(), capture.bells);

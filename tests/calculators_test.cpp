@@ -40,7 +40,7 @@ class CalculatorScreen : public ::testing::TestWithParam<GoldenCase> {};
 
 TEST_P(CalculatorScreen, MatchesGoldenScreen) {
     const GoldenCase& c = GetParam();
-    const auto capture = run_program_with_keys("\r" + std::string(c.keys)).capture;
+    const auto capture = run_program_with_keys(std::string("\r") + std::string(c.keys)).capture;
     EXPECT_TRUE(matches_golden_screen(c.name, capture));
     EXPECT_EQ(capture.bells, c.bells);
 }
@@ -81,7 +81,7 @@ class CalculatorResult : public ::testing::TestWithParam<ResultCase> {};
 
 TEST_P(CalculatorResult, ShowsTheScaledValueAndItsUnit) {
     const ResultCase& c = GetParam();
-    const auto capture = run_program_with_keys("\r" + std::string(c.keys)).capture;
+    const auto capture = run_program_with_keys(std::string("\r") + std::string(c.keys)).capture;
     EXPECT_EQ(trimmed(captured_text(capture, 13, c.value_column, 80)), c.shown);
     EXPECT_EQ(captured_attribute(capture, 13, c.value_column), 0x1F);
     // The closing prompt waits at the end of row 25.
@@ -140,7 +140,7 @@ class FieldRefusal : public ::testing::TestWithParam<RefusalCase> {};
 
 TEST_P(FieldRefusal, BeepsShowsTheMessageAndWaitsAtThePrompt) {
     const RefusalCase& c = GetParam();
-    const auto capture = run_program_with_keys("\r" + std::string(c.keys)).capture;
+    const auto capture = run_program_with_keys(std::string("\r") + std::string(c.keys)).capture;
     EXPECT_EQ(capture.bells, 1);
     EXPECT_EQ(captured_text(capture, c.row, 18, 17 + static_cast<int>(c.message.size())), c.message);
     EXPECT_EQ(captured_text(capture, c.row + 1, 18, 17 + static_cast<int>(c.prompt.size())), c.prompt);
@@ -155,7 +155,7 @@ TEST_P(FieldRefusal, EnterAtThePromptAsksForTheFieldAgainOnARepaintedPanel) {
     // The keys up to the refused entry's own line.
     before_value.erase(before_value.find_last_of('\r', before_value.size() - 2) + 1);
     const auto asked = run_program_with_keys("\r" + before_value).capture;
-    const auto asked_again = run_program_with_keys("\r" + std::string(c.keys) + "anything\r").capture;
+    const auto asked_again = run_program_with_keys(std::string("\r") + std::string(c.keys) + "anything\r").capture;
     EXPECT_EQ(asked_again.cells, asked.cells);
     EXPECT_EQ(asked_again.cursor_row, asked.cursor_row);
     EXPECT_EQ(asked_again.cursor_column, asked.cursor_column);
@@ -229,7 +229,7 @@ INSTANTIATE_TEST_SUITE_P(Letters, UnitStep,
 class MenuEscape : public ::testing::TestWithParam<std::string_view> {};
 
 TEST_P(MenuEscape, ReturnsToTheMainMenuAtOnce) {
-    const auto capture = run_program_with_keys("\r" + std::string(GetParam())).capture;
+    const auto capture = run_program_with_keys(std::string("\r") + std::string(GetParam())).capture;
     EXPECT_TRUE(at_main_menu(capture));
     EXPECT_EQ(capture.bells, 0);
 }

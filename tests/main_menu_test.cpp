@@ -74,7 +74,9 @@ class MenuChoice : public ::testing::TestWithParam<ChoiceCase> {};
 
 TEST_P(MenuChoice, RunsWhatTheMenuTableGivesForItsValue) {
     const ChoiceCase& c = GetParam();
-    const auto capture = run_program_with_keys("\r" + std::string(c.typed) + "\r").capture;
+    std::string keys = "\r";
+    keys.append(c.typed).append("\r");
+    const auto capture = run_program_with_keys(keys).capture;
     if (c.shows == notice) {
         EXPECT_EQ(captured_text(capture, 11, 17, 57), notice);
     } else {

@@ -576,7 +576,7 @@ std::string key_line_text() {
     std::string line = text_of(' ', 80);
     for (int k = 1; k <= 10; ++k) {
         const std::string number = std::to_string(k);
-        line.replace(static_cast<std::size_t>(8 * k - 8), number.size(), number);
+        std::copy(number.begin(), number.end(), line.begin() + (8 * k - 8));
     }
     return line;
 }

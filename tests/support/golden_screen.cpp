@@ -125,7 +125,9 @@ Legend legend_for(const ScreenCapture& capture) {
             line += " = ";
             line.push_back(hex[static_cast<std::size_t>(attribute >> 4)]);
             line.push_back(hex[static_cast<std::size_t>(attribute & 0xF)]);
-            line += " " + describe(static_cast<std::uint8_t>(attribute)) + "\n";
+            line += ' ';
+            line += describe(static_cast<std::uint8_t>(attribute));
+            line += '\n';
             legend.lines += line;
         }
     }
