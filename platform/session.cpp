@@ -44,6 +44,7 @@ struct TerminalHold {
 TerminalHold hold;
 volatile std::sig_atomic_t window_changed = 0;
 volatile std::sig_atomic_t continued = 0;
+volatile std::sig_atomic_t stopped = 0;  // given back for a stop, to be taken again
 
 // A resize that lands just before a wait for a key begins would not cut that
 // wait short: a one-shot timer signal shortly after makes sure one does.
@@ -99,8 +100,23 @@ void on_window_change(int) {
     arm_wake_timer();
 }
 
+// A stop (SIGTSTP) hands the terminal to the shell as at the end...
+void on_stop_request(int) {
+    int saved_errno = errno;
+    if (hold.held != 0) {
+        give_back_terminal();
+        stopped = 1;
+    }
+    raise(SIGSTOP);
+    errno = saved_errno;
+}
+
+// ... and continuing takes it again and paints the screen afresh.
 void on_continue(int) {
-    // Back from a stop: the shell had the terminal meanwhile.
+    if (stopped != 0) {
+        stopped = 0;
+        hold.held = 1;
+    }
     if (hold.held != 0 && hold.settings_changed) {
         tcsetattr(hold.settings_fd, TCSANOW, &hold.raw);
     }
@@ -129,6 +145,7 @@ void install_signal_handlers() {
     // No SA_RESTART: a wait for a key is cut short so the screen can be redrawn.
     install_handler(SIGWINCH, on_window_change, 0);
     install_handler(SIGCONT, on_continue, 0);
+    install_handler(SIGTSTP, on_stop_request, 0);
     install_handler(wake_signal, on_wake, 0);
     if (wake_timer_ready == 0) {
         sigevent event{};

@@ -127,6 +127,8 @@ void TerminalRenderer::resize(int rows, int columns) {
 void TerminalRenderer::repaint_all() {
     shown_.painted = false;
     shown_.cursor_known = false;
+    shown_.cursor_visible = true;
+    shown_.cursor_shape.reset();
 }
 
 std::string TerminalRenderer::render(const Frame& frame) {
@@ -433,6 +435,7 @@ void TerminalRenderer::set_shape(CursorShape shape, std::string& out) {
     const ShapeSequences& sequences = options_.linux_console ? linux_shapes : xterm_shapes;
     out += shape == CursorShape::half_block ? sequences.half_block : sequences.underline;
     shown_.cursor_shape = shape;
+    shown_.shape_changed = true;
 }
 
 std::string TerminalRenderer::restore_sequence() const {
@@ -441,7 +444,7 @@ std::string TerminalRenderer::restore_sequence() const {
         return out;
     }
     out += "\x1b[?7h\x1b[0m";
-    if (shown_.cursor_shape) {
+    if (shown_.shape_changed) {
         out += options_.linux_console ? std::string(linux_shape_reset) : options_.cursor_shape_reset;
     }
     // The shell's prompt goes on a fresh line below the last screen; on a

@@ -37,7 +37,7 @@ public:
     std::string render(const Frame& frame);
 
     // The terminal was resized (or its contents are no longer known): the
-    // next render clears it and paints everything.
+    // next render clears it and paints everything, cursor included.
     void resize(int rows, int columns);
     void repaint_all();
 
@@ -64,7 +64,8 @@ private:
         int cursor_row = 1;
         int cursor_column = 1;
         bool cursor_visible = true;   // the user's cursor is visible at start
-        std::optional<CursorShape> cursor_shape;  // empty: the user's own shape
+        std::optional<CursorShape> cursor_shape;  // empty: not known to be ours
+        bool shape_changed = false;  // a shape was ever sent: the user's must come back
         bool ever_drawn = false;
     };
 

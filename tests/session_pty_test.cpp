@@ -211,6 +211,31 @@ TEST_F(SessionPty, ResizeWhileTypingKeepsTheTypedText) {
     EXPECT_TRUE(run.wait_for_row(19, "Selection is  1234")) << run.screen_dump();
 }
 
+TEST_F(SessionPty, AStopGivesTheTerminalBackAndContinuingTakesItAgain) {
+    PtyRunner run;
+    start(run);
+    SampleFrame title = title_at_start();
+    ASSERT_TRUE(run.wait_for(showing(title))) << run.screen_dump();
+    run.send_signal(SIGTSTP);
+    bool given_back = run.wait_for([&](const TerminalEmulator&) {
+        return run.settings_text() == run.settings_text_before();
+    });
+    EXPECT_TRUE(given_back) << "the shell's settings while stopped";
+    EXPECT_TRUE(run.screen().cursor().visible);
+    run.send_signal(SIGCONT);
+    EXPECT_TRUE(run.wait_for([&](const TerminalEmulator& screen) {
+        return run.settings_text() != run.settings_text_before() &&
+               testing_support::shows_cells(screen, title.cells);
+    })) << run.screen_dump();
+    run.send(testing_support::keys::enter);
+    EXPECT_TRUE(run.wait_for_text(menu_prompt)) << run.screen_dump();
+    run.send("5\r");
+    auto result = run.wait_exit();
+    ASSERT_TRUE(result);
+    EXPECT_EQ(*result, testing_support::exited_with(0));
+    expect_terminal_given_back(run);
+}
+
 struct SizeCase {
     int rows;
     int columns;
