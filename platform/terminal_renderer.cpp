@@ -182,8 +182,10 @@ void TerminalRenderer::compose(const Frame& frame, std::string& out) {
     }
     bool body_moved = moved_;
 
+    // Column 81 (a full row) shows on column 80; anything else off the
+    // screen, or off a smaller terminal, is not shown.
     int cursor_row = frame.cursor_row;
-    int cursor_column = std::min(frame.cursor_column, screen_columns);
+    int cursor_column = frame.cursor_column == screen_columns + 1 ? screen_columns : frame.cursor_column;
     bool want_visible = frame.cursor_shape != CursorShape::hidden && cursor_row >= 1 &&
                         cursor_row <= visible_rows() && cursor_column >= 1 &&
                         cursor_column <= visible_columns();

@@ -390,6 +390,33 @@ TEST(Renderer, ResizeRepaintsEverythingAtTheNewSize) {
     }
 }
 
+TEST(Renderer, ACursorOutsideTheScreenIsHidden) {
+    struct Case {
+        int row;
+        int column;
+    };
+    for (Case c : {Case{0, 1}, Case{26, 1}, Case{1, 0}, Case{1, 82}, Case{-5, -5}, Case{1000, 1000}}) {
+        Terminal t(25, 80);
+        SampleFrame s = testing_support::main_menu_frame();
+        t.show(s);
+        s.cursor_row = c.row;
+        s.cursor_column = c.column;
+        t.show(s);
+        EXPECT_FALSE(t.emulator.cursor().visible) << c.row << "," << c.column;
+        EXPECT_TRUE(testing_support::shows_cells(t.emulator, s.cells));
+    }
+}
+
+TEST(Renderer, AFullRowShowsTheCursorOnColumn80) {
+    Terminal t(25, 80);
+    SampleFrame s = testing_support::main_menu_frame();
+    s.cursor_row = 10;
+    s.cursor_column = 81;
+    t.show(s);
+    EXPECT_TRUE(shows(t, s));
+    EXPECT_EQ(t.emulator.cursor().column, 80);
+}
+
 TEST(Renderer, RepaintAllRedrawsAScreenSomeoneElseChanged) {
     Terminal t(25, 80);
     SampleFrame s = testing_support::main_menu_frame();
