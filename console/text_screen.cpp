@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "console/fatal_errors.h"
+#include "platform/fd_stream.h"
 
 namespace console {
 
@@ -88,6 +89,14 @@ constexpr std::string_view stream_line_end = "\r\n";
 struct ScreenState {
     TextScreen screen;
     ConsoleDevices devices;
+    // devices.output when it is a descriptor stream, written to in place.
+    platform::FdStream* fd_output = nullptr;
+    // A clear not yet written into the cells. Batch runs clear twice for
+    // every calculation and never look at the cells, so the clear waits until
+    // they are next reached: through grid() here, through text_screen()
+    // from outside.
+    bool clear_pending = false;
+    std::uint8_t clear_attribute = 7;
 };
 
 ScreenState state;
@@ -101,21 +110,36 @@ std::uint8_t attribute_of(int foreground, int background) {
     return static_cast<std::uint8_t>(foreground % 16 + 16 * (background % 8) + blink);
 }
 
-Cell* row_start(int row) { return &screen().cells[cell_index(row, 1)]; }
-
 // Blanks rows first to last: one row is filled and copied to the others.
 // (A plain fill over the whole grid compiles to a loop that stalls on every
 // store here, ten times slower.)
-void blank_rows(int first, int last) {
-    Cell* start = row_start(first);
-    const Cell blank{' ', screen().attribute};
+void fill_blank_rows(platform::CellGrid& cells, int first, int last, std::uint8_t attribute) {
+    Cell* start = &cells[cell_index(first, 1)];
+    const Cell blank{' ', attribute};
     for (int column = 0; column < screen_columns; ++column) {
         start[column] = blank;
     }
     for (int row = first + 1; row <= last; ++row) {
-        std::memcpy(row_start(row), start, sizeof(Cell) * screen_columns);
+        std::memcpy(&cells[cell_index(row, 1)], start, sizeof(Cell) * screen_columns);
     }
 }
+
+void settle_clear() {
+    if (state.clear_pending) {
+        state.clear_pending = false;
+        fill_blank_rows(state.screen.cells, top_row, key_line_row, state.clear_attribute);
+    }
+}
+
+// The cells, with any pending clear done: every use of them goes through here.
+platform::CellGrid& grid() {
+    settle_clear();
+    return state.screen.cells;
+}
+
+Cell* row_start(int row) { return &grid()[cell_index(row, 1)]; }
+
+void blank_rows(int first, int last) { fill_blank_rows(grid(), first, last, screen().attribute); }
 
 void blank_row(int row) { blank_rows(row, row); }
 
@@ -164,7 +188,7 @@ void write_glyphs(std::string_view glyphs) {
         }
         const std::size_t room = static_cast<std::size_t>(full_row_column - s.column);
         const std::size_t count = std::min(glyphs.size(), room);
-        Cell* out = &s.cells[cell_index(s.row, s.column)];
+        Cell* out = &grid()[cell_index(s.row, s.column)];
         const std::uint8_t attribute = s.attribute;
         for (std::size_t i = 0; i < count; ++i) {
             out[i] = Cell{code_at(glyphs, i), attribute};
@@ -297,54 +321,223 @@ void screen_put_text(std::string_view text) {
 
 // ---- The redirected stream -------------------------------------------------
 
-void stream_write(std::string_view bytes) {
-    if (state.devices.output != nullptr && !bytes.empty()) {
-        state.devices.output->write(bytes);
-    }
-}
+// Wide enough that no count of codes overflows it.
+using StreamCount = std::int64_t;
 
-int stream_tab_stop(int column) {
+StreamCount stream_tab_stop(StreamCount column) {
     // To the next tab stop, as a viewer of the text would show it.
-    return std::min(column - (column - 1) % tab_width + tab_width, stream_column_limit);
+    return std::min(column - (column - 1) % tab_width + tab_width, StreamCount{stream_column_limit});
 }
 
-int stream_column_plus(int column, std::size_t count) {
-    const std::size_t limited = std::min(count, static_cast<std::size_t>(stream_column_limit));
-    return std::min(column + static_cast<int>(limited), stream_column_limit);
-}
-
-// Each code is one byte, except 10 and 13, which both become CR LF; the
-// bytes between line ends go out as one write.
-void stream_put_text(std::string_view text) {
-    TextScreen& s = screen();
-    std::size_t unwritten = 0;
-    std::size_t i = 0;
-    while (true) {
-        const std::size_t run = plain_run_length(text.substr(i), stream_table);
-        s.stream_column = stream_column_plus(s.stream_column, run);
-        i += run;
-        if (i == text.size()) {
+// The bytes for `text`, each 10 and 13 as CR LF, written from `out`
+// (room for two bytes per code); returns the end. The column
+// is counted from the last code that set it, so plain runs cost nothing;
+// past the limit every column behaves alike, so it is capped once at the end.
+char* translate_for_stream(std::string_view text, char* out, int& stream_column) {
+    const char* in = text.data();
+    const char* const end = in + text.size();
+    const char* counted_from = in;
+    StreamCount column = stream_column;
+    for (;;) {
+        while (end - in >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, in, sizeof word);
+            if (has_byte_below_32(word)) {
+                break;
+            }
+            std::memcpy(out, &word, sizeof word);
+            in += sizeof word;
+            out += sizeof word;
+        }
+        if (in == end) {
             break;
         }
-        switch (stream_table[code_at(text, i)]) {
+        const char code = *in;
+        switch (stream_table[static_cast<std::uint8_t>(code)]) {
             case StreamCode::plain:
-                break;
+                *out++ = code;
+                ++in;
+                continue;
             case StreamCode::tab:
-                s.stream_column = stream_tab_stop(s.stream_column);
+                column = stream_tab_stop(column + (in - counted_from));
+                *out++ = code;
                 break;
             case StreamCode::column_reset:
-                s.stream_column = 1;
+                column = 1;
+                *out++ = code;
                 break;
             case StreamCode::line_end:
-                stream_write(text.substr(unwritten, i - unwritten));
-                stream_write(stream_line_end);
-                unwritten = i + 1;
-                s.stream_column = 1;
+                column = 1;
+                *out++ = '\r';
+                *out++ = '\n';
                 break;
         }
-        ++i;
+        ++in;
+        counted_from = in;
     }
-    stream_write(text.substr(unwritten));
+    column += end - counted_from;
+    stream_column = static_cast<int>(std::min(column, StreamCount{stream_column_limit}));
+    return out;
+}
+
+// Codes 9 to 13 change the column otherwise than by one, and 10 and 13 are
+// written as two bytes; every code below 32 sends a text the general way.
+std::uint64_t below_32_flags(std::uint64_t word) {
+    constexpr std::uint64_t ones = 0x0101010101010101ULL;
+    return (word - ones * 32) & ~word & (ones * 128);
+}
+
+std::uint32_t below_32_flags(std::uint32_t word) {
+    constexpr std::uint32_t ones = 0x01010101U;
+    return (word - ones * 32) & ~word & (ones * 128);
+}
+
+template <typename Word>
+Word load(const char* from) {
+    Word word;
+    std::memcpy(&word, from, sizeof word);
+    return word;
+}
+
+template <typename Word>
+void store(char* to, Word word) {
+    std::memcpy(to, &word, sizeof word);
+}
+
+// Sixteen codes at a time, as vectors where the target has them (SSE2 on
+// x86-64); a comparison gives all ones in each lane where it holds.
+using CodeBlock = std::uint8_t __attribute__((vector_size(16)));
+
+bool any_lane_set(CodeBlock lanes) {
+    std::uint64_t halves[2];
+    std::memcpy(halves, &lanes, sizeof halves);
+    return (halves[0] | halves[1]) != 0;
+}
+
+// Copies the text and tells whether it holds no code below 32. The last
+// block overlaps the one before, so no code is looked at one by one.
+bool copy_unless_below_32(std::string_view text, char* out) {
+    const char* in = text.data();
+    const std::size_t length = text.size();
+    if (length >= sizeof(CodeBlock)) {
+        constexpr std::size_t step = sizeof(CodeBlock);
+        CodeBlock below{};
+        for (std::size_t i = 0; i + step <= length; i += step) {
+            const auto block = load<CodeBlock>(in + i);
+            below |= reinterpret_cast<CodeBlock>(block < 32);
+            store(out + i, block);
+        }
+        const auto last = load<CodeBlock>(in + length - step);
+        below |= reinterpret_cast<CodeBlock>(last < 32);
+        store(out + length - step, last);
+        return !any_lane_set(below);
+    }
+    if (length >= 8) {
+        const auto first = load<std::uint64_t>(in);
+        const auto last = load<std::uint64_t>(in + length - 8);
+        store(out, first);
+        store(out + length - 8, last);
+        return (below_32_flags(first) | below_32_flags(last)) == 0;
+    }
+    if (length >= 4) {
+        const auto first = load<std::uint32_t>(in);
+        const auto last = load<std::uint32_t>(in + length - 4);
+        store(out, first);
+        store(out + length - 4, last);
+        return (below_32_flags(first) | below_32_flags(last)) == 0;
+    }
+    if (length == 0) {
+        return true;
+    }
+    // One to three codes: the first, the middle and the last cover them.
+    const auto first = static_cast<std::uint8_t>(in[0]);
+    const auto middle = static_cast<std::uint8_t>(in[length / 2]);
+    const auto last = static_cast<std::uint8_t>(in[length - 1]);
+    out[0] = static_cast<char>(first);
+    out[length / 2] = static_cast<char>(middle);
+    out[length - 1] = static_cast<char>(last);
+    return std::min({first, middle, last}) >= 32;
+}
+
+// Texts go a block at a time, straight into the descriptor stream's buffer
+// when the output is one, else through a block handed to write.
+constexpr std::size_t stream_block = 2048;
+
+constexpr std::size_t stream_room_for(std::size_t length) {
+    return 2 * length + 2 * stream_line_end.size();
+}
+
+char* put_line_end(char* out) {
+    std::memcpy(out, stream_line_end.data(), stream_line_end.size());
+    return out + stream_line_end.size();
+}
+
+// The bytes of one block, with a line end before and after it as asked.
+char* translate_block(std::string_view text, bool line_end_before, bool line_end_after, char* out) {
+    TextScreen& s = screen();
+    if (line_end_before) {
+        out = put_line_end(out);
+        s.stream_column = 1;
+    }
+    out = translate_for_stream(text, out, s.stream_column);
+    if (line_end_after) {
+        out = put_line_end(out);
+        s.stream_column = 1;
+    }
+    return out;
+}
+
+void stream_put_block(std::string_view text, bool line_end_before, bool line_end_after) {
+    if (platform::FdStream* fd_stream = state.fd_output) {
+        if (char* out = fd_stream->reserve(stream_room_for(text.size()))) {
+            char* done = translate_block(text, line_end_before, line_end_after, out);
+            fd_stream->commit(static_cast<std::size_t>(done - out));
+            return;
+        }
+    }
+    std::array<char, stream_room_for(stream_block)> block;
+    char* done = translate_block(text, line_end_before, line_end_after, block.data());
+    const std::size_t length = static_cast<std::size_t>(done - block.data());
+    if (state.devices.output != nullptr && length > 0) {
+        state.devices.output->write({block.data(), length});
+    }
+}
+
+[[gnu::noinline]] void stream_put_any(std::string_view text, bool line_end_before, bool line_end_after) {
+    while (text.size() > stream_block) {
+        stream_put_block(text.substr(0, stream_block), line_end_before, false);
+        line_end_before = false;
+        text.remove_prefix(stream_block);
+    }
+    stream_put_block(text, line_end_before, line_end_after);
+}
+
+// Each code is one byte, except 10 and 13, which both become CR LF. The
+// common case, a short text with no code below 32 and room for it in the
+// descriptor stream's buffer, is one copy with no call.
+void stream_put_text(std::string_view text, bool line_end_before = false, bool line_end_after = false) {
+    platform::FdStream* fd_stream = state.fd_output;
+    const std::size_t length = text.size();
+    char* const out =
+        fd_stream != nullptr && length <= stream_block ? fd_stream->free_room(stream_room_for(length)) : nullptr;
+    const std::size_t before = line_end_before ? stream_line_end.size() : 0;
+    if (out == nullptr || !copy_unless_below_32(text, out + before)) {
+        stream_put_any(text, line_end_before, line_end_after);
+        return;
+    }
+    TextScreen& s = screen();
+    if (line_end_before) {
+        put_line_end(out);
+        s.stream_column = 1;
+    }
+    s.stream_column = std::min(s.stream_column + static_cast<int>(length), stream_column_limit);
+    std::size_t written = before + length;
+    if (line_end_after) {
+        put_line_end(out + written);
+        written += stream_line_end.size();
+        s.stream_column = 1;
+    }
+    fd_stream->commit(written);
 }
 
 void put_text(std::string_view text) {
@@ -370,6 +563,8 @@ bool fits_on_row(std::size_t length, int column) {
 
 void open_screen(const ConsoleDevices& devices) {
     state.devices = devices;
+    state.fd_output = dynamic_cast<platform::FdStream*>(devices.output);
+    state.clear_pending = false;
     state.screen = TextScreen{};
     state.screen.redirected = !devices.stdout_is_console;
     state.screen.start_cursor_shape = CursorShape::underline;
@@ -384,14 +579,17 @@ void close_screen() {
     flush_screen();
 }
 
-TextScreen& text_screen() { return state.screen; }
+TextScreen& text_screen() {
+    settle_clear();
+    return state.screen;
+}
 
 const ConsoleDevices& console_devices() { return state.devices; }
 
 void flush_screen() {
     const TextScreen& s = screen();
     if (state.devices.display != nullptr) {
-        state.devices.display->present(platform::Frame{&s.cells, s.row, s.column, s.cursor_shape});
+        state.devices.display->present(platform::Frame{&grid(), s.row, s.column, s.cursor_shape});
     }
     if (state.devices.output != nullptr) {
         state.devices.output->flush();
@@ -402,7 +600,8 @@ void flush_screen() {
 
 void clear_screen() {
     TextScreen& s = screen();
-    blank_rows(top_row, key_line_row);
+    state.clear_pending = true;
+    state.clear_attribute = s.attribute;
     if (s.key_line_shown) {
         draw_key_line();
     }
@@ -440,25 +639,35 @@ void locate(std::optional<long> row, std::optional<long> column, std::source_loc
     s.cursor_shape = CursorShape::hidden;
 }
 
-void print_text(std::string_view text) {
+namespace {
+
+// One item: moved whole to the next row when it does not fit, unless it
+// already starts a row. In the stream the line ends and the text are one
+// write.
+void print_item(std::string_view text, bool line_end_after) {
     TextScreen& s = screen();
     s.cursor_shape = CursorShape::hidden;
-    if (text.empty()) {
+    if (s.redirected) {
+        const bool moved = !text.empty() && s.stream_column > 1 && !fits_on_row(text.size(), s.stream_column);
+        stream_put_text(text, moved, line_end_after);
         return;
     }
-    // One item: moved whole to the next row when it does not fit, unless it
-    // already starts a row.
-    const int column = s.redirected ? s.stream_column : s.column;
-    if (column > 1 && !fits_on_row(text.size(), column)) {
+    if (!text.empty()) {
+        if (s.column > 1 && !fits_on_row(text.size(), s.column)) {
+            new_line();
+        }
+        screen_put_text(text);
+    }
+    if (line_end_after) {
         new_line();
     }
-    put_text(text);
 }
 
-void print_line(std::string_view text) {
-    print_text(text);
-    new_line();
-}
+}  // namespace
+
+void print_text(std::string_view text) { print_item(text, false); }
+
+void print_line(std::string_view text) { print_item(text, true); }
 
 void beep() {
     if (screen().redirected) {
@@ -484,8 +693,7 @@ void put_chars(std::string_view text) {
 void new_line() {
     screen().cursor_shape = CursorShape::hidden;
     if (screen().redirected) {
-        stream_write(stream_line_end);
-        screen().stream_column = 1;
+        stream_put_text({}, true);
     } else {
         keep_cursor_on_grid();
         screen_new_line();

@@ -1,0 +1,351 @@
+// The buffered descriptor stream, and the redirected text screen writing
+// straight into its buffer: the bytes and stream column of the codes written
+// out one at a time, through it and through any other stream, whatever the
+// texts and however small the buffer.
+
+#include "platform/fd_stream.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/text_screen.h"
+#include "support/fake_devices.h"
+
+namespace {
+
+using testing_support::ConsoleFakes;
+using testing_support::MemoryStream;
+
+// An unnamed temporary file; what reached it is read back from the start.
+class TemporaryFile {
+public:
+    TemporaryFile() : file_(std::tmpfile()) {}
+    ~TemporaryFile() {
+        if (file_ != nullptr) {
+            std::fclose(file_);
+        }
+    }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+    int fd() const { return fileno(file_); }
+
+    std::string contents() const {
+        std::string bytes;
+        char block[4096];
+        off_t at = 0;
+        for (;;) {
+            const ssize_t got = ::pread(fd(), block, sizeof block, at);
+            if (got <= 0) {
+                return bytes;
+            }
+            bytes.append(block, static_cast<std::size_t>(got));
+            at += got;
+        }
+    }
+
+private:
+    std::FILE* file_;
+};
+
+TEST(FdStream, NothingReachesTheFileBeforeAFlush) {
+    TemporaryFile file;
+    platform::FdStream stream(file.fd(), 16);
+    stream.write("abc");
+    EXPECT_EQ(file.contents(), "");
+    stream.flush();
+    EXPECT_EQ(file.contents(), "abc");
+}
+
+TEST(FdStream, AFullBufferIsHandedOnAndLongWritesGoStraightThrough) {
+    TemporaryFile file;
+    platform::FdStream stream(file.fd(), 8);
+    stream.write("12345");
+    stream.write("6789");  // does not fit: the first five go first
+    EXPECT_EQ(file.contents(), "12345");
+    stream.write("abcdefghij");  // longer than the buffer
+    EXPECT_EQ(file.contents(), "123456789abcdefghij");
+    stream.flush();
+    EXPECT_EQ(file.contents(), "123456789abcdefghij");
+}
+
+TEST(FdStream, ReservedBytesKeepTheirPlaceAmongWrites) {
+    TemporaryFile file;
+    {
+        platform::FdStream stream(file.fd(), 8);
+        stream.write("ab");
+        char* room = stream.reserve(4);
+        ASSERT_NE(room, nullptr);
+        room[0] = 'c';
+        room[1] = 'd';
+        room[2] = 'X';  // not committed: never written
+        stream.commit(2);
+        stream.write("ef");
+        room = stream.reserve(6);  // only four are free: the buffer goes first
+        ASSERT_NE(room, nullptr);
+        EXPECT_EQ(file.contents(), "abcdef");
+        room[0] = 'g';
+        stream.commit(1);
+    }  // the destructor flushes
+    EXPECT_EQ(file.contents(), "abcdefg");
+}
+
+TEST(FdStream, NoRoomBeyondTheCapacity) {
+    TemporaryFile file;
+    platform::FdStream stream(file.fd(), 8);
+    EXPECT_EQ(stream.reserve(9), nullptr);
+    EXPECT_NE(stream.reserve(8), nullptr);
+    stream.write("abc");
+    EXPECT_EQ(stream.free_room(6), nullptr);
+    EXPECT_NE(stream.free_room(5), nullptr);
+    EXPECT_EQ(file.contents(), "");
+}
+
+// ---- The text screen over a descriptor stream ----------------------------------
+
+enum class Step { print_text, print_line, put_chars, new_line, beep };
+
+struct Action {
+    Step step;
+    std::string text;
+};
+
+struct Outcome {
+    std::string bytes;
+    std::vector<int> columns;  // the stream column after each action
+};
+
+void perform(const Action& action) {
+    switch (action.step) {
+        case Step::print_text:
+            console::print_text(action.text);
+            break;
+        case Step::print_line:
+            console::print_line(action.text);
+            break;
+        case Step::put_chars:
+            console::put_chars(action.text);
+            break;
+        case Step::new_line:
+            console::new_line();
+            break;
+        case Step::beep:
+            console::beep();
+            break;
+    }
+}
+
+// The stream written out one code at a time, with the item rule: what both
+// paths must give.
+struct ReferenceStream {
+    Outcome outcome;
+    int column = 1;
+
+    void line_end() {
+        outcome.bytes += "\r\n";
+        column = 1;
+    }
+    void codes(std::string_view text) {
+        for (char c : text) {
+            const auto code = static_cast<std::uint8_t>(c);
+            if (code == 10 || code == 13) {
+                line_end();
+            } else {
+                outcome.bytes.push_back(c);
+                if (code == 9) {
+                    column = std::min((column - 1) / 8 * 8 + 9, 255);
+                } else if (code == 11 || code == 12) {
+                    column = 1;
+                } else {
+                    column = std::min(column + 1, 255);
+                }
+            }
+        }
+    }
+    void item(std::string_view text) {
+        const bool fits = column <= 81 && text.size() <= static_cast<std::size_t>(81 - column);
+        if (!text.empty() && column > 1 && !fits) {
+            line_end();
+        }
+        codes(text);
+    }
+    void perform(const Action& action) {
+        switch (action.step) {
+            case Step::print_text:
+                item(action.text);
+                break;
+            case Step::print_line:
+                item(action.text);
+                line_end();
+                break;
+            case Step::put_chars:
+                codes(action.text);
+                break;
+            case Step::new_line:
+                line_end();
+                break;
+            case Step::beep:
+                codes("\a");
+                break;
+        }
+        outcome.columns.push_back(column);
+    }
+};
+
+Outcome reference(const std::vector<Action>& actions) {
+    ReferenceStream stream;
+    for (const Action& action : actions) {
+        stream.perform(action);
+    }
+    return stream.outcome;
+}
+
+Outcome through_memory(const std::vector<Action>& actions) {
+    ConsoleFakes fakes(false, false);
+    Outcome outcome;
+    for (const Action& action : actions) {
+        perform(action);
+        outcome.columns.push_back(console::text_screen().stream_column);
+    }
+    outcome.bytes = fakes.output.bytes;
+    return outcome;
+}
+
+Outcome through_descriptor(const std::vector<Action>& actions, std::size_t capacity) {
+    TemporaryFile file;
+    platform::FdStream stream(file.fd(), capacity);
+    ConsoleFakes fakes(false, false);
+    console::ConsoleDevices devices = console::console_devices();
+    devices.output = &stream;
+    console::open_screen(devices);
+    Outcome outcome;
+    for (const Action& action : actions) {
+        perform(action);
+        outcome.columns.push_back(console::text_screen().stream_column);
+    }
+    console::flush_screen();
+    outcome.bytes = file.contents();
+    return outcome;
+}
+
+void expect_same_through_descriptors(const std::vector<Action>& actions, const std::string& what) {
+    const Outcome expected = reference(actions);
+    const Outcome in_memory = through_memory(actions);
+    EXPECT_EQ(in_memory.bytes, expected.bytes) << what << ", in memory";
+    EXPECT_EQ(in_memory.columns, expected.columns) << what << ", in memory";
+    for (std::size_t capacity : {std::size_t{1}, std::size_t{7}, std::size_t{100}, std::size_t{5000},
+                                 platform::FdStream::default_capacity}) {
+        const Outcome actual = through_descriptor(actions, capacity);
+        EXPECT_EQ(actual.bytes, expected.bytes) << what << ", capacity " << capacity;
+        EXPECT_EQ(actual.columns, expected.columns) << what << ", capacity " << capacity;
+    }
+}
+
+std::string text_of(char c, std::size_t length) { return std::string(length, c); }
+
+TEST(RedirectedToADescriptor, SameBytesAndColumnsForEachCodeAtEachPlace) {
+    const std::vector<int> codes = {0, 7, 8, 9, 10, 11, 12, 13, 14, 31, 32, 127, 128, 205, 255};
+    const std::vector<std::size_t> lengths = {1, 2, 3, 4, 7, 8, 9, 15, 16, 17, 31, 33, 80};
+    for (int code : codes) {
+        for (std::size_t length : lengths) {
+            for (std::size_t place : {std::size_t{0}, length / 2, length - 1}) {
+                std::string text = text_of('k', length);
+                text[place] = static_cast<char>(code);
+                expect_same_through_descriptors(
+                    {{Step::print_text, "abc"}, {Step::print_text, text}, {Step::print_line, text}},
+                    "code " + std::to_string(code) + " at " + std::to_string(place) + " of " +
+                        std::to_string(length));
+            }
+        }
+    }
+}
+
+TEST(RedirectedToADescriptor, ItemRuleLineEndsAndBells) {
+    expect_same_through_descriptors({{Step::print_text, text_of('a', 40)},
+                                     {Step::print_text, text_of('b', 41)},
+                                     {Step::print_line, text_of('c', 79)},
+                                     {Step::print_text, ""},
+                                     {Step::print_line, ""},
+                                     {Step::new_line, ""},
+                                     {Step::beep, ""},
+                                     {Step::put_chars, text_of('d', 90)},
+                                     {Step::print_line, "e"},
+                                     {Step::print_text, "tab\there\t"},
+                                     {Step::print_line, "x\ty"}},
+                                    "mixed items");
+}
+
+TEST(RedirectedToADescriptor, TextsLongerThanABlockKeepEveryByteAndTheColumn) {
+    std::string with_codes = text_of('z', 5000);
+    for (std::size_t place : {0, 2047, 2048, 2049, 4095, 4096, 4999}) {
+        with_codes[place] = place % 2 == 0 ? '\n' : '\t';
+    }
+    expect_same_through_descriptors({{Step::print_text, "start"},
+                                     {Step::print_text, text_of('y', 5000)},
+                                     {Step::print_line, with_codes},
+                                     {Step::put_chars, text_of('w', 300)}},
+                                    "long texts");
+}
+
+TEST(RedirectedToADescriptor, RandomTextsMatch) {
+    std::mt19937 random(20240611);
+    std::uniform_int_distribution<int> length_of(0, 120);
+    std::uniform_int_distribution<int> code_of(0, 255);
+    std::uniform_int_distribution<int> step_of(0, 4);
+    std::uniform_int_distribution<int> plain_or_any(0, 3);
+    for (int round = 0; round < 50; ++round) {
+        std::vector<Action> actions;
+        for (int i = 0; i < 40; ++i) {
+            std::string text;
+            const int length = length_of(random);
+            const bool any_codes = plain_or_any(random) == 0;
+            for (int k = 0; k < length; ++k) {
+                const int code = code_of(random);
+                text.push_back(static_cast<char>(any_codes || code >= 32 ? code : code + 32));
+            }
+            actions.push_back({static_cast<Step>(step_of(random)), text});
+        }
+        expect_same_through_descriptors(actions, "round " + std::to_string(round));
+    }
+}
+
+TEST(RedirectedToADescriptor, ReportsWrittenStraightToTheStreamStayInOrder) {
+    TemporaryFile file;
+    platform::FdStream stream(file.fd());
+    ConsoleFakes fakes(false, false);
+    console::ConsoleDevices devices = console::console_devices();
+    devices.output = &stream;
+    console::open_screen(devices);
+    console::print_text("before");
+    stream.write("|direct|");
+    console::print_line("after");
+    console::flush_screen();
+    EXPECT_EQ(file.contents(), "before|direct|after\r\n");
+}
+
+// A clear in redirected mode is put off; whoever looks at the cells sees it.
+TEST(RedirectedToADescriptor, ClearsShowInTheCellsWhenLookedAt) {
+    ConsoleFakes fakes(false, false);
+    console::set_colour(1, 2);
+    console::clear_screen();
+    console::set_colour(4, 5);  // after the clear: not the clear's colour
+    EXPECT_EQ(testing_support::cell_at(25, 80), (console::Cell{' ', 0x21}));
+    EXPECT_EQ(testing_support::cell_at(1, 1), (console::Cell{' ', 0x21}));
+    console::clear_screen();
+    console::toggle_key_line();
+    EXPECT_EQ(testing_support::cell_at(10, 40), (console::Cell{' ', 0x54}));
+    EXPECT_EQ(testing_support::cell_at(25, 1), (console::Cell{'1', 0x54}));
+    console::clear_screen();  // with the key line shown
+    EXPECT_EQ(testing_support::cell_at(25, 9), (console::Cell{'2', 0x54}));
+    EXPECT_EQ(testing_support::cell_at(24, 9), (console::Cell{' ', 0x54}));
+}
+
+}  // namespace
