@@ -1,12 +1,13 @@
 # Thin wrapper around CMake: `make run` builds and starts the calculator,
-# `make test` installs what the tests need and runs the whole suite twice,
-# once in a Release build and once under AddressSanitizer and UBSan.
+# `make test` installs what the tests need, runs the whole suite twice, once
+# in a Release build and once under AddressSanitizer and UBSan, and runs
+# clang-tidy and cppcheck.
 
 JOBS ?= $(shell nproc)
 RELEASE_DIR := build/release
 SANITIZE_DIR := build/sanitize
 
-.PHONY: run build test test-release test-sanitize deps clean
+.PHONY: run build test test-release test-sanitize static-analysis fuzz deps clean
 
 build:
 	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release -DVELMORAX_TESTS=OFF -DVELMORAX_BENCHMARKS=OFF
@@ -18,7 +19,15 @@ run: build
 deps:
 	bash scripts/install-test-deps.sh
 
-test: deps test-release test-sanitize
+test: deps test-release test-sanitize static-analysis
+
+static-analysis:
+	bash scripts/static-analysis.sh
+
+# Each fuzzer for FUZZ_SECONDS; CI runs them briefly, a longer run is by hand.
+FUZZ_SECONDS ?= 30
+fuzz:
+	bash tests/fuzz/run.sh $(FUZZ_SECONDS)
 
 test-release:
 	cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Release

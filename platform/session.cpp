@@ -95,13 +95,13 @@ void arm_wake_timer() {
     }
 }
 
-void on_window_change(int) {
+void on_window_change(int /*signal*/) {
     window_changed = 1;
     arm_wake_timer();
 }
 
 // A stop (SIGTSTP) hands the terminal to the shell as at the end...
-void on_stop_request(int) {
+void on_stop_request(int /*signal*/) {
     int saved_errno = errno;
     if (hold.held != 0) {
         give_back_terminal();
@@ -112,7 +112,7 @@ void on_stop_request(int) {
 }
 
 // ... and continuing takes it again and paints the screen afresh.
-void on_continue(int) {
+void on_continue(int /*signal*/) {
     if (stopped != 0) {
         stopped = 0;
         hold.held = 1;
@@ -125,7 +125,7 @@ void on_continue(int) {
 }
 
 // Does nothing: arriving is its whole purpose.
-void on_wake(int) {}
+void on_wake(int /*signal*/) {}
 
 void install_handler(int number, void (*handler)(int), int flags) {
     struct sigaction action {};
