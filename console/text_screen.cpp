@@ -514,7 +514,8 @@ void stream_put_block(std::string_view text, bool line_end_before, bool line_end
 
 // Each code is one byte, except 10 and 13, which both become CR LF. The
 // common case, a short text with no code below 32 and room for it in the
-// descriptor stream's buffer, is one copy with no call.
+// descriptor stream's buffer, is one copy with no call; the line ends go in
+// whether asked for or not and are counted only when asked for.
 void stream_put_text(std::string_view text, bool line_end_before = false, bool line_end_after = false) {
     platform::FdStream* fd_stream = state.fd_output;
     const std::size_t length = text.size();
@@ -525,19 +526,14 @@ void stream_put_text(std::string_view text, bool line_end_before = false, bool l
         stream_put_any(text, line_end_before, line_end_after);
         return;
     }
-    TextScreen& s = screen();
+    put_line_end(out + before + length);
     if (line_end_before) {
         put_line_end(out);
-        s.stream_column = 1;
     }
-    s.stream_column = std::min(s.stream_column + static_cast<int>(length), stream_column_limit);
-    std::size_t written = before + length;
-    if (line_end_after) {
-        put_line_end(out + written);
-        written += stream_line_end.size();
-        s.stream_column = 1;
-    }
-    fd_stream->commit(written);
+    TextScreen& s = screen();
+    const int start_column = line_end_before ? 1 : s.stream_column;
+    s.stream_column = line_end_after ? 1 : std::min(start_column + static_cast<int>(length), stream_column_limit);
+    fd_stream->commit(before + length + (line_end_after ? stream_line_end.size() : 0));
 }
 
 void put_text(std::string_view text) {
@@ -624,6 +620,16 @@ void set_colour(std::optional<long> foreground, std::optional<long> background, 
     s.attribute = attribute_of(s.foreground, s.background);
 }
 
+void set_colour_to(long foreground, long background, std::source_location where) {
+    if (foreground < 0 || foreground > max_foreground || background < 0 || background > max_background) {
+        raise_error(illegal_function_call, where);
+    }
+    TextScreen& s = screen();
+    s.foreground = static_cast<int>(foreground);
+    s.background = static_cast<int>(background);
+    s.attribute = attribute_of(s.foreground, s.background);
+}
+
 void locate(std::optional<long> row, std::optional<long> column, std::source_location where) {
     TextScreen& s = screen();
     const long last_row = s.key_line_shown ? scroll_bottom_row : key_line_row;
@@ -636,6 +642,17 @@ void locate(std::optional<long> row, std::optional<long> column, std::source_loc
     if (column) {
         s.column = static_cast<int>(*column);
     }
+    s.cursor_shape = CursorShape::hidden;
+}
+
+void locate_at(long row, long column, std::source_location where) {
+    TextScreen& s = screen();
+    const long last_row = s.key_line_shown ? scroll_bottom_row : key_line_row;
+    if (row < top_row || row > last_row || column < 1 || column > last_column) {
+        raise_error(illegal_function_call, where);
+    }
+    s.row = static_cast<int>(row);
+    s.column = static_cast<int>(column);
     s.cursor_shape = CursorShape::hidden;
 }
 

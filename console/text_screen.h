@@ -5,6 +5,7 @@
 // The terminal only shows this model; it is reached through platform::Display.
 
 #include <chrono>
+#include <concepts>
 #include <cstdint>
 #include <optional>
 #include <source_location>
@@ -69,6 +70,24 @@ void set_colour(std::optional<long> foreground, std::optional<long> background =
                 std::source_location where = std::source_location::current());
 void locate(std::optional<long> row, std::optional<long> column = std::nullopt,
             std::source_location where = std::source_location::current());
+
+// The same two with both values given as whole numbers, as the application
+// writes them nearly everywhere: nothing to build at the call. (GCC builds
+// each std::optional argument in memory a byte at a time and reads it back
+// whole, a stall on every call.)
+void set_colour_to(long foreground, long background, std::source_location where);
+void locate_at(long row, long column, std::source_location where);
+
+template <std::integral Foreground, std::integral Background>
+void set_colour(Foreground foreground, Background background,
+                std::source_location where = std::source_location::current()) {
+    set_colour_to(foreground, background, where);
+}
+
+template <std::integral Row, std::integral Column>
+void locate(Row row, Column column, std::source_location where = std::source_location::current()) {
+    locate_at(row, column, where);
+}
 void print_text(std::string_view text);
 void print_line(std::string_view text);
 void beep();
