@@ -537,6 +537,22 @@ void apply_key(EditLine& line, const Key& key) {
     act(line, command);
 }
 
+namespace {
+
+// The commonest key, a character from 32 on while the group has room, only
+// joins the typed-ahead group, just as apply_key would do with it; done here
+// without the lookups, since a batch run does little else per key.
+bool joined_typed_ahead(EditLine& line, const Key& key) {
+    if (key.name != KeyName::character || key.code < control_code_commands.size() ||
+        line.typed_count == typed_ahead_limit) {
+        return false;
+    }
+    line.typed_ahead[static_cast<std::size_t>(line.typed_count++)] = key.code;
+    return true;
+}
+
+}  // namespace
+
 std::string edit_line() {
     EditLine line = begin_edit_line();
     while (!line.finished) {
@@ -544,16 +560,32 @@ std::string edit_line() {
         if (!key) {
             input_ended(line);
         }
-        apply_key(line, *key);
+        if (!joined_typed_ahead(line, *key)) {
+            apply_key(line, *key);
+        }
     }
     return line_text(line);
 }
 
+namespace {
+
+bool is_leading_blank(char code) { return code == ' ' || code == '\t' || code == '\n'; }
+
+std::size_t count_leading_blanks(std::string_view line) {
+    std::size_t count = 0;
+    while (count < line.size() && is_leading_blank(line[count])) {
+        ++count;
+    }
+    return count;
+}
+
+}  // namespace
+
 std::optional<FieldText> line_to_field(std::string_view line) {
-    constexpr std::string_view leading_blanks = " \t\n";
     constexpr char quote = '"';
-    const std::size_t start = line.find_first_not_of(leading_blanks);
-    if (start == std::string_view::npos) {
+    // A loop over the codes: find_first_not_of searches its set once per code.
+    const std::size_t start = count_leading_blanks(line);
+    if (start == line.size()) {
         return FieldText{};
     }
     if (line[start] == quote) {
