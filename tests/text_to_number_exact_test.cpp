@@ -52,7 +52,8 @@ TEST(TextToNumberExact, PointsAndPowersAroundTheExactRange) {
         text.insert(point_at, 1, '.');
         const int power = static_cast<int>(random() % 61) - 30;
         if (random() % 2 == 0) {
-            text += "e" + std::to_string(power);
+            text += 'e';
+            text += std::to_string(power);
         }
         if (random() % 4 == 0) {
             text.insert(0, 1, '-');
