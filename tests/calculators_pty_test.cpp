@@ -19,6 +19,7 @@
 
 #include "support/golden_screen.h"
 #include "support/pty_runner.h"
+#include "support/terminal_given_back.h"
 #include "support/sample_frames.h"
 
 namespace {
@@ -93,22 +94,6 @@ std::string joined(std::initializer_list<std::string_view> parts) {
     return bytes;
 }
 
-// The last SGR sequence the program sent.
-std::string last_sgr(const std::string& output) {
-    for (std::size_t end = output.rfind('m'); end != std::string::npos && end > 1;
-         end = output.rfind('m', end - 1)) {
-        const std::size_t start = output.rfind("\x1b[", end);
-        if (start == std::string::npos) {
-            break;
-        }
-        const std::string_view body(output.data() + start + 2, end - start - 2);
-        if (body.find_first_not_of("0123456789;") == std::string_view::npos) {
-            return output.substr(start, end - start + 1);
-        }
-    }
-    return {};
-}
-
 class CalculatorsPty : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -155,13 +140,7 @@ protected:
         const auto result = run_.wait_exit();
         ASSERT_TRUE(result.has_value()) << "still running\n" << run_.screen_dump();
         EXPECT_EQ(*result, testing_support::exited_with(0));
-        EXPECT_EQ(run_.settings_text(), run_.settings_text_before()) << "stty -g before and after";
-        auto modes = testing_support::private_modes(run_.output());
-        EXPECT_TRUE(modes.count(7) == 0 || modes[7]) << "auto-wrap on";
-        EXPECT_TRUE(run_.screen().cursor().visible);
-        EXPECT_FALSE(run_.screen().alternate_screen_used());
-        EXPECT_EQ(last_sgr(run_.output()), "\x1b[0m") << "colours reset";
-        EXPECT_EQ(run_.error_output(), "") << "nothing on standard error (a sanitizer report, say)";
+        testing_support::expect_terminal_given_back(run_);
     }
 
     PtyRunner run_;

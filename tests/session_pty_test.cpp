@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "support/pty_runner.h"
+#include "support/terminal_given_back.h"
 #include "support/sample_frames.h"
 
 namespace {
@@ -19,6 +20,7 @@ using testing_support::PtyOptions;
 using testing_support::PtyRunner;
 using testing_support::SampleFrame;
 using testing_support::TerminalEmulator;
+using testing_support::expect_terminal_given_back;
 
 constexpr std::string_view title_prompt = "Press <ENTER> to continue.";
 constexpr std::string_view menu_prompt = "Make a selection from the MAIN MENU then <ENTER>.";
@@ -28,39 +30,6 @@ std::function<bool(const TerminalEmulator&)> showing(const SampleFrame& sample, 
     return [&sample, utf8](const TerminalEmulator& screen) {
         return static_cast<bool>(testing_support::shows_cells(screen, sample.cells, utf8));
     };
-}
-
-// The last SGR sequence in the output.
-std::string last_sgr(const std::string& output) {
-    std::size_t end = output.rfind('m');
-    while (end != std::string::npos) {
-        std::size_t start = output.rfind("\x1b[", end);
-        if (start == std::string::npos) {
-            break;
-        }
-        std::string_view candidate(output.data() + start + 2, end - start - 2);
-        if (candidate.find_first_not_of("0123456789;") == std::string_view::npos) {
-            return output.substr(start, end - start + 1);
-        }
-        end = end == 0 ? std::string::npos : output.rfind('m', end - 1);
-    }
-    return {};
-}
-
-// The terminal as the user had it: settings, auto-wrap, cursor, colours,
-// never the alternate screen.
-void expect_terminal_given_back(const PtyRunner& run) {
-    EXPECT_EQ(run.settings_text(), run.settings_text_before()) << "stty -g before and after";
-    auto modes = testing_support::private_modes(run.output());
-    EXPECT_TRUE(modes.count(7) == 0 || modes[7]) << "auto-wrap back on";
-    EXPECT_TRUE(modes.count(25) == 0 || modes[25]) << "cursor visible";
-    for (int alternate : {47, 1047, 1049}) {
-        EXPECT_FALSE(modes.count(alternate) && modes[alternate]) << "alternate screen " << alternate;
-    }
-    EXPECT_FALSE(run.screen().alternate_screen_used());
-    EXPECT_TRUE(run.screen().cursor().visible);
-    EXPECT_EQ(last_sgr(run.output()), "\x1b[0m") << "default colours for the shell";
-    EXPECT_EQ(run.error_output(), "");
 }
 
 SampleFrame title_at_start() { return testing_support::title_screen_frame(); }

@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "support/pty_runner.h"
+#include "support/terminal_given_back.h"
 
 namespace {
 
@@ -24,37 +25,11 @@ using testing_support::PtyOptions;
 using testing_support::PtyRunner;
 using testing_support::TerminalEmulator;
 namespace keys = testing_support::keys;
+using testing_support::expect_terminal_given_back;
 
 // On the title screen, and inside a terminal of 60 by 20 too.
 constexpr std::string_view title_text = "This program computes capacitive";
 constexpr std::string_view key_pause_text = "Hit any key to return to system";
-
-// The last SGR sequence the program sent.
-std::string last_sgr(const std::string& output) {
-    for (std::size_t end = output.rfind('m'); end != std::string::npos && end > 1;
-         end = output.rfind('m', end - 1)) {
-        const std::size_t start = output.rfind("\x1b[", end);
-        if (start == std::string::npos) {
-            break;
-        }
-        const std::string_view body(output.data() + start + 2, end - start - 2);
-        if (body.find_first_not_of("0123456789;") == std::string_view::npos) {
-            return output.substr(start, end - start + 1);
-        }
-    }
-    return {};
-}
-
-void expect_terminal_given_back(const PtyRunner& run) {
-    EXPECT_EQ(run.settings_text(), run.settings_text_before()) << "stty -g before and after";
-    auto modes = testing_support::private_modes(run.output());
-    EXPECT_TRUE(modes.count(7) == 0 || modes[7]) << "auto-wrap on";
-    EXPECT_TRUE(modes.count(25) == 0 || modes[25]) << "cursor shown";
-    EXPECT_TRUE(run.screen().cursor().visible) << "cursor visible";
-    EXPECT_FALSE(run.screen().alternate_screen_used());
-    EXPECT_EQ(last_sgr(run.output()), "\x1b[0m") << "colours reset";
-    EXPECT_EQ(run.error_output(), "") << "nothing on standard error (a sanitizer report, say)";
-}
 
 class WaysOut : public ::testing::Test {
 protected:
