@@ -368,9 +368,9 @@ void finish_at_end(EditLine& line) {
     move_to(line, line.length);
 }
 
+// break_program throws away the keys still queued.
 [[noreturn]] void do_break(EditLine& line) {
     finish_at_end(line);
-    console_devices().keyboard->discard_waiting();
     break_program();
 }
 
@@ -475,8 +475,6 @@ std::optional<Key> next_key(EditLine& line) {
 
 // ---- Around the line -----------------------------------------------------
 
-void write_text(std::string_view text) { put_chars(text); }
-
 // The line end after Enter. A redirected standard output gets the finished
 // line itself as well, written once whatever the cursor did.
 void end_line(std::string_view text) {
@@ -484,7 +482,7 @@ void end_line(std::string_view text) {
         new_line();
         return;
     }
-    write_text(text);
+    put_chars(text);
     new_line();
     if (console_devices().stdin_is_console) {
         new_line_on_screen();
@@ -493,7 +491,7 @@ void end_line(std::string_view text) {
 
 void redo_step() {
     new_line();
-    write_text(redo_message);
+    put_chars(redo_message);
     new_line();
 }
 
@@ -537,22 +535,6 @@ void apply_key(EditLine& line, const Key& key) {
     act(line, command);
 }
 
-namespace {
-
-// The commonest key, a character from 32 on while the group has room, only
-// joins the typed-ahead group, just as apply_key would do with it; done here
-// without the lookups, since a batch run does little else per key.
-bool joined_typed_ahead(EditLine& line, const Key& key) {
-    if (key.name != KeyName::character || key.code < control_code_commands.size() ||
-        line.typed_count == typed_ahead_limit) {
-        return false;
-    }
-    line.typed_ahead[static_cast<std::size_t>(line.typed_count++)] = key.code;
-    return true;
-}
-
-}  // namespace
-
 std::string edit_line() {
     EditLine line = begin_edit_line();
     while (!line.finished) {
@@ -560,9 +542,7 @@ std::string edit_line() {
         if (!key) {
             input_ended(line);
         }
-        if (!joined_typed_ahead(line, *key)) {
-            apply_key(line, *key);
-        }
+        apply_key(line, *key);
     }
     return line_text(line);
 }
@@ -608,7 +588,7 @@ std::optional<FieldText> line_to_field(std::string_view line) {
 
 FieldText read_field(std::string_view prompt) {
     for (;;) {
-        write_text(prompt);
+        put_chars(prompt);
         const std::string line = edit_line();
         end_line(line);
         try {
@@ -617,7 +597,7 @@ FieldText read_field(std::string_view prompt) {
             }
         } catch (const std::bad_alloc&) {
             new_line();
-            write_text(string_space_message);
+            put_chars(string_space_message);
         }
         redo_step();
     }

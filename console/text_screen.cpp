@@ -282,10 +282,17 @@ void screen_control(Control action) {
     }
 }
 
-// True when some byte of the word is below 32, the only codes that can act.
-constexpr bool has_byte_below_32(std::uint64_t word) {
+// The top bit of each byte of the word that is below 32: codes 9 to 13
+// change the column otherwise than by one, 10 and 13 are written as two
+// bytes, and only codes below 32 can act, so a word without any is plain.
+constexpr std::uint64_t below_32_flags(std::uint64_t word) {
     constexpr std::uint64_t ones = 0x0101010101010101ULL;
-    return ((word - ones * 32) & ~word & (ones * 128)) != 0;
+    return (word - ones * 32) & ~word & (ones * 128);
+}
+
+constexpr std::uint32_t below_32_flags(std::uint32_t word) {
+    constexpr std::uint32_t ones = 0x01010101U;
+    return (word - ones * 32) & ~word & (ones * 128);
 }
 
 // The count of leading codes that the table calls plain; eight at a time
@@ -295,7 +302,7 @@ std::size_t plain_run_length(std::string_view text, const std::array<Action, 256
     std::size_t length = 0;
     for (std::uint64_t word = 0; length + sizeof word <= text.size(); length += sizeof word) {
         std::memcpy(&word, text.data() + length, sizeof word);
-        if (has_byte_below_32(word)) {
+        if (below_32_flags(word) != 0) {
             break;
         }
     }
@@ -342,7 +349,7 @@ char* translate_for_stream(std::string_view text, char* out, int& stream_column)
         while (end - in >= 8) {
             std::uint64_t word;
             std::memcpy(&word, in, sizeof word);
-            if (has_byte_below_32(word)) {
+            if (below_32_flags(word) != 0) {
                 break;
             }
             std::memcpy(out, &word, sizeof word);
@@ -378,18 +385,6 @@ char* translate_for_stream(std::string_view text, char* out, int& stream_column)
     column += end - counted_from;
     stream_column = static_cast<int>(std::min(column, StreamCount{stream_column_limit}));
     return out;
-}
-
-// Codes 9 to 13 change the column otherwise than by one, and 10 and 13 are
-// written as two bytes; every code below 32 sends a text the general way.
-std::uint64_t below_32_flags(std::uint64_t word) {
-    constexpr std::uint64_t ones = 0x0101010101010101ULL;
-    return (word - ones * 32) & ~word & (ones * 128);
-}
-
-std::uint32_t below_32_flags(std::uint32_t word) {
-    constexpr std::uint32_t ones = 0x01010101U;
-    return (word - ones * 32) & ~word & (ones * 128);
 }
 
 template <typename Word>
@@ -606,18 +601,10 @@ void clear_screen() {
     s.cursor_shape = CursorShape::hidden;
 }
 
+// An omitted value keeps the current one, which is always in range.
 void set_colour(std::optional<long> foreground, std::optional<long> background, std::source_location where) {
-    if (!within(foreground, 0, max_foreground) || !within(background, 0, max_background)) {
-        raise_error(illegal_function_call, where);
-    }
-    TextScreen& s = screen();
-    if (foreground) {
-        s.foreground = static_cast<int>(*foreground);
-    }
-    if (background) {
-        s.background = static_cast<int>(*background);
-    }
-    s.attribute = attribute_of(s.foreground, s.background);
+    const TextScreen& s = screen();
+    set_colour_to(foreground.value_or(s.foreground), background.value_or(s.background), where);
 }
 
 void set_colour_to(long foreground, long background, std::source_location where) {

@@ -1,5 +1,5 @@
-// edit_line takes an ordinary character while the typed-ahead group has room
-// without going through apply_key; for any keys, what it does must be what
+// edit_line reads the keys itself (the flushes, the typed-ahead rule for
+// input that is not the console); for any keys, what it does must be what
 // apply_key does key by key.
 
 #include <gtest/gtest.h>
