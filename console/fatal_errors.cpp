@@ -60,13 +60,14 @@ void write_to_standard_output(std::string_view text) {
         }
         return;
     }
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text.substr(i, line_end.size()) == line_end) {
-            new_line();
-            ++i;
-        } else {
-            put_char(static_cast<std::uint8_t>(text[i]));
+    for (;;) {
+        const std::size_t end = text.find(line_end);
+        put_chars(text.substr(0, end));
+        if (end == std::string_view::npos) {
+            return;
         }
+        new_line();
+        text.remove_prefix(end + line_end.size());
     }
 }
 

@@ -20,18 +20,12 @@ namespace {
 // finite operands an infinite result is an overflow and a NaN an invalid
 // operation. That needs no traps and no flag bookkeeping, and does not
 // depend on anything left in the flags by earlier code.
-Extended checked_operand(Extended value) {
+// Operands are checked the same way, so that nothing infinite ever enters.
+Extended checked(Extended value) {
     if (!std::isfinite(value)) {
         raise_error(overflow);
     }
     return value;
-}
-
-Extended checked_result(Extended result) {
-    if (!std::isfinite(result)) {
-        raise_error(overflow);
-    }
-    return result;
 }
 
 // 2^(exponent * log2(base)) for a base above zero.
@@ -48,7 +42,7 @@ Extended power_of_positive(Extended base, Extended exponent) {
         }
         return 0;
     }
-    return checked_result(std::exp2(t));
+    return checked(std::exp2(t));
 }
 
 bool is_integer_below_2_64(Extended value) {
@@ -76,24 +70,24 @@ void set_floating_point_environment() {
 }
 
 Extended add(Extended a, Extended b) {
-    return checked_result(checked_operand(a) + checked_operand(b));
+    return checked(checked(a) + checked(b));
 }
 
 Extended subtract(Extended a, Extended b) {
-    return checked_result(checked_operand(a) - checked_operand(b));
+    return checked(checked(a) - checked(b));
 }
 
 Extended multiply(Extended a, Extended b) {
-    return checked_result(checked_operand(a) * checked_operand(b));
+    return checked(checked(a) * checked(b));
 }
 
 Extended divide(Extended a, Extended b) {
-    checked_operand(a);
-    checked_operand(b);
+    checked(a);
+    checked(b);
     if (b == 0) {
         raise_error(a == 0 ? overflow : division_by_zero);
     }
-    return checked_result(a / b);
+    return checked(a / b);
 }
 
 std::partial_ordering compare(Extended a, Extended b) {
@@ -113,7 +107,7 @@ std::partial_ordering compare(Extended a, Extended b) {
 // precision), and overflows exactly when the value rounded with an
 // unbounded exponent reaches 2^128: from 2^128 - 2^103 on.
 Single to_single(Extended value) {
-    const Single result = static_cast<Single>(checked_operand(value));
+    const Single result = static_cast<Single>(checked(value));
     if (std::isinf(result)) {
         raise_error(overflow);
     }
@@ -121,8 +115,8 @@ Single to_single(Extended value) {
 }
 
 Extended power(Extended base, Extended exponent) {
-    checked_operand(base);
-    checked_operand(exponent);
+    checked(base);
+    checked(exponent);
     if (base > 0) {
         return power_of_positive(base, exponent);
     }
@@ -146,7 +140,7 @@ Extended power(Extended base, Extended exponent) {
 }
 
 std::int16_t round_to_integer(Extended value) {
-    checked_operand(value);
+    checked(value);
     // Ties to even without relying on the current rounding mode.
     Extended rounded = std::round(value);
     if (std::fabs(value - std::trunc(value)) == 0.5L) {

@@ -414,9 +414,4 @@ std::unique_ptr<Session> open_session(std::string& why) {
     return session;
 }
 
-[[noreturn]] void exit_process(int status) {
-    give_back_at_exit();
-    _exit(status & 0xFF);
-}
-
 }  // namespace platform

@@ -39,7 +39,4 @@ public:
 // Empty when the terminal cannot be set up; `why` then says what failed.
 std::unique_ptr<Session> open_session(std::string& why);
 
-// Ends the process at once with an 8-bit status.
-[[noreturn]] void exit_process(int status);
-
 }  // namespace platform

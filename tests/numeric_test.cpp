@@ -9,21 +9,14 @@
 #include <vector>
 
 #include "console/fatal_errors.h"
+#include "support/error_of.h"
 
 namespace {
 
 using console::Extended;
 using console::Single;
 
-// The error number an operation raises, or 0 when it completes.
-int error_of(const std::function<void()>& operation) {
-    try {
-        operation();
-    } catch (const console::RunTimeError& error) {
-        return error.number;
-    }
-    return 0;
-}
+using testing_support::error_of;
 
 std::uint32_t bits_of(Single value) {
     return std::bit_cast<std::uint32_t>(value);

@@ -17,6 +17,7 @@
 
 #include "console/fatal_errors.h"
 #include "console/number_display.h"
+#include "support/error_of.h"
 
 namespace {
 
@@ -36,14 +37,7 @@ std::string repeated(std::size_t count, char c) {
     return std::string(count, c);
 }
 
-int error_of(const std::function<void()>& operation) {
-    try {
-        operation();
-    } catch (const console::RunTimeError& error) {
-        return error.number;
-    }
-    return 0;
-}
+using testing_support::error_of;
 
 struct ValueCase {
     std::string text;
