@@ -65,33 +65,24 @@ constexpr PlacedText menu_lines[] = {
 static_assert(status_line.size() == 80);
 static_assert(menu_title.size() == 38 && panel_blank.size() == 40);
 
-// The frame's pieces, built once: the menu is drawn again before every
-// calculation, and building them each time was a good part of a batch run.
-struct TitleFramePieces {
-    std::string horizontal = console::repeat_char(39, double_horizontal);
-    std::string top_left = console::repeat_char(1, double_top_left);
-    std::string top_right = console::repeat_char(1, double_top_right);
-    std::string vertical = console::repeat_char(1, double_vertical);
-    std::string bottom_left = console::repeat_char(1, double_bottom_left);
-    std::string bottom_right = console::repeat_char(1, double_bottom_right);
-};
-
-const TitleFramePieces& title_frame_pieces() {
-    static const TitleFramePieces pieces;
-    return pieces;
+// The frame's rule, built once: the menu is drawn again before every
+// calculation, and building its 39 characters each time was a good part
+// of a batch run.
+const std::string& title_frame_rule() {
+    static const std::string rule = console::repeat_char(39, double_horizontal);
+    return rule;
 }
 
 void draw_title_frame() {
-    const TitleFramePieces& frame = title_frame_pieces();
-    print_at(5, 21, frame.horizontal);
-    print_at(5, 20, frame.top_left);
-    print_at(5, 59, frame.top_right);
-    print_at(6, 20, frame.vertical);
-    print_at(6, 59, frame.vertical);
+    print_at(5, 21, title_frame_rule());
+    print_char_at(5, 20, double_top_left);
+    print_char_at(5, 59, double_top_right);
+    print_char_at(6, 20, double_vertical);
+    print_char_at(6, 59, double_vertical);
     print_at(6, 21, menu_title);
-    print_at(7, 21, frame.horizontal);
-    print_at(7, 20, frame.bottom_left);
-    print_at(7, 59, frame.bottom_right);
+    print_at(7, 21, title_frame_rule());
+    print_char_at(7, 20, double_bottom_left);
+    print_char_at(7, 59, double_bottom_right);
 }
 
 void draw_panel_and_shadow() {
