@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "platform/display.h"
 #include "platform/terminal_renderer.h"
@@ -26,6 +27,7 @@ public:
     void repaint();
 
     std::string restore_sequence() const { return renderer_.restore_sequence(); }
+    void set_cursor_shape_reset(std::string reset) { renderer_.set_cursor_shape_reset(std::move(reset)); }
     // Runs after each frame is rendered and before its bytes are written, so
     // that whoever keeps the restore sequence ready never lags behind the
     // terminal.

@@ -239,6 +239,9 @@ void TerminalRenderer::paint_background(const CellGrid& cells, std::string& out)
             attribute = candidate;
         }
     }
+    if (!shown_.ever_drawn) {
+        out += options_.keypad_on;
+    }
     out += "\x1b[?7l";
     shown_.pen = -1;
     set_pen(attribute, out);
@@ -446,6 +449,7 @@ std::string TerminalRenderer::restore_sequence() const {
         return out;
     }
     out += "\x1b[?7h\x1b[0m";
+    out += options_.keypad_off;
     if (shown_.shape_changed) {
         out += options_.linux_console ? std::string(linux_shape_reset) : options_.cursor_shape_reset;
     }

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/display.h"
 
@@ -24,8 +25,18 @@ struct TerminalOptions {
     bool utf8 = true;
     // The Linux console: bright foregrounds as bold, its own cursor shapes.
     bool linux_console = false;
-    // Puts back the user's cursor shape (terminfo Se).
+    // Puts back the user's cursor shape (terminfo Se, or the shape the
+    // terminal reported at start).
     std::string cursor_shape_reset = "\x1b[0 q";
+    // Without back-colour erase (terminfo bce) erased cells take the default
+    // colours, so coloured blanks must be written as spaces.
+    bool back_colour_erase = true;
+    // ECH is there (terminfo ech).
+    bool erase_characters = true;
+    // Keypad transmit mode (terminfo smkx, rmkx): on with the first paint,
+    // off again in the restore sequence.
+    std::string keypad_on;
+    std::string keypad_off;
 };
 
 class TerminalRenderer {
@@ -45,6 +56,8 @@ public:
     // user's cursor shape, cursor visible on a fresh line below the last
     // screen, which stays visible. Empty while nothing was ever drawn.
     std::string restore_sequence() const;
+    // The terminal told us its cursor shape after we started.
+    void set_cursor_shape_reset(std::string reset) { options_.cursor_shape_reset = std::move(reset); }
 
     int rows() const { return options_.rows; }
     int columns() const { return options_.columns; }
