@@ -7,6 +7,7 @@
 #include <string>
 
 #include "console/line_input.h"
+#include "console/number_display.h"
 #include "console/text_screen.h"
 #include "console/text_to_number.h"
 
@@ -58,6 +59,14 @@ bool test_holds(LimitTest test, console::Single value, console::Single limit) {
     }
     return true;
 }
+
+// Limits 999 and 999999, not 1000 and 1000000.
+constexpr ResultRow reactance_table[] = {
+    {LimitTest::below, 1.0f, 1000.0f, "mili"sv},
+    {LimitTest::below, 999.0f, 1.0f, ""sv},
+    {LimitTest::at_most, 999999.0f, 0.001f, "K"sv},
+    {LimitTest::always, 0.0f, 0.000001f, "M"sv},
+};
 
 }  // namespace
 
@@ -135,6 +144,17 @@ const ResultRow& first_row_that_holds(std::span<const ResultRow> table, console:
 
 console::Single shown_value(const ResultRow& row, console::Single value) {
     return console::to_single(console::multiply(value, row.multiplier));
+}
+
+void show_reactance(console::Single reactance) {
+    const ResultRow& row = first_row_that_holds(reactance_table, reactance);
+    console::locate(13, 38);
+    console::print_number(shown_value(row, reactance));
+    if (!row.unit.empty()) {
+        console::print_text(row.unit);
+    }
+    console::print_text(console::repeat_char(1, ohm_sign));
+    console::print_line(" ");
 }
 
 }  // namespace app

@@ -11,7 +11,6 @@
 #include "app/app.h"
 #include "app/calculator_frame.h"
 #include "console/line_input.h"
-#include "console/number_display.h"
 #include "console/numeric.h"
 #include "console/text_screen.h"
 #include "console/text_to_number.h"
@@ -42,7 +41,6 @@ constexpr int unit_box_column = 35;  // the gap inside the label's parentheses
 constexpr int unit_box_width = 11;
 constexpr int value_box_column = 49;
 constexpr int value_box_width = 11;
-constexpr int result_column = 38;
 
 // What the first letter of the unit step's reply picks.
 enum class UnitChoice { picofarads, microfarads, menu, unknown };
@@ -69,14 +67,6 @@ const UnitRow* unit_row_for(std::string_view unit_text) {
     }
     return nullptr;
 }
-
-// Limits 999 and 999999, not 1000 and 1000000.
-constexpr ResultRow reactance_table[] = {
-    {LimitTest::below, 1.0f, 1000.0f, "mili"sv},
-    {LimitTest::below, 999.0f, 1.0f, ""sv},
-    {LimitTest::at_most, 999999.0f, 0.001f, "K"sv},
-    {LimitTest::always, 0.0f, 0.000001f, "M"sv},
-};
 
 void print_blank_box(int column, int width) {
     console::set_colour(15, 1);
@@ -139,17 +129,6 @@ std::optional<console::Single> enter_capacitance(const UnitRow& unit) {
 }
 
 }  // namespace
-
-void show_reactance(console::Single reactance) {
-    const ResultRow& row = first_row_that_holds(reactance_table, reactance);
-    console::locate(13, result_column);
-    console::print_number(shown_value(row, reactance));
-    if (!row.unit.empty()) {
-        console::print_text(row.unit);
-    }
-    console::print_text(console::repeat_char(1, ohm_sign));
-    console::print_line(" ");
-}
 
 void find_capacitive_reactance() {
     constexpr console::Single one_over_two_pi = 0.159f;
