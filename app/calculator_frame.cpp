@@ -1,12 +1,11 @@
-// The calculator frame, field entry, the frequency field, the result area
-// and the closing prompt.
+// The calculator frame, field entry, the frequency field, the result area,
+// the closing prompt, and running a calculator from its table row.
 
 #include "app/calculator_frame.h"
 
 #include <compare>
 #include <string>
 
-#include "console/line_input.h"
 #include "console/number_display.h"
 #include "console/text_screen.h"
 #include "console/text_to_number.h"
@@ -20,14 +19,40 @@ constexpr std::string_view status_line =
     "       Provide the required parameters then <ENTER>;     <M> for MAIN MENU      "sv;
 constexpr std::string_view closing_prompt =
     "                     Press <ENTER> to return to the MAIN MENU.                 "sv;
-constexpr std::string_view blank_panel_line = "                                              "sv;
 static_assert(status_line.size() == 80 && closing_prompt.size() == 79);
-static_assert(blank_panel_line.size() == panel_width);
 
 constexpr PlacedText frequency_label[] = {
     {10, " Frequency (in hertz)=                        "sv},
     {11, blank_panel_line},
 };
+
+// The last field of every calculator.
+constexpr Field frequency_field{
+    .label_lines = frequency_label,
+    .field_row = 10,
+    .box_column = 41,
+    .box_width = 10,
+    .negative_message = " Must be a positive value.               "sv,
+    .negative_prompt = " Press <ENTER> to try again."sv,
+    .zero_message = " Can't be 0.                           "sv,
+    .zero_prompt = try_agian_prompt,
+};
+
+// Limits 999 and 999999, not 1000 and 1000000.
+constexpr ResultRow reactance_rows[] = {
+    {LimitTest::below, 1.0f, 1000.0f, "mili"sv},
+    {LimitTest::below, 999.0f, 1.0f, ""sv},
+    {LimitTest::at_most, 999999.0f, 0.001f, "K"sv},
+    {LimitTest::always, 0.0f, 0.000001f, "M"sv},
+};
+
+void write_ohms(std::string_view prefix) {
+    if (!prefix.empty()) {
+        console::print_text(prefix);
+    }
+    console::print_text(console::repeat_char(1, ohm_sign));
+    console::print_line(" ");
+}
 
 bool is_below_zero(console::Single value) {
     return console::compare(value, 0) == std::partial_ordering::less;
@@ -35,15 +60,6 @@ bool is_below_zero(console::Single value) {
 
 bool is_zero(console::Single value) {
     return console::compare(value, 0) == std::partial_ordering::equivalent;
-}
-
-// The beep, the message over the field row and the prompt below it; what
-// is typed at the prompt is ignored.
-void refuse_value(const Field& field, std::string_view message, std::string_view prompt) {
-    console::beep();
-    print_at(field.field_row, panel_column, message);
-    console::locate(field.field_row + 1, panel_column);
-    console::read_field(prompt);
 }
 
 bool test_holds(LimitTest test, console::Single value, console::Single limit) {
@@ -60,27 +76,16 @@ bool test_holds(LimitTest test, console::Single value, console::Single limit) {
     return true;
 }
 
-// Limits 999 and 999999, not 1000 and 1000000.
-constexpr ResultRow reactance_table[] = {
-    {LimitTest::below, 1.0f, 1000.0f, "mili"sv},
-    {LimitTest::below, 999.0f, 1.0f, ""sv},
-    {LimitTest::at_most, 999999.0f, 0.001f, "K"sv},
-    {LimitTest::always, 0.0f, 0.000001f, "M"sv},
-};
+const ResultRow& first_row_that_holds(std::span<const ResultRow> rows, console::Single value) {
+    for (const ResultRow& row : rows) {
+        if (test_holds(row.test, value, row.limit)) {
+            return row;
+        }
+    }
+    return rows.back();
+}
 
-}  // namespace
-
-const Field frequency_field{
-    .label_lines = frequency_label,
-    .field_row = 10,
-    .box_column = 41,
-    .box_width = 10,
-    .negative_message = " Must be a positive value.               "sv,
-    .negative_prompt = " Press <ENTER> to try again."sv,
-    .zero_message = " Can't be 0.                           "sv,
-    .zero_prompt = " Press <ENTER> to try agian."sv,
-};
-
+// Paints the cyan screen, the header, the status line and the title bar.
 void draw_calculator_frame(std::string_view title) {
     console::set_colour(0, 3);
     console::clear_screen();
@@ -92,8 +97,45 @@ void draw_calculator_frame(std::string_view title) {
     print_at(6, panel_column, title);
 }
 
+// Blank rows 12 and 14 around the result label on row 13, then the value,
+// scaled and stored as a Single, and its unit in bright white on blue.
+void show_result(const Calculator& calculator, console::Single value) {
+    print_at(12, panel_column, blank_panel_line);
+    print_at(13, panel_column, calculator.result_label);
+    print_at(14, panel_column, blank_panel_line);
+    console::set_colour(15, 1);
+    const ResultRow& row = first_row_that_holds(calculator.result.rows, value);
+    console::locate(13, calculator.result_column);
+    console::print_number(console::to_single(console::multiply(value, row.multiplier)));
+    calculator.result.write_unit(row.unit);
+}
+
+// The closing prompt on row 25; the reply is ignored.
+void finish_calculator() {
+    console::locate(25, 1);
+    console::read_field(closing_prompt);
+}
+
+}  // namespace
+
+const ResultTable reactance_result{reactance_rows, write_ohms};
+
+console::FieldText read_in_box(int row, int box_column, int box_width) {
+    console::set_colour(15, 1);
+    print_at(row, box_column, std::string(static_cast<std::size_t>(box_width), ' '));
+    console::locate(row, box_column + 1);
+    return console::read_field("");
+}
+
 bool asks_for_menu(std::string_view text) {
     return console::texts_equal(console::upper_text(console::left_text(text, 1)), "M");
+}
+
+void refuse_value(const Field& field, std::string_view message, std::string_view prompt) {
+    console::beep();
+    print_at(field.field_row, panel_column, message);
+    console::locate(field.field_row + 1, panel_column);
+    console::read_field(prompt);
 }
 
 std::optional<console::Single> enter_field(const Field& field) {
@@ -102,10 +144,7 @@ std::optional<console::Single> enter_field(const Field& field) {
         for (const PlacedText& line : field.label_lines) {
             print_at(line.row, panel_column, line.text);
         }
-        console::set_colour(15, 1);
-        print_at(field.field_row, field.box_column, std::string(static_cast<std::size_t>(field.box_width), ' '));
-        console::locate(field.field_row, field.box_column + 1);
-        const console::FieldText text = console::read_field("");
+        const console::FieldText text = read_in_box(field.field_row, field.box_column, field.box_width);
         console::set_colour(0, 7);
         if (asks_for_menu(text)) {
             return std::nullopt;
@@ -121,40 +160,18 @@ std::optional<console::Single> enter_field(const Field& field) {
     }
 }
 
-void show_result_area(std::string_view label) {
-    print_at(12, panel_column, blank_panel_line);
-    print_at(13, panel_column, label);
-    print_at(14, panel_column, blank_panel_line);
-    console::set_colour(15, 1);
-}
-
-void finish_calculator() {
-    console::locate(25, 1);
-    console::read_field(closing_prompt);
-}
-
-const ResultRow& first_row_that_holds(std::span<const ResultRow> table, console::Single value) {
-    for (const ResultRow& row : table) {
-        if (test_holds(row.test, value, row.limit)) {
-            return row;
-        }
+void run_calculator(const Calculator& calculator) {
+    draw_calculator_frame(calculator.title);
+    const std::optional<console::Single> first_value = calculator.enter_first_field(calculator.first_field);
+    if (!first_value) {
+        return;
     }
-    return table.back();
-}
-
-console::Single shown_value(const ResultRow& row, console::Single value) {
-    return console::to_single(console::multiply(value, row.multiplier));
-}
-
-void show_reactance(console::Single reactance) {
-    const ResultRow& row = first_row_that_holds(reactance_table, reactance);
-    console::locate(13, 38);
-    console::print_number(shown_value(row, reactance));
-    if (!row.unit.empty()) {
-        console::print_text(row.unit);
+    const std::optional<console::Single> frequency = enter_field(frequency_field);
+    if (!frequency) {
+        return;
     }
-    console::print_text(console::repeat_char(1, ohm_sign));
-    console::print_line(" ");
+    show_result(calculator, console::to_single(calculator.formula(*first_value, *frequency)));
+    finish_calculator();
 }
 
 }  // namespace app

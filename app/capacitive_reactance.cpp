@@ -1,6 +1,7 @@
 // Menu choice 1: capacitive reactance from a capacitance in picofarads or
-// microfarads and a frequency. Its capacitance field is its own: the label
-// shows the unit inside its parentheses, and the zero test comes before the
+// microfarads and a frequency. Its capacitance field is its own: the unit
+// is asked for first, the label shows it inside its parentheses, the typed
+// value is scaled before it is stored, and the zero test comes before the
 // negative one, with texts of its own.
 
 #include <compare>
@@ -20,30 +21,19 @@ namespace {
 
 using namespace std::string_view_literals;
 
-constexpr std::string_view title = "          FIND CAPACITIVE REACTANCE           "sv;
-constexpr std::string_view blank_line = "                                              "sv;
 constexpr std::string_view capacitance_label = " Capacitance (in            )=                "sv;
 constexpr std::string_view unit_question = " Select <p>icofarads or <u>microfarads.       "sv;
 constexpr std::string_view unit_refusal = " You must type a <p> or an <u>.       "sv;
 constexpr std::string_view unit_retry_prompt = " Press <ENTER> to try agian.          "sv;
-constexpr std::string_view zero_message = " Must be more then 0.                     "sv;
-constexpr std::string_view negative_message = " Must be a positive value.                "sv;
-constexpr std::string_view retry_prompt = " Press <ENTER> to try agian."sv;
-constexpr std::string_view result_label = "         Reactance=                           "sv;
 
-static_assert(title.size() == 46 && capacitance_label.size() == 46 && unit_question.size() == 46);
+static_assert(capacitance_label.size() == 46 && unit_question.size() == 46);
 static_assert(unit_refusal.size() == 38 && unit_retry_prompt.size() == 38);
-static_assert(zero_message.size() == 42 && negative_message.size() == 42);
-static_assert(result_label.size() == 46 && result_label.find('=') == 18);
 
-constexpr int label_row = 8;
 constexpr int unit_box_column = 35;  // the gap inside the label's parentheses
 constexpr int unit_box_width = 11;
-constexpr int value_box_column = 49;
-constexpr int value_box_width = 11;
 
 // What the first letter of the unit step's reply picks.
-enum class UnitChoice { picofarads, microfarads, menu, unknown };
+enum class UnitChoice { picofarads, microfarads, menu };
 
 struct UnitRow {
     std::string_view letter;
@@ -68,21 +58,14 @@ const UnitRow* unit_row_for(std::string_view unit_text) {
     return nullptr;
 }
 
-void print_blank_box(int column, int width) {
-    console::set_colour(15, 1);
-    print_at(label_row, column, std::string(static_cast<std::size_t>(width), ' '));
-}
-
 // Asks for the unit until p, u or m is typed.
 const UnitRow& enter_unit() {
     for (;;) {
         console::set_colour(0, 7);
-        print_at(7, panel_column, blank_line);
+        print_at(7, panel_column, blank_panel_line);
         print_at(8, panel_column, capacitance_label);
         print_at(9, panel_column, unit_question);
-        print_blank_box(unit_box_column, unit_box_width);
-        console::locate(label_row, unit_box_column + 1);
-        const console::FieldText unit_text = console::read_field("");
+        const console::FieldText unit_text = read_in_box(8, unit_box_column, unit_box_width);
         console::set_colour(0, 7);
         if (const UnitRow* row = unit_row_for(unit_text)) {
             return *row;
@@ -94,23 +77,19 @@ const UnitRow& enter_unit() {
     }
 }
 
-void refuse_capacitance(std::string_view message) {
-    console::beep();
-    print_at(8, panel_column, message);
-    console::locate(9, panel_column);
-    console::read_field(retry_prompt);
-}
-
 // The capacitance in farads: the typed Double is scaled before it is stored.
-std::optional<console::Single> enter_capacitance(const UnitRow& unit) {
+std::optional<console::Single> enter_capacitance(const Field& field) {
+    const UnitRow& unit = enter_unit();
+    if (unit.choice == UnitChoice::menu) {
+        return std::nullopt;
+    }
     for (;;) {
         // Black on white is still in force from the step before.
-        print_at(8, panel_column, capacitance_label);
-        print_at(9, panel_column, blank_line);
-        print_at(label_row, unit_box_column, unit.name);
-        print_blank_box(value_box_column, value_box_width);
-        console::locate(label_row, value_box_column + 1);
-        const console::FieldText text = console::read_field("");
+        for (const PlacedText& line : field.label_lines) {
+            print_at(line.row, panel_column, line.text);
+        }
+        print_at(field.field_row, unit_box_column, unit.name);
+        const console::FieldText text = read_in_box(field.field_row, field.box_column, field.box_width);
         if (asks_for_menu(text)) {
             return std::nullopt;
         }
@@ -119,37 +98,50 @@ std::optional<console::Single> enter_capacitance(const UnitRow& unit) {
         console::set_colour(0, 7);
         const std::partial_ordering sign = console::compare(capacitance, 0);
         if (sign == std::partial_ordering::equivalent) {
-            refuse_capacitance(zero_message);
+            refuse_value(field, field.zero_message, field.zero_prompt);
         } else if (sign == std::partial_ordering::less) {
-            refuse_capacitance(negative_message);
+            refuse_value(field, field.negative_message, field.negative_prompt);
         } else {
             return capacitance;
         }
     }
 }
 
+constexpr PlacedText capacitance_lines[] = {
+    {8, capacitance_label},
+    {9, blank_panel_line},
+};
+
+console::Extended reactance_from(console::Single capacitance, console::Single frequency) {
+    constexpr console::Single one_over_two_pi = 0.159f;
+    return console::divide(one_over_two_pi, console::multiply(capacitance, frequency));
+}
+
+constexpr Calculator capacitive_reactance{
+    .title = "          FIND CAPACITIVE REACTANCE           "sv,
+    .first_field =
+        Field{
+            .label_lines = capacitance_lines,
+            .field_row = 8,
+            .box_column = 49,
+            .box_width = 11,
+            .negative_message = " Must be a positive value.                "sv,
+            .negative_prompt = try_agian_prompt,
+            .zero_message = " Must be more then 0.                     "sv,
+            .zero_prompt = try_agian_prompt,
+        },
+    .enter_first_field = enter_capacitance,
+    .formula = reactance_from,
+    .result_label = "         Reactance=                           "sv,
+    .result_column = 38,
+    .result = reactance_result,
+};
+static_assert(fits_the_panel(capacitive_reactance));
+static_assert(capacitive_reactance.first_field.negative_message.size() == 42 &&
+              capacitive_reactance.first_field.zero_message.size() == 42);
+
 }  // namespace
 
-void find_capacitive_reactance() {
-    constexpr console::Single one_over_two_pi = 0.159f;
-    draw_calculator_frame(title);
-    const UnitRow& unit = enter_unit();
-    if (unit.choice == UnitChoice::menu) {
-        return;
-    }
-    const std::optional<console::Single> capacitance = enter_capacitance(unit);
-    if (!capacitance) {
-        return;
-    }
-    const std::optional<console::Single> frequency = enter_field(frequency_field);
-    if (!frequency) {
-        return;
-    }
-    const console::Single reactance = console::to_single(
-        console::divide(one_over_two_pi, console::multiply(*capacitance, *frequency)));
-    show_result_area(result_label);
-    show_reactance(reactance);
-    finish_calculator();
-}
+void find_capacitive_reactance() { run_calculator(capacitive_reactance); }
 
 }  // namespace app
