@@ -26,6 +26,7 @@ namespace {
 
 using namespace std::string_view_literals;
 
+// Every module value back to empty or 0; nothing on the screen changes.
 void reset_module_values() { module_values() = ModuleValues{}; }
 
 void end_this_program() {
@@ -144,9 +145,8 @@ void show_invalid_choice() {
 }
 
 void run_main_loop() {
-    console::set_module_reset(reset_module_values);
     for (;;) {
-        console::reset_program_state();
+        reset_module_values();
         show_main_menu();
         ModuleValues& values = module_values();
         values.menu_choice = console::text_to_number(values.menu_choice_text);
