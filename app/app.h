@@ -9,8 +9,6 @@ namespace app {
 void run_velmorax();
 
 void run_main_loop();
-void show_main_menu();
-void show_invalid_choice();
 
 void find_capacitive_reactance();
 void find_capacitance();

@@ -66,22 +66,14 @@ constexpr PlacedText menu_lines[] = {
 static_assert(status_line.size() == 80);
 static_assert(menu_title.size() == 38 && panel_blank.size() == 40);
 
-// The frame's rule, built once: the menu is drawn again before every
-// calculation, and building its 39 characters each time was a good part
-// of a batch run.
-const std::string& title_frame_rule() {
-    static const std::string rule = console::repeat_char(39, double_horizontal);
-    return rule;
-}
-
 void draw_title_frame() {
-    print_at(5, 21, title_frame_rule());
+    print_at(5, 21, console::repeat_char(39, double_horizontal));
     print_char_at(5, 20, double_top_left);
     print_char_at(5, 59, double_top_right);
     print_char_at(6, 20, double_vertical);
     print_char_at(6, 59, double_vertical);
     print_at(6, 21, menu_title);
-    print_at(7, 21, title_frame_rule());
+    print_at(7, 21, console::repeat_char(39, double_horizontal));
     print_char_at(7, 20, double_bottom_left);
     print_char_at(7, 59, double_bottom_right);
 }
@@ -106,6 +98,15 @@ bool is_code(console::Double choice, console::Double code) {
     return console::compare(choice, code) == std::partial_ordering::equivalent;
 }
 
+void show_invalid_choice() {
+    console::set_colour(15);
+    console::clear_screen();
+    console::beep();
+    print_at(11, 17, "You must select 1 to 5 from the MAIN MENU"sv);
+    console::locate(13, 18);
+    console::read_field("Press <ENTER> to return to the MAIN MENU.");
+}
+
 void run_menu_choice(console::Double choice) {
     for (const MenuRow& row : menu_table) {
         if (is_code(choice, row.code)) {
@@ -115,8 +116,6 @@ void run_menu_choice(console::Double choice) {
     }
     show_invalid_choice();
 }
-
-}  // namespace
 
 void show_main_menu() {
     console::set_colour(0, 3);
@@ -135,14 +134,7 @@ void show_main_menu() {
     module_values().menu_choice_text = console::read_field("");
 }
 
-void show_invalid_choice() {
-    console::set_colour(15);
-    console::clear_screen();
-    console::beep();
-    print_at(11, 17, "You must select 1 to 5 from the MAIN MENU"sv);
-    console::locate(13, 18);
-    console::read_field("Press <ENTER> to return to the MAIN MENU.");
-}
+}  // namespace
 
 void run_main_loop() {
     for (;;) {
