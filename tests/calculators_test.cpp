@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "support/golden_screen.h"
+#include "support/trimmed.h"
 
 namespace {
 
@@ -16,13 +17,9 @@ using testing_support::captured_text;
 using testing_support::matches_golden_screen;
 using testing_support::run_program_with_keys;
 using testing_support::ScreenCapture;
+using testing_support::trimmed;
 
 constexpr std::string_view menu_title = "               MAIN MENU              ";
-
-std::string trimmed(std::string text) {
-    text.erase(text.find_last_not_of(' ') + 1);
-    return text;
-}
 
 bool at_main_menu(const ScreenCapture& capture) { return captured_text(capture, 6, 21, 58) == menu_title; }
 

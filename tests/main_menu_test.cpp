@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "support/golden_screen.h"
+#include "support/trimmed.h"
 
 namespace {
 
@@ -17,14 +18,10 @@ using testing_support::captured_text;
 using testing_support::matches_golden_screen;
 using testing_support::run_program_with_keys;
 using testing_support::ScreenCapture;
+using testing_support::trimmed;
 
 constexpr std::string_view menu_title = "               MAIN MENU              ";
 constexpr std::string_view notice = "You must select 1 to 5 from the MAIN MENU";
-
-std::string trimmed(std::string text) {
-    text.erase(text.find_last_not_of(' ') + 1);
-    return text;
-}
 
 // The calculator's title bar without the blanks around the title.
 std::string title_bar(const ScreenCapture& capture) {

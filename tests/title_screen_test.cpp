@@ -7,6 +7,7 @@
 
 #include "app/module_values.h"
 #include "support/golden_screen.h"
+#include "support/trimmed.h"
 
 namespace {
 
@@ -14,11 +15,7 @@ using testing_support::captured_attribute;
 using testing_support::captured_text;
 using testing_support::matches_golden_screen;
 using testing_support::run_program_with_keys;
-
-std::string trimmed(std::string text) {
-    text.erase(text.find_last_not_of(' ') + 1);
-    return text;
-}
+using testing_support::trimmed;
 
 TEST(TitleScreen, MatchesGoldenScreenWhileWaitingForEnter) {
     const auto run = run_program_with_keys("");

@@ -1,5 +1,7 @@
 #include "support/fake_devices.h"
 
+#include "support/trimmed.h"
+
 namespace testing_support {
 
 void MemoryDisplay::present(const platform::Frame& frame) {
@@ -56,11 +58,7 @@ std::string row_text(int row) {
     return text;
 }
 
-std::string row_text_trimmed(int row) {
-    std::string text = row_text(row);
-    text.erase(text.find_last_not_of(' ') + 1);
-    return text;
-}
+std::string row_text_trimmed(int row) { return trimmed(row_text(row)); }
 
 console::Cell cell_at(int row, int column) {
     return console::text_screen().cells[platform::cell_index(row, column)];
