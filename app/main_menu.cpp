@@ -66,16 +66,12 @@ constexpr PlacedText menu_lines[] = {
 static_assert(status_line.size() == 80);
 static_assert(menu_title.size() == 38 && panel_blank.size() == 40);
 
+// The rule runs to column 59; the right corners replace its last piece.
 void draw_title_frame() {
-    print_at(5, 21, console::repeat_char(39, double_horizontal));
-    print_char_at(5, 20, double_top_left);
-    print_char_at(5, 59, double_top_right);
-    print_char_at(6, 20, double_vertical);
-    print_char_at(6, 59, double_vertical);
+    draw_frame_edge(5, 20, 59, 39, double_top_left, double_top_right);
+    draw_frame_sides(6, 20, 59);
     print_at(6, 21, menu_title);
-    print_at(7, 21, console::repeat_char(39, double_horizontal));
-    print_char_at(7, 20, double_bottom_left);
-    print_char_at(7, 59, double_bottom_right);
+    draw_frame_edge(7, 20, 59, 39, double_bottom_left, double_bottom_right);
 }
 
 void draw_panel_and_shadow() {

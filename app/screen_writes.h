@@ -39,4 +39,18 @@ inline void print_char_at(int row, int column, std::uint8_t code) {
     print_at(row, column, console::repeat_char(1, code));
 }
 
+// A frame's top or bottom edge: the rule from one column right of the left
+// corner, then the two corners.
+inline void draw_frame_edge(int row, int left, int right, int rule_length, std::uint8_t left_corner,
+                            std::uint8_t right_corner) {
+    print_at(row, left + 1, console::repeat_char(rule_length, double_horizontal));
+    print_char_at(row, left, left_corner);
+    print_char_at(row, right, right_corner);
+}
+
+inline void draw_frame_sides(int row, int left, int right) {
+    print_char_at(row, left, double_vertical);
+    print_char_at(row, right, double_vertical);
+}
+
 }  // namespace app

@@ -38,25 +38,17 @@ static_assert(subtitle_line.size() == 41);
 static_assert(status_line.size() == 80 && status_line.find('P') == 28);
 
 void draw_upper_frame() {
-    print_at(5, 21, console::repeat_char(41, double_horizontal));
-    print_char_at(5, 20, double_top_left);
-    print_char_at(5, 62, double_top_right);
-    print_char_at(6, 20, double_vertical);
-    print_char_at(6, 62, double_vertical);
-    print_char_at(7, 20, double_vertical);
-    print_char_at(7, 62, double_vertical);
-    print_at(8, 21, console::repeat_char(41, double_horizontal));
-    print_char_at(8, 20, double_bottom_left);
-    print_char_at(8, 62, double_bottom_right);
+    draw_frame_edge(5, 20, 62, 41, double_top_left, double_top_right);
+    draw_frame_sides(6, 20, 62);
+    draw_frame_sides(7, 20, 62);
+    draw_frame_edge(8, 20, 62, 41, double_bottom_left, double_bottom_right);
 }
 
+// Its bottom edge is drawn corners first.
 void draw_lower_frame() {
-    print_at(11, 21, console::repeat_char(41, double_horizontal));
-    print_char_at(11, 20, double_top_left);
-    print_char_at(11, 62, double_top_right);
+    draw_frame_edge(11, 20, 62, 41, double_top_left, double_top_right);
     for (int row = 12; row <= 16; ++row) {
-        print_char_at(row, 20, double_vertical);
-        print_char_at(row, 62, double_vertical);
+        draw_frame_sides(row, 20, 62);
     }
     print_char_at(17, 20, double_bottom_left);
     print_char_at(17, 62, double_bottom_right);
