@@ -41,6 +41,8 @@ dpkg-deb -x "$deb" "$root"
 answer=$("$root/usr/bin/velmorax" --version)
 [ "$answer" = "velmorax $version" ] || fail "--version says '$answer', the package is $version"
 gzip -t "$root/usr/share/man/man1/velmorax.1.gz" || fail "the manual page is not gzipped"
+zcat "$root/usr/share/man/man1/velmorax.1.gz" | grep -q "^\.TH .*\"velmorax $version\"" ||
+    fail "the manual page's title line does not say velmorax $version"
 
 if [ "$status" -eq 0 ]; then
     echo "package: velmorax $version for $arch, runs from an unpacked root"
