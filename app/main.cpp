@@ -7,12 +7,14 @@
 #include <string_view>
 
 #include "app/app.h"
+#include "app/command_line.h"
 #include "console/fatal_errors.h"
 #include "console/numeric.h"
 #include "console/text_screen.h"
 #include "platform/session.h"
 
-int main() {
+int main(int argc, char** argv) {
+    if (auto status = app::handle_command_line(argc, argv)) { return *status; }
     std::string why;
     std::unique_ptr<platform::Session> session = platform::open_session(why);
     if (!session) {
