@@ -331,6 +331,7 @@ enum class Fault : std::uint8_t {
     term_output_blocked,    // SIGTERM while the terminal takes no output
     background_start,       // waits for `fg`, then runs to choice 5
     small_stack,            // a 64 KiB stack: runs to choice 5, or the kernel's SIGSEGV
+    small_address_space,    // growing limits: the start-up message until the title shows
 };
 
 struct PtyRow {
@@ -363,6 +364,8 @@ std::string row_name(const PtyRow& row) {
             return "BackgroundStartThenForeground";
         case Fault::small_stack:
             return "SmallStack";
+        case Fault::small_address_space:
+            return "SmallAddressSpace";
     }
     return "";
 }
@@ -412,11 +415,42 @@ protected:
         run_->send("5\r");
     }
 
+    // Below the title, each size ends before the terminal is taken: by the
+    // kernel's SIGSEGV with nothing written (too small to start a static
+    // binary at all) or with the start-up message. The first size that
+    // shows the title runs on to choice 5.
+    void scan_address_space(const PtyRow& row) {
+        bool message_seen = false;
+        for (rlim_t size = 1536 * 1024; size <= 4 * 1024 * 1024; size += 64 * 1024) {
+            PtyOptions options = options_for(row);
+            options.limits.emplace_back(RLIMIT_AS, size);
+            run_.emplace(options);
+            ASSERT_TRUE(run_->start());
+            const std::optional<ExitResult> ended = run_->wait_exit(300ms);
+            if (!ended) {
+                ASSERT_TRUE(run_->wait_for_text(title_text)) << size << "\n" << run_->screen_dump();
+                break;
+            }
+            const bool message =
+                *ended == exited_with(255) && run_->output() == "Error during run-time initialization";
+            message_seen = message_seen || message;
+            EXPECT_TRUE(message || (*ended == killed_by(SIGSEGV) && run_->output().empty()))
+                << size << " " << *ended << " " << run_->output();
+            EXPECT_EQ(run_->settings_text(), run_->settings_text_before()) << size;
+        }
+        EXPECT_TRUE(message_seen);
+        ASSERT_TRUE(run_->running()) << "the title never showed";
+        end_normally();
+    }
+
     std::optional<PtyRunner> run_;
 };
 
 TEST_P(TerminalFaults, EndAsTheRowSaysAndGiveTheTerminalBack) {
     const PtyRow& row = GetParam();
+    if (address_sanitizer && row.fault == Fault::small_address_space) {
+        GTEST_SKIP() << "the address sanitizer needs a vast address space of its own";
+    }
     run_.emplace(options_for(row));
     std::string why;
     ASSERT_TRUE(run_->start(&why)) << why;
@@ -482,6 +516,11 @@ TEST_P(TerminalFaults, EndAsTheRowSaysAndGiveTheTerminalBack) {
                 full_check = false;
             }
             break;
+        case Fault::small_address_space:
+            scan_address_space(row);
+            result = run_->wait_exit();
+            EXPECT_EQ(result, exited_with(0));
+            break;
     }
     ASSERT_TRUE(result.has_value()) << "still running\n" << run_->screen_dump();
     if (full_check) {
@@ -504,6 +543,7 @@ std::vector<PtyRow> terminal_rows() {
     rows.push_back({Fault::term_output_blocked, Stage::typing, SIGTERM});
     rows.push_back({Fault::background_start, Stage::title, 0});
     rows.push_back({Fault::small_stack, Stage::title, 0});
+    rows.push_back({Fault::small_address_space, Stage::title, 0});
     return rows;
 }
 
