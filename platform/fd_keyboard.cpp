@@ -71,12 +71,19 @@ struct InputEnd {
 
     // Records an ended or failed result and passes the result on.
     IoResult note(IoResult result) {
-        if (result == IoResult::failed && !ended) {
-            error = errno;
-            report_read_error(error);
-        }
-        if (result == IoResult::ended || result == IoResult::failed) {
-            ended = true;
+        switch (result) {
+            case IoResult::failed:
+                if (!ended) {
+                    error = errno;
+                    report_read_error(error);
+                }
+                ended = true;
+                break;
+            case IoResult::ended:
+                ended = true;
+                break;
+            default:
+                break;
         }
         return result;
     }
