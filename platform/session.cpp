@@ -55,11 +55,12 @@ int wake_pipe[2] = {-1, -1};
 
 bool broken_pipe_ignored_at_start = false;
 
-// Every signal whose default action ends the process. SIGPIPE is ignored
-// for the run instead, so that a reader gone away shows as a failed write.
-constexpr int fatal_signals[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT,   SIGBUS,
-                                 SIGFPE,  SIGUSR1, SIGSEGV,   SIGUSR2, SIGALRM, SIGTERM,   SIGSTKFLT,
-                                 SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS,  SIGIO,     SIGPWR};
+// Every signal whose default action ends the process. SIGPIPE among them:
+// a write to a reader that has gone ends the run at that write, by that
+// signal, as filters end.
+constexpr int fatal_signals[] = {SIGHUP,  SIGINT,    SIGQUIT, SIGILL,  SIGTRAP,   SIGABRT, SIGBUS,  SIGFPE,
+                                 SIGUSR1, SIGSEGV,   SIGUSR2, SIGPIPE, SIGALRM,   SIGTERM, SIGSTKFLT,
+                                 SIGXCPU, SIGXFSZ,   SIGVTALRM, SIGPROF, SIGSYS,  SIGIO,   SIGPWR};
 
 // Crash signals run here, so that a stack overflow still gives the terminal back.
 constexpr std::size_t signal_stack_size = std::size_t{64} * 1024;
@@ -244,8 +245,9 @@ struct SignalsBlocked {
 
 void write_to_standard_error(std::string_view text) { (void)!::write(STDERR_FILENO, text.data(), text.size()); }
 
-// The reader is gone: end quietly, as filters do, by the signal the
-// write would have raised (status 141 where that signal was ignored).
+// The reader is gone and SIGPIPE did not end the run at the write: it was
+// ignored at start (`trap '' PIPE`), so end quietly with the status a shell
+// gives that signal.
 [[noreturn]] void end_by_broken_pipe() {
     if (!broken_pipe_ignored_at_start) {
         std::signal(SIGPIPE, SIG_DFL);
@@ -523,8 +525,9 @@ bool open_wake_pipe() {
 }
 
 // Everything that can fail is set up before the terminal is taken: the
-// descriptors, the settings, terminfo, the display, the keyboard, the
-// signal stack. Taking it is the last step.
+// descriptors, the settings, terminfo, the display, the keyboard (the
+// signal handlers and their stack are in place already). Taking it is the
+// last step.
 void TerminalSession::open(std::string& why) {
     if (!kinds_.stdin_is_terminal && !kinds_.stdout_is_terminal) {
         keyboard_ = make_stream_keyboard(descriptors_.input);
@@ -579,7 +582,6 @@ void TerminalSession::open(std::string& why) {
     hold.restore_fd = open_terminal_again(display_fd, O_WRONLY | O_NONBLOCK);
     hold.restore_length[0] = 0;
     hold.restore_length[1] = 0;
-    install_signal_handlers();
     SignalsBlocked blocked;
     if (set_settings(settings_fd, hold.raw) != 0) {
         why = std::string("cannot set the terminal settings: ") + std::strerror(errno);
@@ -606,7 +608,7 @@ std::unique_ptr<Session> open_session(std::string& why) {
     why.clear();
     const StandardDescriptors descriptors = hold_closed_descriptors();
     broken_pipe_ignored_at_start = ignored_at_start(SIGPIPE);
-    std::signal(SIGPIPE, SIG_IGN);
+    install_signal_handlers();
     auto session = std::make_unique<TerminalSession>(detect_stream_kinds(), descriptors);
     session->open(why);
     if (!why.empty()) {
