@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -13,14 +14,21 @@
 #include "console/text_screen.h"
 #include "platform/session.h"
 
-int main(int argc, char** argv) {
-    if (auto status = app::handle_command_line(argc, argv)) { return *status; }
+namespace {
+
+constexpr int start_up_failure_status = 255;
+
+int start_up_failed() {
+    constexpr std::string_view message = "Error during run-time initialization";
+    (void)!write(STDOUT_FILENO, message.data(), message.size());
+    return start_up_failure_status;
+}
+
+int run_session() {
     std::string why;
     std::unique_ptr<platform::Session> session = platform::open_session(why);
     if (!session) {
-        constexpr std::string_view message = "Error during run-time initialization";
-        (void)!write(STDOUT_FILENO, message.data(), message.size());
-        return 255;
+        return start_up_failed();
     }
     console::set_floating_point_environment();
 
@@ -36,4 +44,19 @@ int main(int argc, char** argv) {
     const int status = console::run_program(app::run_velmorax);
     session->restore();
     return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Storage that runs out before the program runs is a start-up failure;
+    // the session, when it was opened, has given the terminal back by then.
+    try {
+        if (auto status = app::handle_command_line(argc, argv)) {
+            return *status;
+        }
+        return run_session();
+    } catch (const std::bad_alloc&) {
+        return start_up_failed();
+    }
 }

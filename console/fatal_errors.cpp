@@ -1,5 +1,6 @@
 #include "console/fatal_errors.h"
 
+#include <algorithm>
 #include <array>
 #include <new>
 #include <thread>
@@ -24,6 +25,7 @@ constexpr std::array error_messages{
     ErrorMessage{type_mismatch, "Type mismatch"},
     ErrorMessage{out_of_string_space, "Out of string space"},
     ErrorMessage{string_formula_too_complex, "String formula too complex"},
+    ErrorMessage{device_io_error, "Device I/O error"},
     ErrorMessage{input_past_end_of_file, "Input past end of file"},
     ErrorMessage{out_of_stack_space, "Out of stack space"},
     ErrorMessage{string_space_corrupt, "String space corrupt"},
@@ -41,11 +43,39 @@ ProgramState& program_state() {
     return state;
 }
 
-void append_hex4(std::string& out, std::uint16_t value) {
-    constexpr std::string_view digits = "0123456789ABCDEF";
-    for (int shift = 12; shift >= 0; shift -= 4) {
-        out.push_back(digits[(value >> shift) & 0xF]);
+// The report built in place, so that it can still be written when no
+// storage can be had ("Out of memory").
+struct ReportText {
+    std::array<char, 128> text{};
+    std::size_t length = 0;
+
+    void append(std::string_view piece) {
+        const std::size_t count = std::min(piece.size(), text.size() - length);
+        std::copy_n(piece.begin(), count, text.begin() + static_cast<std::ptrdiff_t>(length));
+        length += count;
     }
+    void append_hex4(std::uint16_t value) {
+        constexpr std::string_view digits = "0123456789ABCDEF";
+        for (int shift = 12; shift >= 0; shift -= 4) {
+            append(digits.substr((value >> shift) & 0xF, 1));
+        }
+    }
+    std::string_view view() const { return {text.data(), length}; }
+};
+
+ReportText report_text(const RunTimeError& error) {
+    ReportText report;
+    report.append(line_end);
+    report.append(error_message(error.number));
+    report.append(" in ");
+    report.append("module ");
+    report.append(module_name);
+    report.append(" at address ");
+    report.append_hex4(error.location.segment);
+    report.append(":");
+    report.append_hex4(error.location.offset);
+    report.append(line_end);
+    return report;
 }
 
 // The report, "*Break*" and the key pause always go to standard output.
@@ -127,20 +157,7 @@ std::string_view error_message(int number) {
     return "Unprintable error";
 }
 
-std::string error_report(const RunTimeError& error) {
-    std::string report;
-    report.append(line_end);
-    report.append(error_message(error.number));
-    report.append(" in ");
-    report.append("module ");
-    report.append(module_name);
-    report.append(" at address ");
-    append_hex4(report, error.location.segment);
-    report.push_back(':');
-    append_hex4(report, error.location.offset);
-    report.append(line_end);
-    return report;
-}
+std::string error_report(const RunTimeError& error) { return std::string(report_text(error).view()); }
 
 void break_program() {
     console_devices().keyboard->discard_waiting();
@@ -158,19 +175,33 @@ void reset_program_state() {
     }
 }
 
+namespace {
+
+constexpr int error_status = 255;
+
+// Storage may run out again while the report or the key pause is shown;
+// the session then gives the terminal back as on any other way out.
+int report_and_end(const RunTimeError& error) {
+    try {
+        write_to_standard_output(report_text(error).view());
+        return end_sequence(true, error_status);
+    } catch (const std::bad_alloc&) {
+        return error_status;
+    }
+}
+
+}  // namespace
+
 int run_program(const std::function<void()>& application) {
-    constexpr int error_status = 255;
     try {
         application();
         return end_sequence(false, 0);
     } catch (const ProgramStop& stop) {
         return end_sequence(stop.kind == StopKind::user_break, 0);
     } catch (const RunTimeError& error) {
-        write_to_standard_output(error_report(error));
-        return end_sequence(true, error_status);
+        return report_and_end(error);
     } catch (const std::bad_alloc&) {
-        write_to_standard_output(error_report(RunTimeError{out_of_memory, {}}));
-        return end_sequence(true, error_status);
+        return report_and_end(RunTimeError{out_of_memory, {}});
     }
 }
 

@@ -22,6 +22,7 @@ enum ErrorNumber : int {
     type_mismatch = 13,
     out_of_string_space = 14,
     string_formula_too_complex = 16,
+    device_io_error = 57,
     input_past_end_of_file = 62,
     // The two unnumbered errors, reported like the others.
     out_of_stack_space = 1001,

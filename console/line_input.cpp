@@ -470,7 +470,7 @@ std::optional<Key> next_key(EditLine& line) {
 [[noreturn]] void input_ended(EditLine& line) {
     put_typed_ahead(line);
     finish_at_end(line);
-    raise_error(input_past_end_of_file);
+    raise_error(console_devices().keyboard->read_error() != 0 ? device_io_error : input_past_end_of_file);
 }
 
 // ---- Around the line -----------------------------------------------------

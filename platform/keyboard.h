@@ -47,6 +47,9 @@ public:
     virtual std::optional<Key> read_key() = 0;
     // Throws away every key typed so far.
     virtual void discard_waiting() = 0;
+    // Once the input has ended: the errno of the read that failed, or 0 when
+    // the input simply came to its end.
+    virtual int read_error() const { return 0; }
 };
 
 }  // namespace platform

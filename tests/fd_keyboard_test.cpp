@@ -247,8 +247,8 @@ struct RawPty {
     }
 };
 
-std::unique_ptr<Keyboard> terminal_keyboard(const RawPty& pty, std::function<void()> on_interrupted = {}) {
-    return platform::make_terminal_keyboard(pty.slave, 127, std::move(on_interrupted), {});
+std::unique_ptr<platform::TerminalKeyboard> terminal_keyboard(const RawPty& pty, int wake_fd = -1) {
+    return platform::make_terminal_keyboard(pty.slave, 127, wake_fd, {});
 }
 
 TEST(TerminalKeyboard, DecodesTypedKeys) {
@@ -337,7 +337,7 @@ TEST(TerminalKeyboard, HangUpWhileWaitingEndsTheWait) {
 TEST(TerminalKeyboard, EndOfFileEndsInput) {
     Pipe pipe;
     pipe.close_writer();
-    auto keyboard = platform::make_terminal_keyboard(pipe.read_end, 127, {}, {});
+    auto keyboard = platform::make_terminal_keyboard(pipe.read_end, 127, -1, {});
     EXPECT_EQ(keyboard->read_key(), std::nullopt);
     EXPECT_EQ(keyboard->read_key(), std::nullopt);
 }
@@ -345,9 +345,10 @@ TEST(TerminalKeyboard, EndOfFileEndsInput) {
 std::atomic<int> signals_caught{0};
 extern "C" void count_signal(int) { signals_caught.fetch_add(1); }
 
-// A signal during the wait (SIGWINCH in real use) runs on_interrupted, and
-// the wait goes on to the next key.
-TEST(TerminalKeyboard, InterruptedWaitCallsOnInterruptedAndGoesOn) {
+// A signal alone (one that wrote nothing down the wake pipe) does not end
+// the wait; a byte down the pipe (SIGWINCH in real use) cuts wait_key short
+// and is drained, while read_key goes on to the next key.
+TEST(TerminalKeyboard, OnlyTheWakePipeCutsTheWaitShort) {
     struct sigaction action {};
     struct sigaction previous {};
     action.sa_handler = count_signal;
@@ -356,24 +357,53 @@ TEST(TerminalKeyboard, InterruptedWaitCallsOnInterruptedAndGoesOn) {
     ASSERT_EQ(::sigaction(SIGUSR1, &action, &previous), 0);
 
     RawPty pty;
-    std::atomic<int> interruptions{0};
-    auto keyboard = terminal_keyboard(pty, [&] {
-        if (interruptions.fetch_add(1) == 0) {
-            pty.type("r");
-        }
-    });
+    int wake[2];
+    ASSERT_EQ(::pipe2(wake, O_NONBLOCK | O_CLOEXEC), 0);
+    auto keyboard = terminal_keyboard(pty, wake[0]);
     const pthread_t reader = ::pthread_self();
+    std::atomic<bool> stop{false};
     std::thread signaller([&] {
-        while (interruptions.load() == 0) {
+        for (int round = 0; round < 5; ++round) {
             ::pthread_kill(reader, SIGUSR1);
             ::usleep(2000);
         }
+        ASSERT_EQ(::write(wake[1], "ww", 2), 2);
+        while (!stop.load()) {
+            ::usleep(1000);
+        }
     });
-    EXPECT_EQ(keyboard->read_key(), ch('r'));
+    bool woken = false;
+    EXPECT_EQ(keyboard->wait_key(woken), std::nullopt);
+    EXPECT_TRUE(woken);
+    stop = true;
     signaller.join();
-    EXPECT_GE(interruptions.load(), 1);
     EXPECT_GE(signals_caught.load(), 1);
+    char left = 0;
+    EXPECT_EQ(::read(wake[0], &left, 1), -1) << "the wake pipe is drained";
+
+    ASSERT_EQ(::write(wake[1], "w", 1), 1);
+    pty.type("r");
+    EXPECT_EQ(keyboard->read_key(), ch('r'));
+    EXPECT_EQ(keyboard->read_error(), 0);
+    ::close(wake[0]);
+    ::close(wake[1]);
     ::sigaction(SIGUSR1, &previous, nullptr);
+}
+
+// A read that fails is no end of file: the keyboard says why it ended.
+TEST(StreamKeyboard, AFailedReadEndsTheInputWithTheReason) {
+    const int directory = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(directory, 0);
+    auto keyboard = platform::make_stream_keyboard(directory);
+    EXPECT_EQ(keyboard->read_key(), std::nullopt);
+    EXPECT_EQ(keyboard->read_error(), EISDIR);
+    EXPECT_EQ(keyboard->read_key(), std::nullopt);
+    ::close(directory);
+    Pipe pipe;
+    pipe.close_writer();
+    auto ended = platform::make_stream_keyboard(pipe.read_end);
+    EXPECT_EQ(ended->read_key(), std::nullopt);
+    EXPECT_EQ(ended->read_error(), 0);
 }
 
 TEST(TerminalKeyboard, TerminfoKeyStrings) {
@@ -395,7 +425,7 @@ TEST(TerminalKeyboard, TerminfoKeyStrings) {
     EXPECT_TRUE(has("\x1bOP", Key{KeyName::function, 1}));
     EXPECT_TRUE(has("\x1b[3~", Key{KeyName::delete_key, 0}));
 
-    auto keyboard = platform::make_terminal_keyboard(pty.slave, 127, {});
+    auto keyboard = platform::make_terminal_keyboard(pty.slave, 127, -1);
     pty.type("\x1bOD\x1b[24~");
     EXPECT_EQ(keyboard->read_key(), (Key{KeyName::left, 0}));
     EXPECT_EQ(keyboard->read_key(), (Key{KeyName::function, 12}));
