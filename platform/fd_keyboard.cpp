@@ -58,6 +58,8 @@ public:
                      const std::vector<KeySequence>& extra_sequences)
         : fd_(fd), decoder_(erase_character, extra_sequences), on_interrupted_(std::move(on_interrupted)) {}
 
+    void set_cursor_style_hook(std::function<void(int)> hook) { on_cursor_style_ = std::move(hook); }
+
     bool key_waiting() override {
         if (ended_) {
             return false;
@@ -120,6 +122,13 @@ private:
         std::size_t count = 0;
         if (settle(read_some(fd_, buffer_.data(), buffer_.size(), count)) == IoResult::ready) {
             decoder_.feed(std::string_view(buffer_.data(), count), monotonic_now());
+            report_cursor_style();
+        }
+    }
+
+    void report_cursor_style() {
+        if (std::optional<int> style = decoder_.take_cursor_style(); style && on_cursor_style_) {
+            on_cursor_style_(*style);
         }
     }
 
@@ -138,6 +147,7 @@ private:
     int fd_;
     KeyDecoder decoder_;
     std::function<void()> on_interrupted_;
+    std::function<void(int)> on_cursor_style_;
     bool ended_ = false;
     std::array<char, 4096> buffer_{};
 };
@@ -219,8 +229,12 @@ private:
 
 std::unique_ptr<Keyboard> make_terminal_keyboard(int fd, std::uint8_t erase_character,
                                                  std::function<void()> on_interrupted,
-                                                 const std::vector<KeySequence>& extra_sequences) {
-    return std::make_unique<TerminalKeyboard>(fd, erase_character, std::move(on_interrupted), extra_sequences);
+                                                 const std::vector<KeySequence>& extra_sequences,
+                                                 std::function<void(int)> on_cursor_style) {
+    auto keyboard =
+        std::make_unique<TerminalKeyboard>(fd, erase_character, std::move(on_interrupted), extra_sequences);
+    keyboard->set_cursor_style_hook(std::move(on_cursor_style));
+    return keyboard;
 }
 
 std::unique_ptr<Keyboard> make_terminal_keyboard(int fd, std::uint8_t erase_character,

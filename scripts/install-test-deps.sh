@@ -3,7 +3,7 @@
 # has. As root it installs them; otherwise it prints the line to run.
 set -euo pipefail
 
-packages=(libvterm-dev libgmp-dev libncurses-dev pkg-config clang-14 libclang-rt-14-dev clang-tidy-14 cppcheck)
+packages=(libvterm-dev libgmp-dev libncurses-dev pkg-config clang-14 libclang-rt-14-dev clang-tidy-14 cppcheck tmux screen)
 missing=()
 for package in "${packages[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then

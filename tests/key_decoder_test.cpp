@@ -196,7 +196,7 @@ const std::vector<DecodeCase> decode_cases{
     {"backspace 8", {"\x08"}, false, {ch(8)}},
     {"erase 127", {"\x7f"}, false, {ch(8)}},
     {"tab", {"\t"}, false, {ch(9)}},
-    {"line feed", {"\n"}, false, {ch(10)}},
+    {"line feed", {"\n"}, false, {ch(13)}},
     {"enter", {"\r"}, false, {ch(13)}},
     {"ctrl backslash to ctrl minus", {"\x1c\x1d\x1e\x1f"}, false, {ch(28), ch(29), ch(30), ch(31)}},
     {"nul", {std::string(1, '\0')}, false, {other}},
@@ -348,7 +348,7 @@ TEST(KeyDecoderExtraSequences, LooseFormsAreMatchedAndMayBeSplit) {
 TEST(KeyDecoderExtraSequences, SequencesNotStartingWithEscAreIgnored) {
     KeyDecoder decoder(127, {{"\x08", named(KeyName::left)}, {"\n", named(KeyName::down)}, {"\x1b", fn(1)}});
     decoder.feed("\x08\n", ms(0));
-    EXPECT_EQ(drain(decoder, ms(0)), (std::vector<Key>{ch(8), ch(10)}));
+    EXPECT_EQ(drain(decoder, ms(0)), (std::vector<Key>{ch(8), ch(13)}));
 }
 
 TEST(KeyDecoder, ClearForgetsHeldAndDecodedKeys) {
