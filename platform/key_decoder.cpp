@@ -192,6 +192,42 @@ Step decode_utf8(std::string_view bytes, bool at_end) {
     return made(lead->length, key_for_unicode(value));
 }
 
+// ESC P 0/1 $ r, the body, ST. Empty when the bytes are not such a reply
+// (Alt+P, say); need_more while they may still become one, whatever the time.
+std::optional<Step> decode_status_reply(std::string_view bytes) {
+    constexpr std::string_view after_status = "$r";
+    if (bytes.size() > 2 && byte_at(bytes, 2) != '0' && byte_at(bytes, 2) != '1') {
+        return std::nullopt;
+    }
+    for (std::size_t i = 3; i < std::min<std::size_t>(bytes.size(), 5); ++i) {
+        if (bytes[i] != after_status[i - 3]) {
+            return std::nullopt;
+        }
+    }
+    for (std::size_t i = 5; i < bytes.size(); ++i) {
+        const std::uint8_t byte = byte_at(bytes, i);
+        std::size_t end = 0;
+        if (byte == bell || byte == string_terminator) {
+            end = i + 1;
+        } else if (byte == esc) {
+            if (i + 1 == bytes.size()) {
+                return need_more_bytes;
+            }
+            if (bytes[i + 1] != '\\') {
+                return dropped(i);  // cut short: the ESC starts something new
+            }
+            end = i + 2;
+        } else if (!in_range(byte, 0x20, 0x7e)) {
+            return dropped(i);
+        }
+        if (end != 0) {
+            const bool valid = bytes[2] == '1';
+            return dropped(end, valid ? cursor_style_of(bytes.substr(5, i - 5)) : -1);
+        }
+    }
+    return bytes.size() >= max_status_reply ? dropped(bytes.size()) : need_more_bytes;
+}
+
 // clang-format off
 const std::vector<KeySequence> builtin_sequences{
     // Cursor keys and Home/End: normal (CSI) and application (SS3) mode.
@@ -371,42 +407,6 @@ void KeyDecoder::take_step(const Step& step) {
         return;
     }
     ready_.push_back(step.key);
-}
-
-// ESC P 0/1 $ r, the body, ST. Empty when the bytes are not such a reply
-// (Alt+P, say); need_more while they may still become one, whatever the time.
-std::optional<KeyDecoder::Step> KeyDecoder::decode_status_reply(std::string_view bytes) const {
-    constexpr std::string_view after_status = "$r";
-    if (bytes.size() > 2 && byte_at(bytes, 2) != '0' && byte_at(bytes, 2) != '1') {
-        return std::nullopt;
-    }
-    for (std::size_t i = 3; i < std::min<std::size_t>(bytes.size(), 5); ++i) {
-        if (bytes[i] != after_status[i - 3]) {
-            return std::nullopt;
-        }
-    }
-    for (std::size_t i = 5; i < bytes.size(); ++i) {
-        const std::uint8_t byte = byte_at(bytes, i);
-        std::size_t end = 0;
-        if (byte == bell || byte == string_terminator) {
-            end = i + 1;
-        } else if (byte == esc) {
-            if (i + 1 == bytes.size()) {
-                return need_more_bytes;
-            }
-            if (bytes[i + 1] != '\\') {
-                return dropped(i);  // cut short: the ESC starts something new
-            }
-            end = i + 2;
-        } else if (!in_range(byte, 0x20, 0x7e)) {
-            return dropped(i);
-        }
-        if (end != 0) {
-            const bool valid = bytes[2] == '1';
-            return dropped(end, valid ? cursor_style_of(bytes.substr(5, i - 5)) : -1);
-        }
-    }
-    return bytes.size() >= max_status_reply ? dropped(bytes.size()) : need_more_bytes;
 }
 
 bool KeyDecoder::holding_status_reply() const {

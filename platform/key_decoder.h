@@ -102,7 +102,6 @@ private:
     Step decode_one(std::string_view bytes, bool at_end) const;
     Step decode_escape(std::string_view bytes, bool at_end) const;
     Step decode_alt_key(std::string_view bytes, bool at_end) const;
-    std::optional<Step> decode_status_reply(std::string_view bytes) const;
     void take_step(const Step& step);
     bool holding_status_reply() const;
     Key plain_byte_key(std::uint8_t byte) const;

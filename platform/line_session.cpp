@@ -59,9 +59,7 @@ void Cp437TerminalStream::write(std::string_view bytes) {
     converted_.clear();
     for (char byte : bytes) {
         const auto code = static_cast<std::uint8_t>(byte);
-        if (code >= 0x20 && code < 0x7f) {
-            converted_.push_back(byte);
-        } else if (passes_as_control(code)) {
+        if ((code >= 0x20 && code < 0x7f) || passes_as_control(code)) {
             converted_.push_back(byte);
         } else if (utf8_) {
             append_utf8(converted_, cp437_unicode[code]);

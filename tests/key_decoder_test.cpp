@@ -374,6 +374,14 @@ TEST(KeyDecoderCursorStyle, SplitAnywhereAndSlowIsNeverAKey) {
     }
 }
 
+// No answer at all: typed keys, Alt+P among them, give no style.
+TEST(KeyDecoderCursorStyle, NoAnswerNoStyle) {
+    KeyDecoder decoder;
+    decoder.feed("ab\x1bPq\x1b\\\r", ms(0));
+    EXPECT_EQ(drain(decoder, ms(100)), (std::vector<Key>{ch('a'), ch('b'), other, ch('q'), other, ch(13)}));
+    EXPECT_EQ(decoder.take_cursor_style(), std::nullopt);
+}
+
 TEST(KeyDecoderCursorStyle, AStartedAnswerIsHeldPastTheTimeout) {
     KeyDecoder decoder;
     decoder.feed("\x1bP1$r", ms(0));

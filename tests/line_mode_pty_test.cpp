@@ -139,3 +139,25 @@ TEST(LineModePtyInterrupt, CtrlCIsTheTerminalsInterrupt) {
 }
 
 }  // namespace
+
+namespace {
+
+// Ctrl+D at the start of a line is the terminal's end of input: the report
+// of a redirected input that has ended, and no key pause.
+TEST(LineModePtyEndOfInput, CtrlDEndsTheInput) {
+    PtyOptions options;
+    options.term = "dumb";
+    PtyRunner run(options);
+    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(wait_for_output(run, "Press <ENTER> to continue.")) << run.output();
+    run.send("\x04");
+    const auto result = run.wait_exit();
+    ASSERT_TRUE(result);
+    EXPECT_EQ(*result, testing_support::exited_with(255));
+    EXPECT_NE(run.output().find("Input past end of file"), std::string::npos) << run.output();
+    EXPECT_EQ(run.output().find("Hit any key"), std::string::npos);
+    EXPECT_EQ(run.output().find('\x1b'), std::string::npos);
+    EXPECT_EQ(run.settings_text(), run.settings_text_before());
+}
+
+}  // namespace
