@@ -17,12 +17,13 @@ namespace platform {
 // the terminal's terminfo key strings. When a wait is cut short by a signal
 // (a window resize, say), on_interrupted runs and the wait goes on. When
 // the terminal goes away (end of file, an error), read_key yields nothing
-// from then on. When the terminal reports its cursor style (see
-// KeyDecoder), on_cursor_style runs with it.
+// from then on.
 std::unique_ptr<Keyboard> make_terminal_keyboard(int fd, std::uint8_t erase_character,
                                                  std::function<void()> on_interrupted);
 
-// The same with the extra sequences given instead of terminfo's.
+// The same with the extra sequences given instead of terminfo's; when the
+// terminal reports its cursor style (see KeyDecoder), on_cursor_style runs
+// with it.
 std::unique_ptr<Keyboard> make_terminal_keyboard(int fd, std::uint8_t erase_character,
                                                  std::function<void()> on_interrupted,
                                                  const std::vector<KeySequence>& extra_sequences,
