@@ -39,6 +39,7 @@ int run_session() {
     devices.output = &session->output();
     devices.stdin_is_console = kinds.stdin_is_terminal;
     devices.stdout_is_console = kinds.stdout_is_terminal;
+    devices.input_echoed = kinds.input_echoed;
     console::open_screen(devices);
 
     const int status = console::run_program(app::run_velmorax);

@@ -482,6 +482,10 @@ void end_line(std::string_view text) {
         new_line();
         return;
     }
+    if (console_devices().input_echoed) {
+        text_screen().stream_column = 1;
+        return;
+    }
     put_chars(text);
     new_line();
     if (console_devices().stdin_is_console) {

@@ -28,6 +28,9 @@ struct ConsoleDevices {
     platform::Stream* output = nullptr;
     bool stdin_is_console = true;
     bool stdout_is_console = true;
+    // Neither stream is the console, yet the terminal has echoed each typed
+    // line and its line end itself: the finished line is not written again.
+    bool input_echoed = false;
     // The short pause before the end sequence's key wait.
     std::chrono::milliseconds key_pause_delay{150};
 };

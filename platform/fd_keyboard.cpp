@@ -102,6 +102,8 @@ public:
                        const std::vector<KeySequence>& extra_sequences)
         : fd_(fd), wake_fd_(wake_fd), decoder_(erase_character, extra_sequences) {}
 
+    void set_cursor_style_hook(std::function<void(int)> hook) { on_cursor_style_ = std::move(hook); }
+
     bool key_waiting() override {
         if (end_.ended) {
             return false;
@@ -202,6 +204,13 @@ private:
         std::size_t count = 0;
         if (end_.note(read_some(fd_, buffer_.data(), buffer_.size(), count)) == IoResult::ready) {
             decoder_.feed(std::string_view(buffer_.data(), count), monotonic_now());
+            report_cursor_style();
+        }
+    }
+
+    void report_cursor_style() {
+        if (std::optional<int> style = decoder_.take_cursor_style(); style && on_cursor_style_) {
+            on_cursor_style_(*style);
         }
     }
 
@@ -221,6 +230,7 @@ private:
     int wake_fd_;
     KeyDecoder decoder_;
     InputEnd end_;
+    std::function<void(int)> on_cursor_style_;
     std::array<char, 4096> buffer_{};
 };
 
@@ -302,8 +312,11 @@ private:
 }  // namespace
 
 std::unique_ptr<TerminalKeyboard> make_terminal_keyboard(int fd, std::uint8_t erase_character, int wake_fd,
-                                                         const std::vector<KeySequence>& extra_sequences) {
-    return std::make_unique<FdTerminalKeyboard>(fd, erase_character, wake_fd, extra_sequences);
+                                                         const std::vector<KeySequence>& extra_sequences,
+                                                         std::function<void(int)> on_cursor_style) {
+    auto keyboard = std::make_unique<FdTerminalKeyboard>(fd, erase_character, wake_fd, extra_sequences);
+    keyboard->set_cursor_style_hook(std::move(on_cursor_style));
+    return keyboard;
 }
 
 std::unique_ptr<TerminalKeyboard> make_terminal_keyboard(int fd, std::uint8_t erase_character, int wake_fd) {

@@ -30,9 +30,12 @@ public:
 // nothing from then on.
 std::unique_ptr<TerminalKeyboard> make_terminal_keyboard(int fd, std::uint8_t erase_character, int wake_fd);
 
-// The same with the extra sequences given instead of terminfo's, for tests.
+// The same with the extra sequences given instead of terminfo's; when the
+// terminal reports its cursor style (see KeyDecoder), on_cursor_style runs
+// with it.
 std::unique_ptr<TerminalKeyboard> make_terminal_keyboard(int fd, std::uint8_t erase_character, int wake_fd,
-                                                         const std::vector<KeySequence>& extra_sequences);
+                                                         const std::vector<KeySequence>& extra_sequences,
+                                                         std::function<void(int)> on_cursor_style = {});
 
 // The key strings terminfo has for the terminal on fd (empty when TERM is
 // unknown).

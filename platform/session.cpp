@@ -19,8 +19,9 @@
 
 #include "platform/fd_keyboard.h"
 #include "platform/fd_stream.h"
+#include "platform/line_session.h"
+#include "platform/terminal_capabilities.h"
 #include "platform/terminal_display.h"
-#include "platform/terminfo.h"
 
 namespace platform {
 namespace {
@@ -345,33 +346,6 @@ std::pair<int, int> terminal_size(int fd) {
     return {screen_rows, screen_columns};
 }
 
-bool contains_ignoring_case(std::string_view text, std::string_view part) {
-    return std::search(text.begin(), text.end(), part.begin(), part.end(), [](char a, char b) {
-               return (a | 0x20) == (b | 0x20);
-           }) != text.end();
-}
-
-// The character encoding as the locale variables name it, without loading
-// the locale itself.
-bool locale_is_utf8() {
-    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-        const char* value = std::getenv(name);
-        if (value != nullptr && *value != '\0') {
-            return contains_ignoring_case(value, "UTF-8") || contains_ignoring_case(value, "UTF8");
-        }
-    }
-    return false;
-}
-
-bool is_linux_console() {
-    const char* term = std::getenv("TERM");
-    if (term == nullptr) {
-        return false;
-    }
-    std::string_view name = term;
-    return name == "linux" || name.starts_with("linux-");
-}
-
 // A descriptor on the terminal `fd` is open on, opened with `flags`.
 int open_terminal_again(int fd, int flags) {
     flags |= O_NOCTTY | O_CLOEXEC;
@@ -422,6 +396,12 @@ public:
     }
 
     std::string restore_sequence() const { return terminal_.restore_sequence(); }
+
+    // The terminal reported the user's cursor style: the end puts it back.
+    void learn_cursor_style(int style) {
+        terminal_.set_cursor_shape_reset(cursor_shape_reset_for(style));
+        publish();
+    }
 
 private:
     void catch_up_with_terminal() {
@@ -559,17 +539,15 @@ void TerminalSession::open(std::string& why) {
         return;
     }
 
-    TerminalOptions options;
+    const TerminalCapabilities capabilities = terminal_capabilities(display_fd);
+    TerminalOptions options = capabilities.options;
     std::tie(options.rows, options.columns) = terminal_size(display_fd);
-    options.utf8 = locale_is_utf8();
-    options.linux_console = is_linux_console();
-    if (std::optional<std::string> reset = terminfo_string(display_fd, "Se")) {
-        options.cursor_shape_reset = *reset;
-    }
     display_ = std::make_unique<SessionDisplay>(display_fd, options);
     if (kinds_.stdin_is_terminal) {
         keyboard_ = std::make_unique<SessionKeyboard>(
-            make_terminal_keyboard(STDIN_FILENO, static_cast<std::uint8_t>(original.c_cc[VERASE]), wake_pipe[0]),
+            make_terminal_keyboard(STDIN_FILENO, static_cast<std::uint8_t>(original.c_cc[VERASE]), wake_pipe[0],
+                                   terminfo_key_sequences(STDIN_FILENO),
+                                   [this](int style) { display_->learn_cursor_style(style); }),
             *display_);
     } else {
         keyboard_ = make_stream_keyboard(descriptors_.input);
@@ -582,13 +560,19 @@ void TerminalSession::open(std::string& why) {
     hold.restore_fd = open_terminal_again(display_fd, O_WRONLY | O_NONBLOCK);
     hold.restore_length[0] = 0;
     hold.restore_length[1] = 0;
-    SignalsBlocked blocked;
-    if (set_settings(settings_fd, hold.raw) != 0) {
-        why = std::string("cannot set the terminal settings: ") + std::strerror(errno);
-        return;
+    {
+        SignalsBlocked blocked;
+        if (set_settings(settings_fd, hold.raw) != 0) {
+            why = std::string("cannot set the terminal settings: ") + std::strerror(errno);
+            return;
+        }
+        hold.settings_changed = true;
+        hold.held = 1;
     }
-    hold.settings_changed = true;
-    hold.held = 1;
+    // Only the keyboard can take the answer, whenever it comes.
+    if (capabilities.ask_cursor_shape && kinds_.stdin_is_terminal) {
+        write_all(display_fd, cursor_shape_query);
+    }
 }
 
 void give_back_at_exit() {
@@ -608,6 +592,10 @@ std::unique_ptr<Session> open_session(std::string& why) {
     why.clear();
     const StandardDescriptors descriptors = hold_closed_descriptors();
     broken_pipe_ignored_at_start = ignored_at_start(SIGPIPE);
+    // Line mode leaves the terminal as it is: nothing to give back.
+    if (std::unique_ptr<Session> line_session = open_line_session(detect_stream_kinds(), end_for_failed_output)) {
+        return line_session;
+    }
     install_signal_handlers();
     auto session = std::make_unique<TerminalSession>(detect_stream_kinds(), descriptors);
     session->open(why);

@@ -18,6 +18,9 @@ namespace platform {
 struct StreamKinds {
     bool stdin_is_terminal = false;
     bool stdout_is_terminal = false;
+    // The terminal itself has echoed each typed line and its line end
+    // (line by line on a terminal that cannot place the cursor).
+    bool input_echoed = false;
 };
 
 // Decided once at start (isatty on descriptors 0 and 1).

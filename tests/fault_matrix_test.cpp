@@ -289,6 +289,13 @@ INSTANTIATE_TEST_SUITE_P(
                  "velmorax: cannot read standard input: Bad file descriptor\n", report_of_device_error, 0}),
     [](const ::testing::TestParamInfo<BatchRow>& info) { return std::string(info.param.name); });
 
+// Too small an address space for the static binary: exec itself fails (the
+// runner's child then ends with 127) or the kernel kills the new image by
+// SIGSEGV before its first instruction, as with a one-line static C program.
+bool could_not_start(const ExitResult& result, const std::string& output) {
+    return output.empty() && (result == killed_by(SIGSEGV) || result == exited_with(127));
+}
+
 // Storage running out at any size of address space: the run ends whole, or
 // with the "Out of memory" report or the start-up message, and status 255;
 // never an abort. Below some size the kernel cannot start the static binary
@@ -306,7 +313,7 @@ TEST(BatchFaults, EveryAddressSpaceLimitEndsWithAReportNeverAnAbort) {
         SCOPED_TRACE("address space " + std::to_string(size));
         ASSERT_TRUE(outcome.result.has_value());
         EXPECT_EQ(outcome.errors.find("terminate"), std::string::npos) << outcome.errors;
-        if (!started && *outcome.result == killed_by(SIGSEGV) && outcome.output.empty()) {
+        if (!started && could_not_start(*outcome.result, outcome.output)) {
             continue;
         }
         started = true;
@@ -434,7 +441,7 @@ protected:
             const bool message =
                 *ended == exited_with(255) && run_->output() == "Error during run-time initialization";
             message_seen = message_seen || message;
-            EXPECT_TRUE(message || (*ended == killed_by(SIGSEGV) && run_->output().empty()))
+            EXPECT_TRUE(message || could_not_start(*ended, run_->output()))
                 << size << " " << *ended << " " << run_->output();
             EXPECT_EQ(run_->settings_text(), run_->settings_text_before()) << size;
         }

@@ -406,6 +406,51 @@ TEST(StreamKeyboard, AFailedReadEndsTheInputWithTheReason) {
     EXPECT_EQ(ended->read_error(), 0);
 }
 
+// The terminal's cursor-style answer reaches the hook and never the keys.
+TEST(TerminalKeyboard, CursorStyleAnswerGoesToTheHook) {
+    RawPty pty;
+    std::vector<int> styles;
+    auto keyboard = platform::make_terminal_keyboard(pty.slave, 127, -1, {}, [&](int style) { styles.push_back(style); });
+    pty.type("x\x1bP1$r");
+    pty.wait_for_bytes(6);
+    EXPECT_EQ(keyboard->read_key(), ch('x'));
+    ::usleep(100'000);  // longer than the Esc timeout
+    EXPECT_FALSE(keyboard->key_waiting());
+    pty.type("5 q\x1b\\\r");
+    EXPECT_EQ(keyboard->read_key(), ch(13));
+    EXPECT_EQ(styles, std::vector<int>{5});
+}
+
+// Enter typed while the terminal was still cooked arrives as a line feed
+// (ICRNL): it is Enter all the same.
+TEST(TerminalKeyboard, EnterTypedAheadWhileCookedIsEnter) {
+    int master = -1;
+    int slave = -1;
+    ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    termios cooked{};
+    ::tcgetattr(slave, &cooked);
+    cooked.c_iflag |= ICRNL;
+    cooked.c_lflag |= ICANON;
+    ::tcsetattr(slave, TCSANOW, &cooked);
+    write_all(master, "5\r");
+    for (int attempt = 0; attempt < 5000; ++attempt) {
+        int available = 0;
+        ::ioctl(slave, FIONREAD, &available);
+        if (available >= 2) {
+            break;
+        }
+        ::usleep(1000);
+    }
+    termios raw = cooked;
+    ::cfmakeraw(&raw);
+    ::tcsetattr(slave, TCSANOW, &raw);
+    auto keyboard = platform::make_terminal_keyboard(slave, 127, -1, {});
+    EXPECT_EQ(keyboard->read_key(), ch('5'));
+    EXPECT_EQ(keyboard->read_key(), ch(13));
+    ::close(master);
+    ::close(slave);
+}
+
 TEST(TerminalKeyboard, TerminfoKeyStrings) {
     RawPty pty;
     ::setenv("TERM", "xterm", 1);
