@@ -1,7 +1,7 @@
 // What the terminal side costs: bytes and write calls per flush for the
-// screens the program paints, and the time from process start to the first
-// painted frame (against a program that writes one byte), with the
-// program's peak memory.
+// screens the program paints, Backspace at a line's end, and the time from
+// process start to the first painted frame (against a program that writes
+// one byte), with the program's peak memory.
 
 #include <benchmark/benchmark.h>
 
@@ -160,6 +160,38 @@ void BM_typing_at_end_of_line(benchmark::State& state) {
     state.counters["bytes_per_key"] = static_cast<double>(bytes) / static_cast<double>(typed);
 }
 BENCHMARK(BM_typing_at_end_of_line);
+
+// Backspace at the end of the menu's entry line, with the cursor shown.
+void BM_backspace_at_end_of_line(benchmark::State& state) {
+    SampleFrame menu = testing_support::main_menu_frame();
+    const std::string typed(30, '7');
+    menu.text(menu.cursor_row, menu.cursor_column, typed, 0x1F);
+    menu.cursor_column += static_cast<int>(typed.size());
+    const SampleFrame full = menu;
+    platform::TerminalRenderer renderer;
+    renderer.render(menu.frame());
+    std::string out;
+    std::size_t erased = 0;
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        if (menu.cursor_column == full.cursor_column - static_cast<int>(typed.size())) {
+            state.PauseTiming();
+            menu = full;
+            out.clear();
+            renderer.render(menu.frame(), out);
+            state.ResumeTiming();
+        }
+        --menu.cursor_column;
+        menu.put(menu.cursor_row, menu.cursor_column, ' ', 0x1F);
+        out.clear();
+        renderer.render(menu.frame(), out);
+        bytes += out.size();
+        ++erased;
+    }
+    state.counters["bytes_per_key"] = static_cast<double>(bytes) / static_cast<double>(erased);
+    state.counters["target_bytes"] = 7;
+}
+BENCHMARK(BM_backspace_at_end_of_line);
 
 // A program under a fresh pseudo-terminal, timed from just before fork
 // until `done` holds for what it has written.
