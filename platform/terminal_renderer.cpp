@@ -95,6 +95,12 @@ constexpr Cell default_blank{0, 0};
 constexpr int pen_unknown = -1;
 constexpr int pen_reset = -2;  // SGR 0: the terminal's default colours
 
+// On a terminal of fewer than 25 rows: the rows the window moves over and
+// how many it shows, rows 1 to 24 above row 25, or all 25 in a single row.
+int window_span(int rows) { return rows == 1 ? screen_rows : screen_rows - 1; }
+
+int window_height(int rows) { return rows == 1 ? 1 : rows - 1; }
+
 }  // namespace
 
 TerminalRenderer::TerminalRenderer(const TerminalOptions& options) : options_(options) {
@@ -125,16 +131,6 @@ void TerminalRenderer::repaint_all() {
     shown_.cursor_visible = true;
     shown_.cursor_shape.reset();
 }
-
-// The rows the window moves over and how many it shows: rows 1 to 24 above
-// row 25, or all 25 in a single row.
-namespace {
-
-int window_span(int rows) { return rows == 1 ? screen_rows : screen_rows - 1; }
-
-int window_height(int rows) { return rows == 1 ? 1 : rows - 1; }
-
-}  // namespace
 
 void TerminalRenderer::reset_view() {
     int rows = options_.rows;
