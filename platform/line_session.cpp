@@ -15,19 +15,6 @@ bool passes_as_control(std::uint8_t code) {
     return code == 7 || code == 8 || code == 9 || code == 10 || code == 13;
 }
 
-void append_utf8(std::string& out, char32_t character) {
-    if (character < 0x80) {
-        out.push_back(static_cast<char>(character));
-    } else if (character < 0x800) {
-        out.push_back(static_cast<char>(0xc0 | (character >> 6)));
-        out.push_back(static_cast<char>(0x80 | (character & 0x3f)));
-    } else {
-        out.push_back(static_cast<char>(0xe0 | (character >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((character >> 6) & 0x3f)));
-        out.push_back(static_cast<char>(0x80 | (character & 0x3f)));
-    }
-}
-
 class LineSession final : public Session {
 public:
     LineSession(StreamKinds kinds, bool transcode, bool utf8, FdStream::FailureHandler on_failure)
@@ -64,7 +51,7 @@ void Cp437TerminalStream::write(std::string_view bytes) {
         if ((code >= 0x20 && code < 0x7f) || passes_as_control(code)) {
             converted_.push_back(byte);
         } else if (utf8_) {
-            append_utf8(converted_, cp437_unicode[code]);
+            converted_ += utf8_bytes(cp437_unicode[code]).view();
         } else {
             converted_.push_back(cp437_ascii_stand_in(code));
         }

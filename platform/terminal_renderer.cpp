@@ -127,6 +127,7 @@ void TerminalRenderer::resize(int rows, int columns) {
 
 void TerminalRenderer::repaint_all() {
     shown_.painted = false;
+    shown_.keypad_sent = false;
     shown_.cursor_known = false;
     shown_.cursor_visible = true;
     shown_.cursor_shape.reset();
@@ -329,8 +330,9 @@ void TerminalRenderer::paint_background(const CellGrid& cells, std::string& out)
             attribute = candidate;
         }
     }
-    if (!shown_.ever_drawn) {
+    if (!shown_.keypad_sent) {
         out += options_.keypad_on;
+        shown_.keypad_sent = true;
     }
     out += "\x1b[?7l";
     if (options_.back_colour_erase) {

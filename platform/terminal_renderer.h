@@ -105,6 +105,9 @@ private:
         std::optional<CursorShape> cursor_shape;  // empty: not known to be ours
         bool shape_changed = false;  // a shape was ever sent: the user's must come back
         bool ever_drawn = false;
+        // Keypad transmit mode is on: a stop gives the terminal back with it
+        // off, so every full repaint after one turns it on again.
+        bool keypad_sent = false;
     };
 
     void compose(const CellGrid& cells, const Placement& cursor, std::string& out);

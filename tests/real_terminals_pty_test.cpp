@@ -15,10 +15,8 @@
 #include <vector>
 
 #include "platform/cp437.h"
-#include "platform/terminal_renderer.h"
 #include "support/golden_screen.h"
 #include "support/pty_runner.h"
-#include "support/sample_frames.h"
 #include "support/terminal_given_back.h"
 
 namespace {
@@ -77,27 +75,6 @@ const RealTerminal gnu_screen{
 
 void PrintTo(const RealTerminal& terminal, std::ostream* out) { *out << terminal.name; }
 
-// Whether the renderer keeps to a terminal without ECH (and so writes blanks
-// itself): without that, screen and tmux show erased cells uncoloured and no
-// whole screen can match.
-bool renderer_writes_its_own_blanks() {
-    platform::TerminalOptions options;
-    options.back_colour_erase = false;
-    options.erase_characters = false;
-    platform::TerminalRenderer renderer(options);
-    const std::string bytes = renderer.render(testing_support::title_screen_frame().frame());
-    for (std::size_t at = bytes.find("\x1b["); at != std::string::npos; at = bytes.find("\x1b[", at + 1)) {
-        std::size_t end = at + 2;
-        while (end < bytes.size() && bytes[end] >= '0' && bytes[end] <= '9') {
-            ++end;
-        }
-        if (end < bytes.size() && bytes[end] == 'X') {
-            return false;
-        }
-    }
-    return true;
-}
-
 class RealTerminalPty : public ::testing::TestWithParam<RealTerminal> {
 protected:
     void SetUp() override {
@@ -154,9 +131,6 @@ protected:
 };
 
 TEST_P(RealTerminalPty, TitleMenuAndResultAreTheWholeGoldenScreens) {
-    if (!renderer_writes_its_own_blanks()) {
-        GTEST_SKIP() << "the renderer still erases with ECH where the terminal has none";
-    }
     wait_for_title();
     expect_golden("title_screen");
     run_->send("\r");

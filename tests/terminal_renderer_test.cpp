@@ -269,6 +269,23 @@ void change_at_random(SampleFrame& s, std::mt19937& random) {
     }
 }
 
+// Keypad transmit mode goes with the first paint and again with the paint
+// after a stop or resize (the restore turned it off); the restore turns it off.
+TEST(TerminalRenderer, KeypadModeIsOnWhilePaintedAndOffInTheRestore) {
+    platform::TerminalOptions options;
+    options.keypad_on = "\x1b[?1h\x1b=";
+    options.keypad_off = "\x1b[?1l\x1b>";
+    platform::TerminalRenderer renderer(options);
+    SampleFrame title = testing_support::title_screen_frame();
+    const std::string first = renderer.render(title.frame());
+    EXPECT_NE(first.find(options.keypad_on), std::string::npos);
+    EXPECT_EQ(renderer.render(testing_support::main_menu_frame().frame()).find(options.keypad_on),
+              std::string::npos);
+    EXPECT_NE(renderer.restore_sequence().find(options.keypad_off), std::string::npos);
+    renderer.repaint_all();
+    EXPECT_NE(renderer.render(title.frame()).find(options.keypad_on), std::string::npos);
+}
+
 // Sizes, encodings and terminals: rows, columns, UTF-8, back-colour erase
 // and ECH (both or neither).
 class RendererOnTerminal : public ::testing::TestWithParam<std::tuple<int, int, bool, bool>> {};
