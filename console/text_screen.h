@@ -21,7 +21,9 @@ using Cell = platform::Cell;
 using CursorShape = platform::CursorShape;
 
 // What the console layer works through for one run. display may be null
-// (nothing is shown); keyboard and output must be set.
+// (nothing is shown); keyboard and output must be set. Once the screen is
+// open, console_devices().output is the console's buffer in front of the
+// stream, so that bytes written there keep their place.
 struct ConsoleDevices {
     platform::Display* display = nullptr;
     platform::Keyboard* keyboard = nullptr;
@@ -114,5 +116,7 @@ void new_line_on_screen();
 // Brings the display and the output stream up to date; called before every
 // wait for a key.
 void flush_screen();
+// Hands what is collected for the output stream to it, without a flush.
+void hand_on_output();
 
 }  // namespace console

@@ -32,7 +32,7 @@ struct Outcome {
 Outcome outcome_of(const std::string& text, const ConsoleFakes& fakes) {
     Outcome outcome;
     outcome.text = text;
-    outcome.output = fakes.output.bytes;
+    outcome.output = fakes.output_bytes();
     for (int row = 1; row <= 25; ++row) {
         outcome.rows.push_back(testing_support::row_text(row));
     }

@@ -626,7 +626,7 @@ TEST(StreamInput, LineFeedAfterCarriageReturnDoesNothing) {
     EXPECT_EQ(console::read_field(""), "a");
     EXPECT_EQ(console::read_field(""), "b");
     EXPECT_THROW((void)console::read_field(""), console::RunTimeError);
-    EXPECT_EQ(fakes.output.bytes, "a\r\nb\r\n");
+    EXPECT_EQ(fakes.output_bytes(), "a\r\nb\r\n");
 }
 
 TEST(StreamInput, LineFeedDoesNotFinish) {
@@ -643,7 +643,7 @@ TEST(StreamInput, ByteZeroOnlyRingsTheBell) {
     fakes.keyboard.press(KeyName::other);  // what the stream keyboard makes of a byte 0
     fakes.keyboard.type("5\r");
     EXPECT_EQ(console::read_field("? "), "5");
-    EXPECT_EQ(fakes.output.bytes, "? \a\a5\r\n");
+    EXPECT_EQ(fakes.output_bytes(), "? \a\a5\r\n");
 }
 
 struct CombinationCase {
@@ -669,7 +669,7 @@ TEST_P(Combinations, WhereEachWriteGoes) {
     fakes.keyboard.press(KeyName::left);
     fakes.keyboard.type("\r");
     EXPECT_EQ(console::read_field("? "), "12");
-    EXPECT_EQ(fakes.output.bytes, c.stream);
+    EXPECT_EQ(fakes.output_bytes(), c.stream);
     EXPECT_EQ(row_text_trimmed(4), c.row_4);
     EXPECT_EQ(console::cursor_position().row, c.row_after_enter);
     EXPECT_EQ(console::cursor_position().column, 1);
@@ -701,7 +701,7 @@ TEST(StreamOutput, BreakWritesAfterThePrompt) {
     ConsoleFakes fakes(false, false);
     fakes.keyboard.type("ab\x03");
     EXPECT_THROW((void)console::read_field("? "), console::ProgramStop);
-    EXPECT_EQ(fakes.output.bytes, "? *Break*");
+    EXPECT_EQ(fakes.output_bytes(), "? *Break*");
 }
 
 TEST(StreamOutput, NothingShownWhenNeitherIsTheConsole) {
@@ -716,7 +716,7 @@ TEST(StreamOutput, NothingShownWhenNeitherIsTheConsole) {
     EXPECT_EQ(console::read_field(""), "xyabc");
     EXPECT_EQ(console::text_screen().cells, before);
     EXPECT_EQ(fakes.display.last_frame.cursor_shape, platform::CursorShape::hidden);
-    EXPECT_EQ(fakes.output.bytes, "xyabc\r\n");
+    EXPECT_EQ(fakes.output_bytes(), "xyabc\r\n");
 }
 
 // ---- The real program under a pseudo-terminal ------------------------------

@@ -48,6 +48,11 @@ ConsoleFakes::ConsoleFakes(bool stdin_is_console, bool stdout_is_console) {
     console::open_screen(devices);
 }
 
+const std::string& ConsoleFakes::output_bytes() const {
+    console::hand_on_output();
+    return output.bytes;
+}
+
 std::string row_text(int row) {
     std::string text;
     for (int column = 1; column <= platform::screen_columns; ++column) {

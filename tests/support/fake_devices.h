@@ -53,6 +53,10 @@ struct ConsoleFakes {
     MemoryStream output;
 
     explicit ConsoleFakes(bool stdin_is_console = true, bool stdout_is_console = true);
+
+    // What reached the output stream, with what the console still holds
+    // handed on first.
+    const std::string& output_bytes() const;
 };
 
 // The characters of one row of the model, columns 1 to 80, as bytes.

@@ -1,0 +1,29 @@
+#pragma once
+// Splitting a text at the codes a 256-entry table marks: the console's one
+// loop over the codes it writes.
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace console {
+
+// on_run for each stretch of codes the table leaves at Action{} (possibly
+// empty), on_code for each code it marks otherwise, in order.
+template <typename Action, typename OnRun, typename OnCode>
+void for_each_run(std::string_view text, const std::array<Action, 256>& table, OnRun on_run, OnCode on_code) {
+    const auto marked = [&table](char code) { return table[static_cast<std::uint8_t>(code)] != Action{}; };
+    auto start = text.begin();
+    for (;;) {
+        const auto end = std::find_if(start, text.end(), marked);
+        on_run(std::string_view(start, end));
+        if (end == text.end()) {
+            return;
+        }
+        on_code(table[static_cast<std::uint8_t>(*end)], static_cast<std::uint8_t>(*end));
+        start = end + 1;
+    }
+}
+
+}  // namespace console

@@ -1,0 +1,39 @@
+#pragma once
+// Character output while standard output is redirected: every code is one
+// byte, except 10 and 13, which both become CR LF. The bytes are collected
+// in one buffer and handed to the stream in one write.
+
+#include <string>
+#include <string_view>
+
+#include "platform/stream.h"
+
+namespace console {
+
+// Stands in front of the output stream for the whole console: whatever is
+// written to it, raw or as codes, keeps its place in the one buffer.
+class StreamOutput final : public platform::Stream {
+public:
+    void open(platform::Stream* target);
+    platform::Stream* target() const { return target_; }
+
+    // Raw bytes, as they are.
+    void write(std::string_view bytes) override;
+    // Hands the collected bytes on and flushes the stream.
+    void flush() override;
+    // Hands the collected bytes on without flushing the stream.
+    void hand_on();
+
+    // column: where a viewer of the text would be, counted from 1. Past the
+    // right edge every column behaves alike, so it stops growing at 255.
+    void append_text(std::string_view text, int& column);
+    void append_line_end(int& column);
+
+private:
+    void hand_on_when_large();
+
+    platform::Stream* target_ = nullptr;
+    std::string bytes_;
+};
+
+}  // namespace console
