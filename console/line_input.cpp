@@ -547,25 +547,10 @@ std::string edit_line() {
     return line_text(line);
 }
 
-namespace {
-
-bool is_leading_blank(char code) { return code == ' ' || code == '\t' || code == '\n'; }
-
-std::size_t count_leading_blanks(std::string_view line) {
-    std::size_t count = 0;
-    while (count < line.size() && is_leading_blank(line[count])) {
-        ++count;
-    }
-    return count;
-}
-
-}  // namespace
-
 std::optional<FieldText> line_to_field(std::string_view line) {
     constexpr char quote = '"';
-    // A loop over the codes: find_first_not_of searches its set once per code.
-    const std::size_t start = count_leading_blanks(line);
-    if (start == line.size()) {
+    const std::size_t start = line.find_first_not_of(" \t\n");
+    if (start == std::string_view::npos) {
         return FieldText{};
     }
     if (line[start] == quote) {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "console/code_runs.h"
 #include "console/fatal_errors.h"
 #include "console/stream_output.h"
 
@@ -250,48 +251,9 @@ void screen_control(Control action) {
     }
 }
 
-// The top bit of each byte of the word that is below 32: codes 9 to 13
-// change the column otherwise than by one, 10 and 13 are written as two
-// bytes, and only codes below 32 can act, so a word without any is plain.
-constexpr std::uint64_t below_32_flags(std::uint64_t word) {
-    constexpr std::uint64_t ones = 0x0101010101010101ULL;
-    return (word - ones * 32) & ~word & (ones * 128);
-}
-
-constexpr std::uint32_t below_32_flags(std::uint32_t word) {
-    constexpr std::uint32_t ones = 0x01010101U;
-    return (word - ones * 32) & ~word & (ones * 128);
-}
-
-// The count of leading codes that the table calls plain; eight at a time
-// while no byte is below 32, since only those codes can be special.
-template <typename Action>
-std::size_t plain_run_length(std::string_view text, const std::array<Action, 256>& table) {
-    std::size_t length = 0;
-    for (std::uint64_t word = 0; length + sizeof word <= text.size(); length += sizeof word) {
-        std::memcpy(&word, text.data() + length, sizeof word);
-        if (below_32_flags(word) != 0) {
-            break;
-        }
-    }
-    while (length < text.size() && table[code_at(text, length)] == Action{}) {
-        ++length;
-    }
-    return length;
-}
-
 void screen_put_text(std::string_view text) {
     keep_cursor_on_grid();
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t end = start + plain_run_length(text.substr(start), control_table);
-        write_glyphs(text.substr(start, end - start));
-        if (end == text.size()) {
-            break;
-        }
-        screen_control(control_table[code_at(text, end)]);
-        start = end + 1;
-    }
+    for_each_run(text, control_table, write_glyphs, [](Control action, std::uint8_t) { screen_control(action); });
 }
 
 // ---- The redirected stream -------------------------------------------------
