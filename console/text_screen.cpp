@@ -272,9 +272,6 @@ void put_text(std::string_view text) {
 
 std::string_view one_code(const std::uint8_t& code) { return {reinterpret_cast<const char*>(&code), 1}; }
 
-// An omitted value is always acceptable.
-bool within(std::optional<long> value, long low, long high) { return !value || (*value >= low && *value <= high); }
-
 bool fits_on_row(std::size_t length, int column) {
     return column <= full_row_column && length <= static_cast<std::size_t>(full_row_column - column);
 }
@@ -339,46 +336,46 @@ void clear_screen() {
     s.cursor_shape = CursorShape::hidden;
 }
 
-// An omitted value keeps the current one, which is always in range.
-void set_colour(std::optional<long> foreground, std::optional<long> background, std::source_location where) {
-    const TextScreen& s = screen();
-    set_colour_to(foreground.value_or(s.foreground), background.value_or(s.background), where);
-}
+namespace {
 
-void set_colour_to(long foreground, long background, std::source_location where) {
-    if (foreground < 0 || foreground > max_foreground || background < 0 || background > max_background) {
+// An omitted value is always acceptable and changes nothing.
+bool within(std::optional<long> value, long low, long high) { return !value || (*value >= low && *value <= high); }
+
+void change_colour(std::optional<long> foreground, std::optional<long> background, std::source_location where) {
+    if (!within(foreground, 0, max_foreground) || !within(background, 0, max_background)) {
         raise_error(illegal_function_call, where);
     }
     TextScreen& s = screen();
-    s.foreground = static_cast<int>(foreground);
-    s.background = static_cast<int>(background);
+    s.foreground = static_cast<int>(foreground.value_or(s.foreground));
+    s.background = static_cast<int>(background.value_or(s.background));
     s.attribute = attribute_of(s.foreground, s.background);
 }
 
-void locate(std::optional<long> row, std::optional<long> column, std::source_location where) {
+void change_position(std::optional<long> row, std::optional<long> column, std::source_location where) {
     TextScreen& s = screen();
     const long last_row = s.key_line_shown ? scroll_bottom_row : key_line_row;
     if (!within(row, top_row, last_row) || !within(column, 1, last_column)) {
         raise_error(illegal_function_call, where);
     }
-    if (row) {
-        s.row = static_cast<int>(*row);
-    }
-    if (column) {
-        s.column = static_cast<int>(*column);
-    }
+    s.row = static_cast<int>(row.value_or(s.row));
+    s.column = static_cast<int>(column.value_or(s.column));
     s.cursor_shape = CursorShape::hidden;
 }
 
-void locate_at(long row, long column, std::source_location where) {
-    TextScreen& s = screen();
-    const long last_row = s.key_line_shown ? scroll_bottom_row : key_line_row;
-    if (row < top_row || row > last_row || column < 1 || column > last_column) {
-        raise_error(illegal_function_call, where);
-    }
-    s.row = static_cast<int>(row);
-    s.column = static_cast<int>(column);
-    s.cursor_shape = CursorShape::hidden;
+}  // namespace
+
+void set_colour(long foreground, long background, std::source_location where) {
+    change_colour(foreground, background, where);
+}
+
+void set_colour(std::optional<long> foreground, std::optional<long> background, std::source_location where) {
+    change_colour(foreground, background, where);
+}
+
+void locate(long row, long column, std::source_location where) { change_position(row, column, where); }
+
+void locate(std::optional<long> row, std::optional<long> column, std::source_location where) {
+    change_position(row, column, where);
 }
 
 namespace {

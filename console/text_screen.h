@@ -5,7 +5,6 @@
 // The terminal only shows this model; it is reached through platform::Display.
 
 #include <chrono>
-#include <concepts>
 #include <cstdint>
 #include <optional>
 #include <source_location>
@@ -67,29 +66,14 @@ const ConsoleDevices& console_devices();
 // The application's operations. set_colour and locate raise run-time error 5
 // for a value out of range and then change nothing; the error carries the
 // caller's place, so each statement of the application keeps its own address.
+// An omitted (empty) value keeps the current one.
 void clear_screen();
+void set_colour(long foreground, long background, std::source_location where = std::source_location::current());
 void set_colour(std::optional<long> foreground, std::optional<long> background = std::nullopt,
                 std::source_location where = std::source_location::current());
+void locate(long row, long column, std::source_location where = std::source_location::current());
 void locate(std::optional<long> row, std::optional<long> column = std::nullopt,
             std::source_location where = std::source_location::current());
-
-// The same two with both values given as whole numbers, as the application
-// writes them nearly everywhere: nothing to build at the call. (GCC builds
-// each std::optional argument in memory a byte at a time and reads it back
-// whole, a stall on every call.)
-void set_colour_to(long foreground, long background, std::source_location where);
-void locate_at(long row, long column, std::source_location where);
-
-template <std::integral Foreground, std::integral Background>
-void set_colour(Foreground foreground, Background background,
-                std::source_location where = std::source_location::current()) {
-    set_colour_to(foreground, background, where);
-}
-
-template <std::integral Row, std::integral Column>
-void locate(Row row, Column column, std::source_location where = std::source_location::current()) {
-    locate_at(row, column, where);
-}
 void print_text(std::string_view text);
 void print_line(std::string_view text);
 void beep();
