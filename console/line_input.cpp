@@ -131,8 +131,6 @@ constexpr std::array named_key_commands{
     NamedKeyCommand{KeyName::function, Command::nothing},
 };
 
-LineInputCounters counters;
-
 Command command_for(const Key& key) {
     if (key.name == KeyName::character) {
         return key.code < control_code_commands.size() ? control_code_commands[key.code] : Command::ordinary;
@@ -172,7 +170,6 @@ void echo(std::uint8_t code) {
     if (!line_is_shown()) {
         return;
     }
-    ++counters.screen_writes;
     put_char_on_screen(code);
 }
 
@@ -190,7 +187,6 @@ void step_back(int cells) {
     }
     const CursorPosition at = cursor_position();
     const int cell = std::max(0, (at.row - 1) * last_column + (at.column - 1) - cells);
-    ++counters.cursor_moves;
     move_cursor(cell / last_column + 1, cell % last_column + 1);
 }
 
@@ -250,7 +246,6 @@ void put_characters(EditLine& line, const std::uint8_t* characters, int count) {
     }
     std::copy(characters, characters + count, text_at(line, line.cursor));
     line.cursor += count;
-    ++counters.groups_put;
     redraw(line, old_cursor, old_cursor, old_length);
 }
 
@@ -359,7 +354,6 @@ void do_finish(EditLine& line) {
     }
     const CursorPosition remembered = cursor_position();
     move_to(line, line.length);
-    ++counters.cursor_moves;
     move_cursor(remembered.row, remembered.column);
 }
 
@@ -496,8 +490,6 @@ void redo_step() {
 }
 
 }  // namespace
-
-LineInputCounters& line_input_counters() { return counters; }
 
 std::string line_text(const EditLine& line) {
     return std::string(reinterpret_cast<const char*>(line.text.data()), static_cast<std::size_t>(line.length));

@@ -47,12 +47,4 @@ void apply_key(EditLine& line, const platform::Key& key);
 void put_typed_ahead(EditLine& line);
 std::string line_text(const EditLine& line);
 
-// Counts of the editor's work, for tests and benchmarks.
-struct LineInputCounters {
-    long groups_put = 0;     // times characters were put into a text (each one redraw)
-    long screen_writes = 0;  // characters echoed through put_char_on_screen
-    long cursor_moves = 0;   // move_cursor calls
-};
-LineInputCounters& line_input_counters();
-
 }  // namespace console

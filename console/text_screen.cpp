@@ -305,7 +305,7 @@ void close_screen() {
     flush_screen();
 }
 
-TextScreen& text_screen() {
+const TextScreen& text_screen() {
     settle_clear();
     return state.screen;
 }

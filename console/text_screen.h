@@ -60,7 +60,7 @@ void open_screen(const ConsoleDevices& devices);
 // start shape and brings the display up to date. Cells and colours stay.
 void close_screen();
 
-TextScreen& text_screen();
+const TextScreen& text_screen();
 const ConsoleDevices& console_devices();
 
 // The application's operations. set_colour and locate raise run-time error 5

@@ -211,14 +211,13 @@ TEST(TypedAhead, GroupThatDoesNotFitIsRefusedWholeWithOneBell) {
 
 TEST(TypedAhead, AtMostSixteenHeldBeforeTheyArePut) {
     ConsoleFakes fakes;
-    console::line_input_counters() = {};
     EditLine line = console::begin_edit_line();
     for (const Key& key : script({std::string(17, 'a')})) {
         console::apply_key(line, key);
     }
     EXPECT_EQ(line.length, 16);
     EXPECT_EQ(line.typed_count, 1);
-    EXPECT_EQ(console::line_input_counters().groups_put, 1);
+    EXPECT_EQ(row_text_trimmed(1), std::string(16, 'a')) << "one group put and shown";
 }
 
 TEST(TypedAhead, CommandPutsHeldCharactersFirst) {
@@ -590,19 +589,21 @@ TEST(ReadField, OverwriteModeShowsTheUnderline) {
 TEST(ReadField, SlowTypingIsPutKeyByKeyAndPastingInGroups) {
     {
         ConsoleFakes fakes;
-        console::line_input_counters() = {};
+        fakes.keyboard.watching_screen = true;
         fakes.keyboard.slow_typist = true;
         fakes.keyboard.type(std::string(40, 'k') + "\r");
         EXPECT_EQ(console::read_field(""), std::string(40, 'k'));
-        EXPECT_EQ(console::line_input_counters().groups_put, 40);
+        fakes.keyboard.look_at_screen();
+        EXPECT_EQ(fakes.keyboard.screen_changes, 40);
         EXPECT_EQ(fakes.display.presents, 41);
     }
     {
         ConsoleFakes fakes;
-        console::line_input_counters() = {};
+        fakes.keyboard.watching_screen = true;
         fakes.keyboard.type(std::string(40, 'k') + "\r");
         EXPECT_EQ(console::read_field(""), std::string(40, 'k'));
-        EXPECT_EQ(console::line_input_counters().groups_put, 3);
+        fakes.keyboard.look_at_screen();
+        EXPECT_EQ(fakes.keyboard.screen_changes, 3);
         EXPECT_EQ(fakes.display.presents, 0) << "no wait while keys are waiting";
     }
 }
@@ -611,11 +612,12 @@ TEST(ReadField, SlowTypingIsPutKeyByKeyAndPastingInGroups) {
 
 TEST(StreamInput, TypedAheadWaitsForAFullGroupOrACommand) {
     ConsoleFakes fakes(false, true);
-    console::line_input_counters() = {};
+    fakes.keyboard.watching_screen = true;
     fakes.keyboard.slow_typist = true;
     fakes.keyboard.type(std::string(20, 'k') + "\r");
     EXPECT_EQ(console::read_field(""), std::string(20, 'k'));
-    EXPECT_EQ(console::line_input_counters().groups_put, 2);
+    fakes.keyboard.look_at_screen();
+    EXPECT_EQ(fakes.keyboard.screen_changes, 2);
 }
 
 // The stream keyboard turns a lone line feed into 13 and passes the line

@@ -13,7 +13,18 @@ void MemoryDisplay::bell() { ++bells; }
 
 bool ScriptedKeyboard::key_waiting() { return !slow_typist && !keys.empty(); }
 
+void ScriptedKeyboard::look_at_screen() {
+    const platform::CellGrid& cells = console::text_screen().cells;
+    if (seen_cells && *seen_cells != cells) {
+        ++screen_changes;
+    }
+    seen_cells = cells;
+}
+
 std::optional<platform::Key> ScriptedKeyboard::read_key() {
+    if (watching_screen) {
+        look_at_screen();
+    }
     if (keys.empty()) {
         return std::nullopt;
     }
