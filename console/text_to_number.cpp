@@ -18,8 +18,6 @@ namespace {
 constexpr std::size_t examined_characters = 255;
 constexpr int kept_digits = 19;
 constexpr int exponent_clamp = 32767;
-// The longest text a helper builds; beyond it the text store is full.
-constexpr long longest_text = 32767;
 
 constexpr int end_of_text = -1;
 
@@ -304,12 +302,6 @@ double radix_number(std::string_view text) {
     return result;
 }
 
-void check_count(long n) {
-    if (n < 0) {
-        raise_error(illegal_function_call);
-    }
-}
-
 }  // namespace
 
 double text_to_number(std::string_view text) {
@@ -319,43 +311,6 @@ double text_to_number(std::string_view text) {
     }
     const std::string_view number = text.substr(start);
     return number.front() == '&' ? radix_number(number) : decimal_number(number);
-}
-
-std::string left_text(std::string_view text, long n) {
-    check_count(n);
-    return std::string(text.substr(0, static_cast<std::size_t>(n)));
-}
-
-std::string upper_text(std::string_view text) {
-    std::string result(text);
-    for (char& c : result) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
-        }
-    }
-    return result;
-}
-
-std::string lower_text(std::string_view text) {
-    std::string result(text);
-    for (char& c : result) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return result;
-}
-
-bool texts_equal(std::string_view a, std::string_view b) {
-    return a == b;
-}
-
-std::string repeat_char(long n, int code) {
-    check_count(n);
-    if (n > longest_text) {
-        raise_error(out_of_string_space);
-    }
-    return std::string(static_cast<std::size_t>(n), static_cast<char>(code & 0xFF));
 }
 
 }  // namespace console
