@@ -40,8 +40,6 @@ struct TextScreen {
     int foreground = 7;
     int background = 0;
     std::uint8_t attribute = 7;
-    int region_top = 1;
-    int region_bottom = 24;
     bool key_line_shown = false;
     CursorShape cursor_shape = CursorShape::hidden;
     CursorShape start_cursor_shape = CursorShape::underline;

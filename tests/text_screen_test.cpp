@@ -759,8 +759,6 @@ TEST(OpenScreen, StartState) {
     EXPECT_EQ(s.foreground, 7);
     EXPECT_EQ(s.background, 0);
     EXPECT_EQ(s.attribute, 7);
-    EXPECT_EQ(s.region_top, 1);
-    EXPECT_EQ(s.region_bottom, 24);
     EXPECT_FALSE(s.key_line_shown);
     EXPECT_FALSE(s.redirected);
     EXPECT_EQ(s.stream_column, 1);
