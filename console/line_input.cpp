@@ -437,6 +437,31 @@ void act(EditLine& line, Command command) {
 
 // ---- Reading keys --------------------------------------------------------
 
+// An ordinary character waits with those typed before it; a full group is
+// put first.
+void hold_typed(EditLine& line, std::uint8_t code) {
+    if (line.typed_count == typed_ahead_limit) {
+        put_typed_ahead(line);
+    }
+    line.typed_ahead[static_cast<std::size_t>(line.typed_count++)] = code;
+}
+
+// A pasted or piped line: the characters already waiting are taken in
+// blocks instead of key by key, each held as apply_key holds it.
+void take_waiting_characters(EditLine& line) {
+    platform::Keyboard& keyboard = *console_devices().keyboard;
+    std::array<std::uint8_t, max_typed_ahead> codes;
+    for (;;) {
+        const std::size_t count = keyboard.read_characters(codes.data(), codes.size());
+        for (std::size_t i = 0; i < count; ++i) {
+            hold_typed(line, codes[i]);
+        }
+        if (count < codes.size()) {
+            return;
+        }
+    }
+}
+
 // Shows the cursor and brings the display and output up to date only when
 // the read would wait; keys already waiting are taken at once.
 std::optional<Key> next_key(EditLine& line) {
@@ -516,10 +541,7 @@ void put_typed_ahead(EditLine& line) {
 void apply_key(EditLine& line, const Key& key) {
     const Command command = command_for(key);
     if (command == Command::ordinary) {
-        if (line.typed_count == typed_ahead_limit) {
-            put_typed_ahead(line);
-        }
-        line.typed_ahead[static_cast<std::size_t>(line.typed_count++)] = key.code;
+        hold_typed(line, key.code);
         return;
     }
     put_typed_ahead(line);
@@ -530,6 +552,7 @@ void apply_key(EditLine& line, const Key& key) {
 std::string edit_line() {
     EditLine line = begin_edit_line();
     while (!line.finished) {
+        take_waiting_characters(line);
         const std::optional<Key> key = next_key(line);
         if (!key) {
             input_ended(line);

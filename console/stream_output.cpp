@@ -42,6 +42,7 @@ constexpr std::array<StreamCode, 256> make_stream_table() {
 }
 
 constexpr std::array<StreamCode, 256> stream_table = make_stream_table();
+static_assert(marks_only_control_codes(stream_table));
 
 void advance_column(int& column, std::size_t count) {
     const auto room = static_cast<std::size_t>(column_limit - column);

@@ -51,6 +51,7 @@ constexpr std::array<Control, 256> make_control_table() {
 }
 
 constexpr std::array<Control, 256> control_table = make_control_table();
+static_assert(marks_only_control_codes(control_table));
 
 // Row 25 while the function-key line is shown: slot k starts at column 8k - 7.
 constexpr std::array<std::string_view, 10> key_slot_labels{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"};

@@ -33,6 +33,20 @@ std::optional<platform::Key> ScriptedKeyboard::read_key() {
     return key;
 }
 
+// Key by key, so that a watch of the screen sees what it sees at reads.
+std::size_t ScriptedKeyboard::read_characters(std::uint8_t* codes, std::size_t most) {
+    std::size_t count = 0;
+    while (count < most && key_waiting() && keys.front().name == platform::KeyName::character &&
+           keys.front().code >= 32) {
+        if (watching_screen) {
+            look_at_screen();
+        }
+        codes[count++] = keys.front().code;
+        keys.pop_front();
+    }
+    return count;
+}
+
 void ScriptedKeyboard::discard_waiting() {
     ++discards;
     keys.clear();

@@ -39,6 +39,7 @@ struct ScriptedKeyboard : platform::Keyboard {
     bool key_waiting() override;
     std::optional<platform::Key> read_key() override;
     void discard_waiting() override;
+    std::size_t read_characters(std::uint8_t* codes, std::size_t most) override;
 
     // Each byte is one character key; '\r' is Enter.
     void type(std::string_view text);
