@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "console/fatal_errors.h"
+#include "console/text.h"
 #include "console/text_screen.h"
 
 namespace console {
@@ -447,16 +448,23 @@ void hold_typed(EditLine& line, std::uint8_t code) {
 }
 
 // A pasted or piped line: the characters already waiting are taken in
-// blocks instead of key by key, each held as apply_key holds it.
+// blocks straight into the group instead of key by key. A full group is put
+// only once another character follows it, as apply_key does.
 void take_waiting_characters(EditLine& line) {
     platform::Keyboard& keyboard = *console_devices().keyboard;
-    std::array<std::uint8_t, max_typed_ahead> codes;
     for (;;) {
-        const std::size_t count = keyboard.read_characters(codes.data(), codes.size());
-        for (std::size_t i = 0; i < count; ++i) {
-            hold_typed(line, codes[i]);
+        if (line.typed_count == typed_ahead_limit) {
+            std::uint8_t next = 0;
+            if (keyboard.read_characters(&next, 1) == 0) {
+                return;
+            }
+            hold_typed(line, next);
         }
-        if (count < codes.size()) {
+        const auto room = static_cast<std::size_t>(typed_ahead_limit - line.typed_count);
+        const std::size_t count =
+            keyboard.read_characters(line.typed_ahead.data() + line.typed_count, room);
+        line.typed_count += static_cast<int>(count);
+        if (count < room) {
             return;
         }
     }
@@ -564,8 +572,8 @@ std::string edit_line() {
 
 std::optional<FieldText> line_to_field(std::string_view line) {
     constexpr char quote = '"';
-    const std::size_t start = line.find_first_not_of(" \t\n");
-    if (start == std::string_view::npos) {
+    const std::size_t start = line.size() - without_leading_blanks(line).size();
+    if (start == line.size()) {
         return FieldText{};
     }
     if (line[start] == quote) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "console/code_runs.h"
 
@@ -14,9 +15,6 @@ namespace {
 constexpr int tab_width = 8;
 constexpr int column_limit = 255;
 constexpr std::string_view line_end = "\r\n";
-// A batch run waits for no key, so nothing would be handed on before the
-// end; past this much the bytes go on without a flush.
-constexpr std::size_t hand_on_size = std::size_t{256} * 1024;
 
 // The codes that change the column otherwise than by one.
 enum class StreamCode : std::uint8_t { plain, tab, line_end, column_reset };
@@ -49,6 +47,8 @@ void advance_column(int& column, std::size_t count) {
     column += static_cast<int>(std::min(count, room));
 }
 
+std::string_view one_code(const std::uint8_t& code) { return {reinterpret_cast<const char*>(&code), 1}; }
+
 // To the next tab stop, as a viewer of the text would show it.
 int tab_stop(int column) { return std::min(column - (column - 1) % tab_width + tab_width, column_limit); }
 
@@ -56,19 +56,30 @@ int tab_stop(int column) { return std::min(column - (column - 1) % tab_width + t
 
 void StreamOutput::open(platform::Stream* target) {
     target_ = target;
-    bytes_.clear();
+    size_ = 0;
+    if (!buffer_) {
+        buffer_ = std::make_unique_for_overwrite<char[]>(capacity);  // only written parts are read
+    }
 }
 
-void StreamOutput::write(std::string_view bytes) {
-    bytes_.append(bytes);
-    hand_on_when_large();
+void StreamOutput::append_beyond_room(std::string_view bytes) {
+    hand_on();
+    if (bytes.size() > capacity) {
+        if (target_ != nullptr) {
+            target_->write(bytes);
+        }
+        return;
+    }
+    append(bytes);
 }
+
+void StreamOutput::write(std::string_view bytes) { append(bytes); }
 
 void StreamOutput::hand_on() {
-    if (target_ != nullptr && !bytes_.empty()) {
-        target_->write(bytes_);
+    if (target_ != nullptr && size_ > 0) {
+        target_->write({buffer_.get(), size_});
     }
-    bytes_.clear();
+    size_ = 0;
 }
 
 void StreamOutput::flush() {
@@ -78,17 +89,11 @@ void StreamOutput::flush() {
     }
 }
 
-void StreamOutput::hand_on_when_large() {
-    if (bytes_.size() >= hand_on_size) {
-        hand_on();
-    }
-}
-
 void StreamOutput::append_text(std::string_view text, int& column) {
     for_each_run(
         text, stream_table,
         [this, &column](std::string_view run) {
-            bytes_.append(run);
+            append(run);
             advance_column(column, run.size());
         },
         [this, &column](StreamCode kind, std::uint8_t code) {
@@ -96,11 +101,11 @@ void StreamOutput::append_text(std::string_view text, int& column) {
                 case StreamCode::plain:
                     break;
                 case StreamCode::tab:
-                    bytes_.push_back(static_cast<char>(code));
+                    append(one_code(code));
                     column = tab_stop(column);
                     break;
                 case StreamCode::column_reset:
-                    bytes_.push_back(static_cast<char>(code));
+                    append(one_code(code));
                     column = 1;
                     break;
                 case StreamCode::line_end:
@@ -108,11 +113,10 @@ void StreamOutput::append_text(std::string_view text, int& column) {
                     break;
             }
         });
-    hand_on_when_large();
 }
 
 void StreamOutput::append_line_end(int& column) {
-    bytes_.append(line_end);
+    append(line_end);
     column = 1;
 }
 

@@ -3,7 +3,9 @@
 // byte, except 10 and 13, which both become CR LF. The bytes are collected
 // in one buffer and handed to the stream in one write.
 
-#include <string>
+#include <cstddef>
+#include <cstring>
+#include <memory>
 #include <string_view>
 
 #include "platform/stream.h"
@@ -29,11 +31,25 @@ public:
     void append_text(std::string_view text, int& column);
     void append_line_end(int& column);
 
+    // What the buffer holds before it is handed on without a flush: a batch
+    // run waits for no key, so without this nothing would go before the end.
+    static constexpr std::size_t capacity = std::size_t{256} * 1024;
+
 private:
-    void hand_on_when_large();
+    // The common case, a piece that fits, is a copy with no call around it.
+    void append(std::string_view bytes) {
+        if (bytes.size() > capacity - size_) {
+            append_beyond_room(bytes);
+            return;
+        }
+        std::memcpy(buffer_.get() + size_, bytes.data(), bytes.size());
+        size_ += bytes.size();
+    }
+    void append_beyond_room(std::string_view bytes);
 
     platform::Stream* target_ = nullptr;
-    std::string bytes_;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t size_ = 0;
 };
 
 }  // namespace console

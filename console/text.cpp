@@ -18,6 +18,8 @@ void check_count(long n) {
     }
 }
 
+bool is_leading_blank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+
 char upper_of(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 char lower_of(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -42,6 +44,11 @@ std::string lower_text(std::string_view text) {
 }
 
 bool texts_equal(std::string_view a, std::string_view b) { return a == b; }
+
+std::string_view without_leading_blanks(std::string_view text) {
+    const auto start = std::find_if_not(text.begin(), text.end(), is_leading_blank);
+    return {start, text.end()};
+}
 
 std::string repeat_char(long n, int code) {
     check_count(n);

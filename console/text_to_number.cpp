@@ -305,11 +305,10 @@ double radix_number(std::string_view text) {
 }  // namespace
 
 double text_to_number(std::string_view text) {
-    const std::size_t start = text.find_first_not_of(" \t\n");
-    if (start == std::string_view::npos) {
+    const std::string_view number = without_leading_blanks(text);
+    if (number.empty()) {
         return 0;
     }
-    const std::string_view number = text.substr(start);
     return number.front() == '&' ? radix_number(number) : decimal_number(number);
 }
 

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstring>
 #include <utility>
 
 #include "platform/terminfo.h"
@@ -173,8 +174,8 @@ public:
         const auto start = buffer_.begin() + static_cast<std::ptrdiff_t>(position_);
         const auto end = start + static_cast<std::ptrdiff_t>(std::min(most, length_ - position_));
         const auto stop = std::find_if(start, end, [](char byte) { return static_cast<std::uint8_t>(byte) < 32; });
-        std::copy(start, stop, codes);
         const auto count = static_cast<std::size_t>(stop - start);
+        std::memcpy(codes, buffer_.data() + position_, count);
         position_ += count;
         after_carriage_return_ = after_carriage_return_ && count == 0;
         return count;
