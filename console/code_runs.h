@@ -18,25 +18,10 @@ constexpr bool marks_only_control_codes(const std::array<Action, 256>& table) {
                        [](Action action) { return action == Action{}; });
 }
 
-// Most texts hold no code below 32. Finding that out is one pass over the
-// smallest code, which the compiler does sixteen codes at a time; the
-// search for the first marked code goes one code at a time.
-inline bool holds_control_codes(std::string_view text) {
-    std::uint8_t smallest = 0xFF;
-    for (char code : text) {
-        smallest = std::min(smallest, static_cast<std::uint8_t>(code));
-    }
-    return smallest < first_unmarked_code;
-}
-
 // on_run for each stretch of codes the table leaves at Action{} (possibly
 // empty), on_code for each code it marks otherwise, in order.
 template <typename Action, typename OnRun, typename OnCode>
 void for_each_run(std::string_view text, const std::array<Action, 256>& table, OnRun on_run, OnCode on_code) {
-    if (!holds_control_codes(text)) {
-        on_run(text);
-        return;
-    }
     const auto marked = [&table](char code) { return table[static_cast<std::uint8_t>(code)] != Action{}; };
     auto start = text.begin();
     for (;;) {

@@ -28,13 +28,15 @@ std::optional<FieldText> line_to_field(std::string_view line);
 // (Ctrl+C / Ctrl+Break and the end of non-console input do not return.)
 std::string edit_line();
 
-// The editor's state for one line.
+// The editor's state for one line. Only the first length codes of text and
+// typed_count of typed_ahead are ever read, so neither is cleared for each
+// line.
 struct EditLine {
-    std::array<std::uint8_t, max_line_length> text{};
+    std::array<std::uint8_t, max_line_length> text;
     int length = 0;
     int cursor = 0;  // index in text before which the next character goes
     bool insert_mode = false;
-    std::array<std::uint8_t, max_typed_ahead> typed_ahead{};
+    std::array<std::uint8_t, max_typed_ahead> typed_ahead;
     int typed_count = 0;
     bool finished = false;
 };

@@ -14,7 +14,6 @@ namespace {
 
 constexpr int tab_width = 8;
 constexpr int column_limit = 255;
-constexpr std::string_view line_end = "\r\n";
 
 // The codes that change the column otherwise than by one.
 enum class StreamCode : std::uint8_t { plain, tab, line_end, column_reset };
@@ -89,7 +88,28 @@ void StreamOutput::flush() {
     }
 }
 
+// Most texts hold no code below 32: copied as they are, and the column
+// moves on. One pass both copies and finds the smallest code, which the
+// compiler does sixteen codes at a time; a text with a smaller one is
+// copied again code by code.
 void StreamOutput::append_text(std::string_view text, int& column) {
+    if (text.size() <= capacity - size_) {
+        char* const out = buffer_.get() + size_;
+        std::uint8_t smallest = 0xFF;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            out[i] = text[i];
+            smallest = std::min(smallest, static_cast<std::uint8_t>(text[i]));
+        }
+        if (smallest >= first_unmarked_code) {
+            size_ += text.size();
+            advance_column(column, text.size());
+            return;
+        }
+    }
+    append_with_codes(text, column);
+}
+
+void StreamOutput::append_with_codes(std::string_view text, int& column) {
     for_each_run(
         text, stream_table,
         [this, &column](std::string_view run) {
@@ -113,11 +133,6 @@ void StreamOutput::append_text(std::string_view text, int& column) {
                     break;
             }
         });
-}
-
-void StreamOutput::append_line_end(int& column) {
-    append(line_end);
-    column = 1;
 }
 
 }  // namespace console

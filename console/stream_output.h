@@ -29,11 +29,16 @@ public:
     // column: where a viewer of the text would be, counted from 1. Past the
     // right edge every column behaves alike, so it stops growing at 255.
     void append_text(std::string_view text, int& column);
-    void append_line_end(int& column);
+    void append_line_end(int& column) {
+        append("\r\n");
+        column = 1;
+    }
 
     // What the buffer holds before it is handed on without a flush: a batch
     // run waits for no key, so without this nothing would go before the end.
-    static constexpr std::size_t capacity = std::size_t{256} * 1024;
+    // Larger than a descriptor stream's own buffer, so that a full one goes
+    // straight to the descriptor instead of being copied again.
+    static constexpr std::size_t capacity = std::size_t{1024} * 1024;
 
 private:
     // The common case, a piece that fits, is a copy with no call around it.
@@ -46,6 +51,7 @@ private:
         size_ += bytes.size();
     }
     void append_beyond_room(std::string_view bytes);
+    void append_with_codes(std::string_view text, int& column);
 
     platform::Stream* target_ = nullptr;
     std::unique_ptr<char[]> buffer_;

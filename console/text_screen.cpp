@@ -339,11 +339,12 @@ void clear_screen() {
 
 namespace {
 
-// An omitted value is always acceptable and changes nothing.
-bool within(std::optional<long> value, long low, long high) { return !value || (*value >= low && *value <= high); }
+bool within(long value, long low, long high) { return value >= low && value <= high; }
 
 void change_colour(std::optional<long> foreground, std::optional<long> background, std::source_location where) {
-    if (!within(foreground, 0, max_foreground) || !within(background, 0, max_background)) {
+    // An omitted value is checked as the lowest, which is always acceptable,
+    // and changes nothing.
+    if (!within(foreground.value_or(0), 0, max_foreground) || !within(background.value_or(0), 0, max_background)) {
         raise_error(illegal_function_call, where);
     }
     TextScreen& s = screen();
@@ -355,7 +356,7 @@ void change_colour(std::optional<long> foreground, std::optional<long> backgroun
 void change_position(std::optional<long> row, std::optional<long> column, std::source_location where) {
     TextScreen& s = screen();
     const long last_row = s.key_line_shown ? scroll_bottom_row : key_line_row;
-    if (!within(row, top_row, last_row) || !within(column, 1, last_column)) {
+    if (!within(row.value_or(top_row), top_row, last_row) || !within(column.value_or(1), 1, last_column)) {
         raise_error(illegal_function_call, where);
     }
     s.row = static_cast<int>(row.value_or(s.row));
