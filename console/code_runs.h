@@ -4,10 +4,27 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 namespace console {
+
+template <typename Action>
+struct CodeEntry {
+    std::uint8_t code;
+    Action action;
+};
+
+// The table for the codes listed; every other code stays at Action{}.
+template <typename Action, std::size_t count>
+constexpr std::array<Action, 256> make_code_table(const std::array<CodeEntry<Action>, count>& entries) {
+    std::array<Action, 256> table{};
+    for (const CodeEntry<Action>& entry : entries) {
+        table[entry.code] = entry.action;
+    }
+    return table;
+}
 
 // The tables mark only codes below 32 (checked where each is made).
 inline constexpr std::uint8_t first_unmarked_code = 32;
@@ -23,9 +40,9 @@ constexpr bool marks_only_control_codes(const std::array<Action, 256>& table) {
 template <typename Action, typename OnRun, typename OnCode>
 void for_each_run(std::string_view text, const std::array<Action, 256>& table, OnRun on_run, OnCode on_code) {
     const auto marked = [&table](char code) { return table[static_cast<std::uint8_t>(code)] != Action{}; };
-    auto start = text.begin();
+    std::string_view::const_iterator start = text.begin();
     for (;;) {
-        const auto end = std::find_if(start, text.end(), marked);
+        const std::string_view::const_iterator end = std::find_if(start, text.end(), marked);
         on_run(std::string_view(start, end));
         if (end == text.end()) {
             return;

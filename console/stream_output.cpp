@@ -18,10 +18,7 @@ constexpr int column_limit = 255;
 // The codes that change the column otherwise than by one.
 enum class StreamCode : std::uint8_t { plain, tab, line_end, column_reset };
 
-struct StreamEntry {
-    std::uint8_t code;
-    StreamCode kind;
-};
+using StreamEntry = CodeEntry<StreamCode>;
 
 constexpr std::array stream_entries{
     StreamEntry{9, StreamCode::tab},           StreamEntry{10, StreamCode::line_end},
@@ -29,16 +26,7 @@ constexpr std::array stream_entries{
     StreamEntry{13, StreamCode::line_end},
 };
 
-constexpr std::array<StreamCode, 256> make_stream_table() {
-    std::array<StreamCode, 256> table{};
-    table.fill(StreamCode::plain);
-    for (const StreamEntry& entry : stream_entries) {
-        table[entry.code] = entry.kind;
-    }
-    return table;
-}
-
-constexpr std::array<StreamCode, 256> stream_table = make_stream_table();
+constexpr std::array<StreamCode, 256> stream_table = make_code_table(stream_entries);
 static_assert(marks_only_control_codes(stream_table));
 
 void advance_column(int& column, std::size_t count) {

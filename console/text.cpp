@@ -46,7 +46,7 @@ std::string lower_text(std::string_view text) {
 bool texts_equal(std::string_view a, std::string_view b) { return a == b; }
 
 std::string_view without_leading_blanks(std::string_view text) {
-    const auto start = std::find_if_not(text.begin(), text.end(), is_leading_blank);
+    const std::string_view::const_iterator start = std::find_if_not(text.begin(), text.end(), is_leading_blank);
     return {start, text.end()};
 }
 

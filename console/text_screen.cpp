@@ -28,10 +28,7 @@ constexpr long max_background = 15;
 
 enum class Control : std::uint8_t { glyph, bell, tab, line_end, home, clear, right, left, up, down };
 
-struct ControlEntry {
-    std::uint8_t code;
-    Control action;
-};
+using ControlEntry = CodeEntry<Control>;
 
 // The codes that act instead of being written; every other code is a glyph.
 constexpr std::array control_entries{
@@ -41,16 +38,7 @@ constexpr std::array control_entries{
     ControlEntry{31, Control::down},
 };
 
-constexpr std::array<Control, 256> make_control_table() {
-    std::array<Control, 256> table{};
-    table.fill(Control::glyph);
-    for (const ControlEntry& entry : control_entries) {
-        table[entry.code] = entry.action;
-    }
-    return table;
-}
-
-constexpr std::array<Control, 256> control_table = make_control_table();
+constexpr std::array<Control, 256> control_table = make_code_table(control_entries);
 static_assert(marks_only_control_codes(control_table));
 
 // Row 25 while the function-key line is shown: slot k starts at column 8k - 7.
