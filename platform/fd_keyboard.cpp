@@ -263,6 +263,17 @@ public:
 
     int read_error() const override { return end_.error; }
 
+    std::size_t read_characters(std::uint8_t* codes, std::size_t most) override {
+        const auto start = buffer_.begin() + static_cast<std::ptrdiff_t>(position_);
+        const auto end = start + static_cast<std::ptrdiff_t>(std::min(most, length_ - position_));
+        const auto stop = std::find_if(start, end, [](char byte) { return static_cast<std::uint8_t>(byte) < 32; });
+        const auto count = static_cast<std::size_t>(stop - start);
+        std::memcpy(codes, buffer_.data() + position_, count);
+        position_ += count;
+        after_carriage_return_ = after_carriage_return_ && count == 0;
+        return count;
+    }
+
 private:
     static constexpr std::size_t block_size = std::size_t{64} * 1024;
 

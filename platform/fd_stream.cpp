@@ -54,19 +54,6 @@ void FdStream::write(std::string_view bytes) {
     size_ += bytes.size();
 }
 
-char* FdStream::make_room(std::size_t length) {
-    if (length > capacity_) {
-        return nullptr;
-    }
-    if (size_ + length > capacity_) {
-        flush();
-    }
-    if (!buffer_) {
-        buffer_.reset(new char[capacity_]);
-    }
-    return buffer_.get() + size_;
-}
-
 void FdStream::flush() {
     if (size_ > 0) {
         const std::size_t size = size_;

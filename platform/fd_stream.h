@@ -34,26 +34,9 @@ public:
     using FailureHandler = void (*)(int error);
     void set_failure_handler(FailureHandler handler) { on_failure_ = handler; }
 
-    // For a writer that builds its bytes in place, with no call per piece:
-    // room for up to `length` bytes at the end of the buffer (what is
-    // buffered is handed on first when they would not fit), followed by
-    // commit of the count actually written there. Null when `length` is
-    // more than the capacity.
-    char* reserve(std::size_t length) {
-        char* room = free_room(length);
-        return room != nullptr ? room : make_room(length);
-    }
-    // As reserve, but null instead of handing anything on.
-    char* free_room(std::size_t length) {
-        return buffer_ && length <= capacity_ - size_ ? buffer_.get() + size_ : nullptr;
-    }
-    void commit(std::size_t length) { size_ += length; }
-
     int fd() const { return fd_; }
 
 private:
-    char* make_room(std::size_t length);
-
     int fd_;
     std::size_t capacity_;
     std::size_t size_ = 0;

@@ -381,8 +381,17 @@ public:
 
     void present(const Frame& frame) override {
         catch_up_with_terminal();
+        if (ask_cursor_shape_) {
+            ask_cursor_shape_ = false;
+            write_all(terminal_.fd(), cursor_shape_query);
+        }
         terminal_.present(frame);
     }
+
+    // Just before the first paint: start-up can no longer fail (an answer
+    // that came after the program had ended would land in the shell), and
+    // no shape of ours has been sent yet, so the answer is the user's.
+    void ask_cursor_shape() { ask_cursor_shape_ = true; }
 
     void bell() override { terminal_.bell(); }
 
@@ -424,6 +433,7 @@ private:
 
     TerminalDisplay terminal_;
     std::string published_;
+    bool ask_cursor_shape_ = false;
 };
 
 // The terminal's keys; a wake of the wait repaints the display before the
@@ -571,7 +581,7 @@ void TerminalSession::open(std::string& why) {
     }
     // Only the keyboard can take the answer, whenever it comes.
     if (capabilities.ask_cursor_shape && kinds_.stdin_is_terminal) {
-        write_all(display_fd, cursor_shape_query);
+        display_->ask_cursor_shape();
     }
 }
 

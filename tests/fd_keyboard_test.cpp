@@ -11,8 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -203,6 +206,70 @@ TEST(StreamKeyboard, DiscardDropsWhatIsBuffered) {
 TEST(StreamKeyboard, AClosedDescriptorIsTheEndOfInput) {
     auto keyboard = platform::make_stream_keyboard(-1);
     EXPECT_FALSE(keyboard->key_waiting());
+    EXPECT_EQ(keyboard->read_key(), std::nullopt);
+}
+
+// Characters taken in blocks of at most `most`, and every other key one at
+// a time, until the end of input.
+std::vector<Key> read_to_end_in_blocks(platform::Keyboard& keyboard, std::size_t most) {
+    std::vector<Key> keys;
+    std::vector<std::uint8_t> codes(most);
+    for (;;) {
+        const std::size_t count = keyboard.read_characters(codes.data(), most);
+        EXPECT_LE(count, most);
+        for (std::size_t i = 0; i < count; ++i) {
+            EXPECT_GE(codes[i], 32);
+            keys.push_back(ch(codes[i]));
+        }
+        if (count > 0) {
+            continue;
+        }
+        const std::optional<Key> key = keyboard.read_key();
+        if (!key) {
+            return keys;
+        }
+        keys.push_back(*key);
+    }
+}
+
+TEST(StreamKeyboard, CharactersTakenInBlocksAreTheSameKeys) {
+    std::vector<std::string> inputs;
+    for (const LineEndCase& c : line_end_cases) {
+        inputs.push_back(c.bytes);
+    }
+    inputs.push_back(std::string(200, ' ') + "5\r\nab\rcd\n\n" + std::string(40, 'x'));
+    std::string every_byte;
+    for (int code = 0; code < 256; ++code) {
+        every_byte += static_cast<char>(code);
+        every_byte += "\r\n";
+    }
+    inputs.push_back(every_byte);
+    for (const std::string& bytes : inputs) {
+        for (std::size_t most : {std::size_t{1}, std::size_t{3}, std::size_t{16}}) {
+            TempFile one_by_one(bytes);
+            TempFile in_blocks(bytes);
+            auto reference = platform::make_stream_keyboard(one_by_one.fd);
+            auto keyboard = platform::make_stream_keyboard(in_blocks.fd);
+            EXPECT_EQ(read_to_end_in_blocks(*keyboard, most), read_to_end(*reference)) << "most " << most;
+        }
+    }
+}
+
+TEST(StreamKeyboard, CharactersAreTakenOnlyWhenWaiting) {
+    Pipe pipe;
+    auto keyboard = platform::make_stream_keyboard(pipe.read_end);
+    std::array<std::uint8_t, 8> codes{};
+    EXPECT_EQ(keyboard->read_characters(codes.data(), codes.size()), 0U) << "nothing read yet: no wait";
+    write_all(pipe.write_end, "ab\rc");
+    EXPECT_TRUE(keyboard->key_waiting());
+    EXPECT_EQ(keyboard->read_characters(codes.data(), codes.size()), 2U);
+    EXPECT_EQ(codes[0], 'a');
+    EXPECT_EQ(codes[1], 'b');
+    EXPECT_EQ(keyboard->read_characters(codes.data(), codes.size()), 0U) << "Enter is not taken";
+    EXPECT_EQ(keyboard->read_key(), ch(13));
+    EXPECT_EQ(keyboard->read_characters(codes.data(), codes.size()), 1U);
+    EXPECT_EQ(keyboard->read_characters(codes.data(), codes.size()), 0U) << "the pipe is empty: no wait";
+    pipe.close_writer();
     EXPECT_EQ(keyboard->read_key(), std::nullopt);
 }
 

@@ -1,6 +1,6 @@
-// set_colour and locate called with two whole numbers take their own path;
-// it must act exactly as the optional-argument one: same checks, same state,
-// same error, carrying the caller's place.
+// set_colour and locate called with two whole numbers act exactly as with
+// two given optional values: same checks, same state, same error, carrying
+// the caller's place.
 
 #include <gtest/gtest.h>
 
