@@ -50,7 +50,7 @@ void write_ohms(std::string_view prefix) {
     if (!prefix.empty()) {
         console::print_text(prefix);
     }
-    console::print_text(console::repeat_char(1, ohm_sign));
+    console::print_text(code_text(ohm_sign));
     console::print_line(" ");
 }
 
@@ -122,7 +122,8 @@ const ResultTable reactance_result{reactance_rows, write_ohms};
 
 console::FieldText read_in_box(int row, int box_column, int box_width) {
     console::set_colour(15, 1);
-    print_at(row, box_column, std::string(static_cast<std::size_t>(box_width), ' '));
+    // A box is never wider than the panel: its blanks are the panel line's.
+    print_at(row, box_column, blank_panel_line.substr(0, static_cast<std::size_t>(box_width)));
     console::locate(row, box_column + 1);
     return console::read_field("");
 }

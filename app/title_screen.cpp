@@ -52,7 +52,7 @@ void draw_lower_frame() {
     }
     print_char_at(17, 20, double_bottom_left);
     print_char_at(17, 62, double_bottom_right);
-    print_at(17, 21, console::repeat_char(41, double_horizontal));
+    print_at(17, 21, double_rule_of(41));
 }
 
 void draw_shadows() {
