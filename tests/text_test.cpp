@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 
 #include "support/error_of.h"
@@ -46,6 +47,24 @@ TEST(TextHelpers, RepeatChar) {
     EXPECT_EQ(error_of([] { console::repeat_char(32768, 65); }), 14);
     EXPECT_EQ(error_of([] { console::repeat_char(1L << 40, 65); }), 14);
     EXPECT_EQ(console::repeat_char(32767, 65).size(), 32767u);
+}
+
+// Runs of blanks of every length around the block edges, ended by a code
+// that is not a blank, by a tab or line feed, or by the end of the text.
+TEST(TextHelpers, WithoutLeadingBlanksOverLongRuns) {
+    for (std::size_t length = 0; length <= 100; ++length) {
+        const std::string run(length, ' ');
+        EXPECT_EQ(console::without_leading_blanks(run + "7 "), "7 ") << length;
+        EXPECT_EQ(console::without_leading_blanks(run), "") << length;
+        EXPECT_EQ(console::without_leading_blanks(run + "\t\n x"), "x") << length;
+        EXPECT_EQ(console::without_leading_blanks(run + "\r" + run), "\r" + run) << length;
+        if (length > 0) {
+            std::string mixed = run;
+            mixed[length / 2] = '\t';
+            mixed[length - 1] = '\n';
+            EXPECT_EQ(console::without_leading_blanks(mixed + "\0"s), "\0"s) << length;
+        }
+    }
 }
 
 }  // namespace
