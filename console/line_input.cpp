@@ -449,16 +449,24 @@ void hold_typed(EditLine& line, std::uint8_t code) {
 
 // A pasted or piped line: the characters already waiting are taken in
 // blocks straight into the group instead of key by key. A full group is put
-// only once another character follows it, as apply_key does.
+// only once another character follows it, as apply_key does: the next group
+// is taken first, then the full one put.
 void take_waiting_characters(EditLine& line) {
     platform::Keyboard& keyboard = *console_devices().keyboard;
     for (;;) {
         if (line.typed_count == typed_ahead_limit) {
-            std::uint8_t next = 0;
-            if (keyboard.read_characters(&next, 1) == 0) {
+            std::array<std::uint8_t, max_typed_ahead> next;
+            const std::size_t count = keyboard.read_characters(next.data(), next.size());
+            if (count == 0) {
                 return;
             }
-            hold_typed(line, next);
+            put_typed_ahead(line);
+            std::copy_n(next.begin(), count, line.typed_ahead.begin());
+            line.typed_count = static_cast<int>(count);
+            if (count < next.size()) {
+                return;
+            }
+            continue;
         }
         const auto room = static_cast<std::size_t>(typed_ahead_limit - line.typed_count);
         const std::size_t count =
