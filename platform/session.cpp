@@ -381,17 +381,8 @@ public:
 
     void present(const Frame& frame) override {
         catch_up_with_terminal();
-        if (ask_cursor_shape_) {
-            ask_cursor_shape_ = false;
-            write_all(terminal_.fd(), cursor_shape_query);
-        }
         terminal_.present(frame);
     }
-
-    // Just before the first paint: start-up can no longer fail (an answer
-    // that came after the program had ended would land in the shell), and
-    // no shape of ours has been sent yet, so the answer is the user's.
-    void ask_cursor_shape() { ask_cursor_shape_ = true; }
 
     void bell() override { terminal_.bell(); }
 
@@ -433,7 +424,6 @@ private:
 
     TerminalDisplay terminal_;
     std::string published_;
-    bool ask_cursor_shape_ = false;
 };
 
 // The terminal's keys; a wake of the wait repaints the display before the
@@ -552,6 +542,10 @@ void TerminalSession::open(std::string& why) {
     const TerminalCapabilities capabilities = terminal_capabilities(display_fd);
     TerminalOptions options = capabilities.options;
     std::tie(options.rows, options.columns) = terminal_size(display_fd);
+    // Only the keyboard can take the answer, whenever it comes.
+    if (capabilities.ask_cursor_shape && kinds_.stdin_is_terminal) {
+        options.first_paint_query = cursor_shape_query;
+    }
     display_ = std::make_unique<SessionDisplay>(display_fd, options);
     if (kinds_.stdin_is_terminal) {
         keyboard_ = std::make_unique<SessionKeyboard>(
@@ -578,10 +572,6 @@ void TerminalSession::open(std::string& why) {
         }
         hold.settings_changed = true;
         hold.held = 1;
-    }
-    // Only the keyboard can take the answer, whenever it comes.
-    if (capabilities.ask_cursor_shape && kinds_.stdin_is_terminal) {
-        display_->ask_cursor_shape();
     }
 }
 
