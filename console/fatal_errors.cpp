@@ -3,7 +3,6 @@
 #include <array>
 #include <new>
 #include <thread>
-#include <utility>
 
 #include "console/text_screen.h"
 
@@ -31,15 +30,6 @@ constexpr std::array error_messages{
 
 constexpr std::string_view module_name = "VELMORAX";
 constexpr std::string_view line_end = "\r\n";
-
-struct ProgramState {
-    std::function<void()> module_reset;
-};
-
-ProgramState& program_state() {
-    static ProgramState state;
-    return state;
-}
 
 void append_hex4(std::string& out, std::uint16_t value) {
     constexpr std::string_view digits = "0123456789ABCDEF";
@@ -149,14 +139,6 @@ void break_program() {
 }
 
 void end_program() { throw ProgramStop{StopKind::end}; }
-
-void set_module_reset(std::function<void()> reset) { program_state().module_reset = std::move(reset); }
-
-void reset_program_state() {
-    if (program_state().module_reset) {
-        program_state().module_reset();
-    }
-}
 
 int run_program(const std::function<void()>& application) {
     constexpr int error_status = 255;

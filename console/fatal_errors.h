@@ -61,11 +61,6 @@ std::string error_report(const RunTimeError& error);
 [[noreturn]] void break_program();
 [[noreturn]] void end_program();
 
-// Called by the main loop before every showing of the menu; clears the
-// application's module values through the hook the application registers.
-void reset_program_state();
-void set_module_reset(std::function<void()> reset);
-
 // Runs the application under the error state: the screen must already be
 // open. Catches every way out, writes what it writes, performs the end
 // sequence (key pause, close_screen) and returns the exit status.

@@ -104,13 +104,4 @@ TEST(RunProgram, BreakRedirectedWritesTheWordOnly) {
     EXPECT_EQ(fakes.output.bytes, "*Break*");
 }
 
-TEST(ResetProgramState, RunsTheRegisteredReset) {
-    int resets = 0;
-    console::set_module_reset([&resets] { ++resets; });
-    console::reset_program_state();
-    console::reset_program_state();
-    EXPECT_EQ(resets, 2);
-    console::set_module_reset({});
-}
-
 }  // namespace
