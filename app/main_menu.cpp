@@ -9,7 +9,7 @@
 #include "app/app.h"
 #include "app/module_values.h"
 #include "app/screen_writes.h"
-#include "console/fatal_errors.h"
+#include "console/program.h"
 #include "console/line_input.h"
 #include "console/numeric.h"
 #include "console/text_screen.h"

@@ -1,13 +1,11 @@
 #pragma once
-// Run-time errors and the three ways the program ends.
+// Run-time errors: their numbers, their messages, raising them and the text
+// of the error report.
 //
 // A failing operation calls raise_error, which throws RunTimeError; nothing in
-// the application catches it. run_program, which wraps the whole application,
-// turns it into the error report and the end sequence. end_program and
-// break_program throw ProgramStop, which run_program also finishes.
+// the application catches it (run_program reports it, see program.h).
 
 #include <cstdint>
-#include <functional>
 #include <source_location>
 #include <string>
 #include <string_view>
@@ -38,12 +36,6 @@ struct RunTimeError {
     CodeLocation location;
 };
 
-enum class StopKind : std::uint8_t { end, user_break };
-
-struct ProgramStop {
-    StopKind kind = StopKind::end;
-};
-
 // The code location is derived from the place that raises, so that each
 // place keeps its own address from run to run.
 [[noreturn]] void raise_error(int number,
@@ -57,13 +49,5 @@ std::string_view error_message(int number);
 // The whole report: CR LF, message, " in ", "module ", "VELMORAX",
 // " at address ", XXXX:XXXX, CR LF.
 std::string error_report(const RunTimeError& error);
-
-[[noreturn]] void break_program();
-[[noreturn]] void end_program();
-
-// Runs the application under the error state: the screen must already be
-// open. Catches every way out, writes what it writes, performs the end
-// sequence (key pause, close_screen) and returns the exit status.
-int run_program(const std::function<void()>& application);
 
 }  // namespace console

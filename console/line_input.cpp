@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "console/fatal_errors.h"
+#include "console/program.h"
 #include "console/text_screen.h"
 
 namespace console {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console/fatal_errors.h"
+#include "console/program.h"
 #include "console/line_input.h"
 #include "console/text_screen.h"
 #include "support/fake_devices.h"

@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "app/app.h"
-#include "console/fatal_errors.h"
+#include "console/program.h"
 #include "console/numeric.h"
 #include "console/text_screen.h"
 #include "fuzz_support.h"

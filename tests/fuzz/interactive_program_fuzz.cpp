@@ -9,7 +9,7 @@
 #include <span>
 
 #include "app/app.h"
-#include "console/fatal_errors.h"
+#include "console/program.h"
 #include "console/numeric.h"
 #include "console/text_screen.h"
 #include "fuzz_support.h"

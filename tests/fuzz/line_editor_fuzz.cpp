@@ -10,6 +10,7 @@
 #include <string>
 
 #include "console/fatal_errors.h"
+#include "console/program.h"
 #include "console/line_input.h"
 #include "console/numeric.h"
 #include "console/text_screen.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/app.h"
-#include "console/fatal_errors.h"
+#include "console/program.h"
 #include "console/numeric.h"
 #include "console/text_screen.h"
 #include "platform/cp437.h"
