@@ -1,6 +1,7 @@
 #include "console/fatal_errors.h"
 
 #include <array>
+#include <cstddef>
 
 namespace console {
 
@@ -24,6 +25,57 @@ constexpr std::array error_messages{
     ErrorMessage{string_space_corrupt, "String space corrupt"},
 };
 
+// One row per site, in the order of ErrorSite. The segment is that of the
+// source that holds the site.
+struct RaiseSite {
+    ErrorSite site;
+    int number;
+    CodeLocation location;
+};
+
+constexpr std::array raise_sites{
+    RaiseSite{ErrorSite::colour_out_of_range, illegal_function_call, {0x1829, 0x0262}},
+    RaiseSite{ErrorSite::locate_out_of_range, illegal_function_call, {0x1829, 0x02B4}},
+    RaiseSite{ErrorSite::extended_out_of_range, overflow, {0xE505, 0x0190}},
+    RaiseSite{ErrorSite::power_out_of_range, overflow, {0xE505, 0x0284}},
+    RaiseSite{ErrorSite::zero_divided_by_zero, overflow, {0xE505, 0x04F6}},
+    RaiseSite{ErrorSite::divided_by_zero, division_by_zero, {0xE505, 0x0508}},
+    RaiseSite{ErrorSite::unordered_comparison, overflow, {0xE505, 0x05EA}},
+    RaiseSite{ErrorSite::single_out_of_range, overflow, {0xE505, 0x0774}},
+    RaiseSite{ErrorSite::zero_to_negative_power, illegal_function_call, {0xE505, 0x0846}},
+    RaiseSite{ErrorSite::negative_to_fractional_power, illegal_function_call, {0xE505, 0x0898}},
+    RaiseSite{ErrorSite::integer_out_of_range, overflow, {0xE505, 0x09D2}},
+    RaiseSite{ErrorSite::number_beyond_double, overflow, {0xE6C1, 0x0A86}},
+    RaiseSite{ErrorSite::decimal_type_mark, type_mismatch, {0xE6C1, 0x0DA4}},
+    RaiseSite{ErrorSite::integer_type_mark, type_mismatch, {0xE6C1, 0x1142}},
+    RaiseSite{ErrorSite::long_type_mark, type_mismatch, {0xE6C1, 0x11C0}},
+    RaiseSite{ErrorSite::negative_count, illegal_function_call, {0xE6C1, 0x1236}},
+    RaiseSite{ErrorSite::text_too_long, out_of_string_space, {0xE6C1, 0x1688}},
+    RaiseSite{ErrorSite::input_past_end, input_past_end_of_file, {0xFEC9, 0x1EE0}},
+    RaiseSite{ErrorSite::storage_exhausted, out_of_memory, {0xCFB6, 0x0120}},
+};
+
+constexpr bool same_location(CodeLocation a, CodeLocation b) {
+    return a.segment == b.segment && a.offset == b.offset;
+}
+
+constexpr bool sites_in_order_and_apart() {
+    for (std::size_t i = 0; i < raise_sites.size(); ++i) {
+        if (raise_sites[i].site != static_cast<ErrorSite>(i)) {
+            return false;
+        }
+        for (std::size_t j = 0; j < i; ++j) {
+            if (same_location(raise_sites[i].location, raise_sites[j].location)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+static_assert(sites_in_order_and_apart(), "one row per site, in order, each at its own address");
+static_assert(raise_sites.back().site == ErrorSite::storage_exhausted, "a row for every site");
+
 constexpr std::string_view module_name = "VELMORAX";
 constexpr std::string_view line_end = "\r\n";
 
@@ -36,25 +88,12 @@ void append_hex4(std::string& out, std::uint16_t value) {
 
 }  // namespace
 
-CodeLocation code_location_of(const std::source_location& where) {
-    // FNV-1a over the file's own name, so the address does not change with
-    // the folder the program was built in.
-    std::string_view file = where.file_name();
-    if (auto slash = file.find_last_of('/'); slash != std::string_view::npos) {
-        file.remove_prefix(slash + 1);
-    }
-    std::uint32_t hash = 2166136261U;
-    for (char c : file) {
-        hash = (hash ^ static_cast<std::uint8_t>(c)) * 16777619U;
-    }
-    const auto segment = static_cast<std::uint16_t>((hash >> 16) ^ (hash & 0xFFFF));
-    const auto offset = static_cast<std::uint16_t>(where.line() * 16 + where.column());
-    return CodeLocation{segment, offset};
+RunTimeError site_error(ErrorSite site) {
+    const RaiseSite& row = raise_sites[static_cast<std::size_t>(site)];
+    return RunTimeError{row.number, row.location};
 }
 
-void raise_error(int number, std::source_location where) {
-    throw RunTimeError{number, code_location_of(where)};
-}
+void raise_error(ErrorSite site) { throw site_error(site); }
 
 std::string_view error_message(int number) {
     for (const ErrorMessage& message : error_messages) {

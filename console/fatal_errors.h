@@ -6,7 +6,6 @@
 // the application catches it (run_program reports it, see program.h).
 
 #include <cstdint>
-#include <source_location>
 #include <string>
 #include <string_view>
 
@@ -36,12 +35,35 @@ struct RunTimeError {
     CodeLocation location;
 };
 
-// The code location is derived from the place that raises, so that each
-// place keeps its own address from run to run.
-[[noreturn]] void raise_error(int number,
-                              std::source_location where = std::source_location::current());
+// Every place in the console layer that raises. A site raises one error
+// number and has one fixed code location, both in the site table beside the
+// messages, so an address never moves when the code around it is edited.
+enum class ErrorSite : std::uint8_t {
+    colour_out_of_range,           // set_colour
+    locate_out_of_range,           // locate
+    extended_out_of_range,         // an Extended operand or result infinite or invalid
+    power_out_of_range,            // power, a result beyond the Extended range
+    zero_divided_by_zero,          // divide
+    divided_by_zero,               // divide
+    unordered_comparison,          // compare
+    single_out_of_range,           // to_single
+    zero_to_negative_power,        // power
+    negative_to_fractional_power,  // power
+    integer_out_of_range,          // round_to_integer
+    number_beyond_double,          // text_to_number
+    decimal_type_mark,             // text_to_number, a decimal number
+    integer_type_mark,             // text_to_number, &H or &O with %
+    long_type_mark,                // text_to_number, &H or &O with &
+    negative_count,                // left_text, repeat_char
+    text_too_long,                 // repeat_char
+    input_past_end,                // line input from a redirected standard input
+    storage_exhausted,             // run_program, storage not obtained
+};
 
-CodeLocation code_location_of(const std::source_location& where);
+// The site's error number and code location.
+RunTimeError site_error(ErrorSite site);
+// Throws site_error(site).
+[[noreturn]] void raise_error(ErrorSite site);
 
 // "Overflow", ..., or "Unprintable error" for a number without a message.
 std::string_view error_message(int number);

@@ -471,7 +471,7 @@ std::optional<Key> next_key(EditLine& line) {
 [[noreturn]] void input_ended(EditLine& line) {
     put_typed_ahead(line);
     finish_at_end(line);
-    raise_error(input_past_end_of_file);
+    raise_error(ErrorSite::input_past_end);
 }
 
 // ---- Around the line -----------------------------------------------------

@@ -82,7 +82,7 @@ int run_program(const std::function<void()>& application) {
         write_to_standard_output(error_report(error));
         return end_sequence(true, error_status);
     } catch (const std::bad_alloc&) {
-        write_to_standard_output(error_report(RunTimeError{out_of_memory, {}}));
+        write_to_standard_output(error_report(site_error(ErrorSite::storage_exhausted)));
         return end_sequence(true, error_status);
     }
 }

@@ -602,14 +602,14 @@ void clear_screen() {
 }
 
 // An omitted value keeps the current one, which is always in range.
-void set_colour(std::optional<long> foreground, std::optional<long> background, std::source_location where) {
+void set_colour(std::optional<long> foreground, std::optional<long> background) {
     const TextScreen& s = screen();
-    set_colour_to(foreground.value_or(s.foreground), background.value_or(s.background), where);
+    set_colour_to(foreground.value_or(s.foreground), background.value_or(s.background));
 }
 
-void set_colour_to(long foreground, long background, std::source_location where) {
+void set_colour_to(long foreground, long background) {
     if (foreground < 0 || foreground > max_foreground || background < 0 || background > max_background) {
-        raise_error(illegal_function_call, where);
+        raise_error(ErrorSite::colour_out_of_range);
     }
     TextScreen& s = screen();
     s.foreground = static_cast<int>(foreground);
@@ -617,11 +617,11 @@ void set_colour_to(long foreground, long background, std::source_location where)
     s.attribute = attribute_of(s.foreground, s.background);
 }
 
-void locate(std::optional<long> row, std::optional<long> column, std::source_location where) {
+void locate(std::optional<long> row, std::optional<long> column) {
     TextScreen& s = screen();
     const long last_row = s.key_line_shown ? scroll_bottom_row : key_line_row;
     if (!within(row, top_row, last_row) || !within(column, 1, last_column)) {
-        raise_error(illegal_function_call, where);
+        raise_error(ErrorSite::locate_out_of_range);
     }
     if (row) {
         s.row = static_cast<int>(*row);
@@ -632,11 +632,11 @@ void locate(std::optional<long> row, std::optional<long> column, std::source_loc
     s.cursor_shape = CursorShape::hidden;
 }
 
-void locate_at(long row, long column, std::source_location where) {
+void locate_at(long row, long column) {
     TextScreen& s = screen();
     const long last_row = s.key_line_shown ? scroll_bottom_row : key_line_row;
     if (row < top_row || row > last_row || column < 1 || column > last_column) {
-        raise_error(illegal_function_call, where);
+        raise_error(ErrorSite::locate_out_of_range);
     }
     s.row = static_cast<int>(row);
     s.column = static_cast<int>(column);

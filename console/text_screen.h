@@ -8,7 +8,6 @@
 #include <concepts>
 #include <cstdint>
 #include <optional>
-#include <source_location>
 #include <string_view>
 
 #include "platform/display.h"
@@ -63,30 +62,26 @@ TextScreen& text_screen();
 const ConsoleDevices& console_devices();
 
 // The application's operations. set_colour and locate raise run-time error 5
-// for a value out of range and then change nothing; the error carries the
-// caller's place, so each statement of the application keeps its own address.
+// for a value out of range and then change nothing.
 void clear_screen();
-void set_colour(std::optional<long> foreground, std::optional<long> background = std::nullopt,
-                std::source_location where = std::source_location::current());
-void locate(std::optional<long> row, std::optional<long> column = std::nullopt,
-            std::source_location where = std::source_location::current());
+void set_colour(std::optional<long> foreground, std::optional<long> background = std::nullopt);
+void locate(std::optional<long> row, std::optional<long> column = std::nullopt);
 
 // The same two with both values given as whole numbers, as the application
 // writes them nearly everywhere: nothing to build at the call. (GCC builds
 // each std::optional argument in memory a byte at a time and reads it back
 // whole, a stall on every call.)
-void set_colour_to(long foreground, long background, std::source_location where);
-void locate_at(long row, long column, std::source_location where);
+void set_colour_to(long foreground, long background);
+void locate_at(long row, long column);
 
 template <std::integral Foreground, std::integral Background>
-void set_colour(Foreground foreground, Background background,
-                std::source_location where = std::source_location::current()) {
-    set_colour_to(foreground, background, where);
+void set_colour(Foreground foreground, Background background) {
+    set_colour_to(foreground, background);
 }
 
 template <std::integral Row, std::integral Column>
-void locate(Row row, Column column, std::source_location where = std::source_location::current()) {
-    locate_at(row, column, where);
+void locate(Row row, Column column) {
+    locate_at(row, column);
 }
 void print_text(std::string_view text);
 void print_line(std::string_view text);

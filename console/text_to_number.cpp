@@ -166,7 +166,7 @@ double nearest_double_from_text(std::uint64_t mantissa, int power) {
     const std::from_chars_result result = std::from_chars(text.chars.data(), end, value);
     if (result.ec == std::errc::result_out_of_range) {
         if (power >= 0) {
-            raise_error(overflow);
+            raise_error(ErrorSite::number_beyond_double);
         }
         return 0;
     }
@@ -263,7 +263,7 @@ double decimal_number(std::string_view text) {
     const DecimalReading reading = read_decimal(in);
     const double value = decimal_value(reading);
     if (!decimal_mark_accepted(in.peek(), reading)) {
-        raise_error(type_mismatch);
+        raise_error(ErrorSite::decimal_type_mark);
     }
     return value;
 }
@@ -319,14 +319,14 @@ double radix_number(std::string_view text) {
         bits <= 0xFFFFu ? static_cast<std::int16_t>(bits) : static_cast<std::int32_t>(bits);
     const int mark = position < rest.size() ? static_cast<unsigned char>(rest[position]) : end_of_text;
     if (mark == '%' && (result < -32768 || result > 32767)) {
-        raise_error(type_mismatch);
+        raise_error(ErrorSite::integer_type_mark);
     }
     if (mark == '&') {
         const std::int64_t written =
             negative ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);
         if (written < std::numeric_limits<std::int32_t>::min() ||
             written > std::numeric_limits<std::int32_t>::max()) {
-            raise_error(type_mismatch);
+            raise_error(ErrorSite::long_type_mark);
         }
         return static_cast<double>(written);
     }
@@ -335,7 +335,7 @@ double radix_number(std::string_view text) {
 
 void check_count(long n) {
     if (n < 0) {
-        raise_error(illegal_function_call);
+        raise_error(ErrorSite::negative_count);
     }
 }
 
@@ -385,7 +385,7 @@ bool texts_equal(std::string_view a, std::string_view b) {
 std::string repeat_char(long n, int code) {
     check_count(n);
     if (n > longest_text) {
-        raise_error(out_of_string_space);
+        raise_error(ErrorSite::text_too_long);
     }
     return std::string(static_cast<std::size_t>(n), static_cast<char>(code & 0xFF));
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
 
 #include "console/fatal_errors.h"
@@ -13,14 +14,17 @@ namespace {
 using testing_support::ConsoleFakes;
 using testing_support::row_text_trimmed;
 
+void raise_overflow() { console::raise_error(console::ErrorSite::single_out_of_range); }
+
 TEST(RunProgram, RedirectedReportAndStatus255) {
     ConsoleFakes fakes(false, false);
-    const int status = console::run_program([] { console::raise_error(6); });
+    const int status = console::run_program(raise_overflow);
     EXPECT_EQ(status, 255);
     const std::string& out = fakes.output.bytes;
     EXPECT_EQ(out.rfind("\r\nOverflow in module VELMORAX at address ", 0), 0U) << out;
     ASSERT_EQ(out.size(), std::string("\r\nOverflow in module VELMORAX at address XXXX:XXXX\r\n").size());
     EXPECT_EQ(out.substr(out.size() - 2), "\r\n");
+    EXPECT_EQ(out, "\r\nOverflow in module VELMORAX at address E505:0774\r\n");
     // No key pause when a stream is redirected.
     EXPECT_EQ(out.find("Hit any key"), std::string::npos);
 }
@@ -30,11 +34,12 @@ TEST(RunProgram, ConsoleReportThenKeyPauseOneEmptyRowBelow) {
     console::locate(5, 1);
     console::print_text("typed");
     fakes.keyboard.type("x");  // typed before the pause: discarded, not the answer
-    const int status = console::run_program([] { console::raise_error(6); });
+    const int status = console::run_program(raise_overflow);
     EXPECT_EQ(status, 255);
     EXPECT_EQ(row_text_trimmed(5), "typed");
     EXPECT_EQ(row_text_trimmed(6).rfind("Overflow in module VELMORAX at address ", 0), 0U)
         << row_text_trimmed(6);
+    EXPECT_EQ(row_text_trimmed(6), "Overflow in module VELMORAX at address E505:0774");
     EXPECT_EQ(row_text_trimmed(7), "");
     EXPECT_EQ(row_text_trimmed(8), "Hit any key to return to system");
     EXPECT_GE(fakes.keyboard.discards, 1);
@@ -62,6 +67,12 @@ TEST(RunProgram, BreakRedirectedWritesTheWordOnly) {
     ConsoleFakes fakes(false, false);
     EXPECT_EQ(console::run_program([] { console::break_program(); }), 0);
     EXPECT_EQ(fakes.output.bytes, "*Break*");
+}
+
+TEST(RunProgram, StorageNotObtainedIsReportedAsOutOfMemory) {
+    ConsoleFakes fakes(false, false);
+    EXPECT_EQ(console::run_program([] { throw std::bad_alloc(); }), 255);
+    EXPECT_EQ(fakes.output.bytes, "\r\nOut of memory in module VELMORAX at address CFB6:0120\r\n");
 }
 
 }  // namespace
