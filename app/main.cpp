@@ -27,11 +27,10 @@ int main() {
     devices.display = session->display();
     devices.keyboard = &session->keyboard();
     devices.output = &session->output();
+    devices.process = &session->process();
     devices.stdin_is_console = kinds.stdin_is_terminal;
     devices.stdout_is_console = kinds.stdout_is_terminal;
     console::open_screen(devices);
 
-    const int status = console::run_program(app::run_velmorax);
-    session->restore();
-    return status;
+    console::run_program(app::run_velmorax);
 }

@@ -1,5 +1,6 @@
 #include "console/program.h"
 
+#include <cstdlib>
 #include <new>
 #include <string_view>
 #include <thread>
@@ -49,7 +50,9 @@ void key_pause() {
     write_to_standard_output(line_end);
 }
 
-int end_sequence(bool stopped_by_error_or_break, int exit_status) {
+// Shared by every way out. The process ends inside it, so nothing after the
+// call runs: what must be given back is given back here or by the process.
+[[noreturn]] void end_sequence(bool stopped_by_error_or_break, int exit_status) {
     const ConsoleDevices& devices = console_devices();
     if (stopped_by_error_or_break && devices.stdin_is_console && devices.stdout_is_console) {
         key_pause();
@@ -58,7 +61,10 @@ int end_sequence(bool stopped_by_error_or_break, int exit_status) {
     if (devices.output != nullptr) {
         devices.output->flush();
     }
-    return exit_status;
+    devices.process->end(exit_status);
+    // Not reached: no override of end returns, but a virtual call is not
+    // known to be one that never returns.
+    std::abort();
 }
 
 }  // namespace
@@ -66,25 +72,25 @@ int end_sequence(bool stopped_by_error_or_break, int exit_status) {
 void break_program() {
     console_devices().keyboard->discard_waiting();
     write_to_standard_output("*Break*");
-    throw ProgramStop{StopKind::user_break};
+    throw ProgramStop{};
 }
 
-void end_program() { throw ProgramStop{StopKind::end}; }
+void end_program() { end_sequence(false, 0); }
 
-int run_program(const std::function<void()>& application) {
+void run_program(void (*application)()) {
     constexpr int error_status = 255;
     try {
         application();
-        return end_sequence(false, 0);
-    } catch (const ProgramStop& stop) {
-        return end_sequence(stop.kind == StopKind::user_break, 0);
+    } catch (const ProgramStop&) {
+        end_sequence(true, 0);
     } catch (const RunTimeError& error) {
         write_to_standard_output(error_report(error));
-        return end_sequence(true, error_status);
+        end_sequence(true, error_status);
     } catch (const std::bad_alloc&) {
         write_to_standard_output(error_report(site_error(ErrorSite::storage_exhausted)));
-        return end_sequence(true, error_status);
+        end_sequence(true, error_status);
     }
+    end_program();
 }
 
 }  // namespace console

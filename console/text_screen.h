@@ -12,6 +12,7 @@
 
 #include "platform/display.h"
 #include "platform/keyboard.h"
+#include "platform/process.h"
 #include "platform/stream.h"
 
 namespace console {
@@ -20,11 +21,13 @@ using Cell = platform::Cell;
 using CursorShape = platform::CursorShape;
 
 // What the console layer works through for one run. display may be null
-// (nothing is shown); keyboard and output must be set.
+// (nothing is shown); keyboard and output must be set, and process too
+// before run_program.
 struct ConsoleDevices {
     platform::Display* display = nullptr;
     platform::Keyboard* keyboard = nullptr;
     platform::Stream* output = nullptr;
+    platform::Process* process = nullptr;
     bool stdin_is_console = true;
     bool stdout_is_console = true;
     // The short pause before the end sequence's key wait.

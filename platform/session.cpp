@@ -288,6 +288,20 @@ private:
     std::string published_;
 };
 
+// The terminal is given back before the process ends; the session's
+// destructor does not run.
+class SessionEnd final : public Process {
+public:
+    explicit SessionEnd(Session& session) : session_(session) {}
+    [[noreturn]] void end(int status) override {
+        session_.restore();
+        std::exit(status);
+    }
+
+private:
+    Session& session_;
+};
+
 class TerminalSession final : public Session {
 public:
     explicit TerminalSession(StreamKinds kinds) : kinds_(kinds), output_(STDOUT_FILENO) {}
@@ -312,6 +326,7 @@ public:
     Display* display() override { return display_ ? display_.get() : nullptr; }
     Keyboard& keyboard() override { return *keyboard_; }
     Stream& output() override { return output_; }
+    Process& process() override { return end_; }
 
     void restore() override {
         output_.flush();
@@ -325,6 +340,7 @@ private:
     std::unique_ptr<SessionDisplay> display_;
     std::unique_ptr<Keyboard> keyboard_;
     int owned_fd_ = -1;
+    SessionEnd end_{*this};
 };
 
 void TerminalSession::open(std::string& why) {

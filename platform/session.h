@@ -11,6 +11,7 @@
 
 #include "platform/display.h"
 #include "platform/keyboard.h"
+#include "platform/process.h"
 #include "platform/stream.h"
 
 namespace platform {
@@ -31,6 +32,8 @@ public:
     virtual Display* display() = 0;
     virtual Keyboard& keyboard() = 0;
     virtual Stream& output() = 0;
+    // Ends the process after restore.
+    virtual Process& process() = 0;
     // Puts the terminal back as it was found: settings, auto-wrap, cursor
     // visibility and shape, default colours. Safe to call more than once.
     virtual void restore() = 0;

@@ -13,12 +13,13 @@ namespace {
 
 using testing_support::ConsoleFakes;
 using testing_support::row_text_trimmed;
+using testing_support::run_until_end;
 
 void raise_overflow() { console::raise_error(console::ErrorSite::single_out_of_range); }
 
 TEST(RunProgram, RedirectedReportAndStatus255) {
     ConsoleFakes fakes(false, false);
-    const int status = console::run_program(raise_overflow);
+    const int status = run_until_end(raise_overflow);
     EXPECT_EQ(status, 255);
     const std::string& out = fakes.output.bytes;
     EXPECT_EQ(out.rfind("\r\nOverflow in module VELMORAX at address ", 0), 0U) << out;
@@ -34,7 +35,7 @@ TEST(RunProgram, ConsoleReportThenKeyPauseOneEmptyRowBelow) {
     console::locate(5, 1);
     console::print_text("typed");
     fakes.keyboard.type("x");  // typed before the pause: discarded, not the answer
-    const int status = console::run_program(raise_overflow);
+    const int status = run_until_end(raise_overflow);
     EXPECT_EQ(status, 255);
     EXPECT_EQ(row_text_trimmed(5), "typed");
     EXPECT_EQ(row_text_trimmed(6).rfind("Overflow in module VELMORAX at address ", 0), 0U)
@@ -50,7 +51,7 @@ TEST(RunProgram, BreakWritesBreakRightAfterTheCursorAndExitsZero) {
     ConsoleFakes fakes;
     console::locate(3, 10);
     console::print_text("12");
-    const int status = console::run_program([] { console::break_program(); });
+    const int status = run_until_end([] { console::break_program(); });
     EXPECT_EQ(status, 0);
     EXPECT_EQ(row_text_trimmed(3), "         12*Break*");
     EXPECT_EQ(row_text_trimmed(4), "Hit any key to return to system");
@@ -58,20 +59,20 @@ TEST(RunProgram, BreakWritesBreakRightAfterTheCursorAndExitsZero) {
 
 TEST(RunProgram, EndProgramShowsNothingAndExitsZero) {
     ConsoleFakes fakes(false, false);
-    EXPECT_EQ(console::run_program([] { console::end_program(); }), 0);
+    EXPECT_EQ(run_until_end([] { console::end_program(); }), 0);
     EXPECT_TRUE(fakes.output.bytes.empty());
     EXPECT_EQ(fakes.keyboard.discards, 0);
 }
 
 TEST(RunProgram, BreakRedirectedWritesTheWordOnly) {
     ConsoleFakes fakes(false, false);
-    EXPECT_EQ(console::run_program([] { console::break_program(); }), 0);
+    EXPECT_EQ(run_until_end([] { console::break_program(); }), 0);
     EXPECT_EQ(fakes.output.bytes, "*Break*");
 }
 
 TEST(RunProgram, StorageNotObtainedIsReportedAsOutOfMemory) {
     ConsoleFakes fakes(false, false);
-    EXPECT_EQ(console::run_program([] { throw std::bad_alloc(); }), 255);
+    EXPECT_EQ(run_until_end([] { throw std::bad_alloc(); }), 255);
     EXPECT_EQ(fakes.output.bytes, "\r\nOut of memory in module VELMORAX at address CFB6:0120\r\n");
 }
 
