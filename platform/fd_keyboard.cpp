@@ -144,7 +144,7 @@ private:
 
 class StreamKeyboard final : public Keyboard {
 public:
-    explicit StreamKeyboard(int fd) : fd_(fd), buffer_(block_size) {}
+    explicit StreamKeyboard(int fd) : fd_(fd), buffer_(std::make_unique_for_overwrite<char[]>(block_size)) {}
 
     bool key_waiting() override {
         if (position_ < length_) {
@@ -187,7 +187,7 @@ private:
     void refill(bool may_wait) {
         while (!ended_) {
             std::size_t count = 0;
-            switch (read_some(fd_, buffer_.data(), buffer_.size(), count)) {
+            switch (read_some(fd_, buffer_.get(), block_size, count)) {
                 case IoResult::ready:
                     position_ = 0;
                     length_ = count;
@@ -208,7 +208,8 @@ private:
     }
 
     int fd_;
-    std::vector<char> buffer_;
+    // Not cleared first: a short input touches only the pages it fills.
+    std::unique_ptr<char[]> buffer_;
     std::size_t position_ = 0;
     std::size_t length_ = 0;
     bool ended_ = false;
