@@ -1,13 +1,13 @@
 # Thin wrapper around CMake: `make run` builds and starts the calculator,
 # `make test` installs what the tests need, runs the whole suite twice, once
 # in a Release build and once under AddressSanitizer and UBSan, and runs
-# clang-tidy and cppcheck.
+# clang-tidy and cppcheck. `make deb` builds the Debian package.
 
 JOBS ?= $(shell nproc)
 RELEASE_DIR := build/release
 SANITIZE_DIR := build/sanitize
 
-.PHONY: run build test test-release test-sanitize static-analysis fuzz deps clean
+.PHONY: run build deb test test-release test-sanitize static-analysis fuzz deps clean
 
 build:
 	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release -DVELMORAX_TESTS=OFF -DVELMORAX_BENCHMARKS=OFF
@@ -15,6 +15,10 @@ build:
 
 run: build
 	./$(RELEASE_DIR)/velmorax
+
+# velmorax_<version>_<arch>.deb in $(RELEASE_DIR)
+deb: build
+	cd $(RELEASE_DIR) && cpack -G DEB
 
 deps:
 	bash scripts/install-test-deps.sh
@@ -30,12 +34,12 @@ fuzz:
 	bash tests/fuzz/run.sh $(FUZZ_SECONDS)
 
 test-release:
-	cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Release
+	cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Release -DVELMORAX_TESTS=ON -DVELMORAX_BENCHMARKS=ON
 	cmake --build build/test -j $(JOBS)
 	cd build/test && ctest --output-on-failure -j $(JOBS) -LE opt-in
 
 test-sanitize:
-	cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=Debug -DVELMORAX_SANITIZE=ON -DVELMORAX_BENCHMARKS=OFF
+	cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=Debug -DVELMORAX_SANITIZE=ON -DVELMORAX_TESTS=ON -DVELMORAX_BENCHMARKS=OFF
 	cmake --build $(SANITIZE_DIR) -j $(JOBS)
 	cd $(SANITIZE_DIR) && ctest --output-on-failure -j $(JOBS) -LE 'opt-in|no-sanitize'
 

@@ -3,22 +3,32 @@
 #include <unistd.h>
 
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 
 #include "app/app.h"
+#include "app/command_line.h"
 #include "console/program.h"
 #include "console/numeric.h"
 #include "console/text_screen.h"
 #include "platform/session.h"
 
-int main() {
+namespace {
+
+constexpr int start_up_failure_status = 255;
+
+int start_up_failed() {
+    constexpr std::string_view message = "Error during run-time initialization";
+    (void)!write(STDOUT_FILENO, message.data(), message.size());
+    return start_up_failure_status;
+}
+
+int run_session() {
     std::string why;
     std::unique_ptr<platform::Session> session = platform::open_session(why);
     if (!session) {
-        constexpr std::string_view message = "Error during run-time initialization";
-        (void)!write(STDOUT_FILENO, message.data(), message.size());
-        return 255;
+        return start_up_failed();
     }
     console::set_floating_point_environment();
 
@@ -30,7 +40,23 @@ int main() {
     devices.process = &session->process();
     devices.stdin_is_console = kinds.stdin_is_terminal;
     devices.stdout_is_console = kinds.stdout_is_terminal;
+    devices.input_echoed = kinds.input_echoed;
     console::open_screen(devices);
 
     console::run_program(app::run_velmorax);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Storage that runs out before the program runs is a start-up failure;
+    // the session, when it was opened, has given the terminal back by then.
+    try {
+        if (auto status = app::handle_command_line(argc, argv)) {
+            return *status;
+        }
+        return run_session();
+    } catch (const std::bad_alloc&) {
+        return start_up_failed();
+    }
 }

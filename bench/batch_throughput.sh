@@ -1,7 +1,9 @@
 #!/bin/bash
 # Batch throughput: a generated input of N complete calculations (all four
 # kinds, then 5) piped through the binary with its output to a file, against
-# cat copying the same output to a file. Best of RUNS runs each.
+# cat copying the same output to a file; then the same with 200 blanks
+# before every number typed. The two commands of a case take turns, each
+# output file removed before each run; best of RUNS runs each.
 #
 #   bench/batch_throughput.sh [binary] [calculations] [runs]
 #
@@ -15,10 +17,9 @@ runs=${3:-5}
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-python3 "$here/generate_batch_input.py" "$count" > "$work/input"
 
-# Seconds for one run of a command line, with nanosecond clock reads.
-seconds_for() {
+# Nanoseconds for one run of a command line.
+nanoseconds_for() {
     local start end
     start=$(date +%s%N)
     bash -c "$1"
@@ -26,33 +27,41 @@ seconds_for() {
     echo $(( end - start ))
 }
 
-best_of() {
-    local best=0 t
+# One case: the input made with `blanks` blanks before each number, the
+# ratio's target, and a label.
+measure() {
+    local blanks=$1 target=$2 label=$3
+    python3 "$here/generate_batch_input.py" "$count" "$blanks" > "$work/input"
+    local status=0
+    "$binary" < "$work/input" > "$work/output" || status=$?
+    if (( status != 0 )); then
+        echo "velmorax ended with status $status" >&2
+        exit 1
+    fi
+    cp "$work/output" "$work/expected"
+    local program_ns=0 cat_ns=0 t
     for _ in $(seq "$runs"); do
-        t=$(seconds_for "$1")
-        if (( best == 0 || t < best )); then best=$t; fi
+        rm -f "$work/output"
+        t=$(nanoseconds_for "cat '$work/input' | '$binary' > '$work/output'")
+        if (( program_ns == 0 || t < program_ns )); then program_ns=$t; fi
+        rm -f "$work/copy"
+        t=$(nanoseconds_for "cat '$work/expected' > '$work/copy'")
+        if (( cat_ns == 0 || t < cat_ns )); then cat_ns=$t; fi
     done
-    echo "$best"
+    local input_bytes output_bytes
+    input_bytes=$(stat -c %s "$work/input")
+    output_bytes=$(stat -c %s "$work/expected")
+    awk -v label="$label" -v n="$count" -v p="$program_ns" -v c="$cat_ns" -v ib="$input_bytes" \
+        -v ob="$output_bytes" -v target="$target" 'BEGIN {
+        printf "%s\n", label
+        printf "  calculations          %d\n", n
+        printf "  input bytes           %d\n", ib
+        printf "  output bytes          %d (%.1f per calculation)\n", ob, ob / n
+        printf "  velmorax              %.3f s, %.0f calculations/s, %.0f MB/s out\n", p / 1e9, n / (p / 1e9), ob / (p / 1e3)
+        printf "  cat of the output     %.3f s\n", c / 1e9
+        printf "  ratio to cat          %.2f (target at most %s: %s)\n", p / c, target, (p / c <= target) ? "met" : "missed"
+    }'
 }
 
-status=0
-"$binary" < "$work/input" > "$work/output" || status=$?
-if (( status != 0 )); then
-    echo "velmorax ended with status $status" >&2
-    exit 1
-fi
-
-program_ns=$(best_of "cat '$work/input' | '$binary' > '$work/output'")
-cat_ns=$(best_of "cat '$work/output' > '$work/copy'")
-input_bytes=$(stat -c %s "$work/input")
-output_bytes=$(stat -c %s "$work/output")
-
-awk -v n="$count" -v p="$program_ns" -v c="$cat_ns" -v ib="$input_bytes" -v ob="$output_bytes" 'BEGIN {
-    printf "calculations            %d\n", n
-    printf "input bytes             %d\n", ib
-    printf "output bytes            %d (%.1f per calculation)\n", ob, ob / n
-    printf "velmorax                %.3f s, %.0f calculations/s, %.0f MB/s out\n", p / 1e9, n / (p / 1e9), ob / (p / 1e3)
-    printf "cat of the output       %.3f s\n", c / 1e9
-    printf "ratio to cat            %.2f (target at most 4)\n", p / c
-    printf "target 250000/s         %s\n", (n / (p / 1e9) >= 250000) ? "met" : "missed"
-}'
+measure 0 1.8 "batch, all four calculators"
+measure 200 3 "batch, 200 blanks before every number"

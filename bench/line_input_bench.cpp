@@ -1,6 +1,5 @@
 // Line input: the cost of pasted lines and of echoing typed characters,
-// counted as the editor's screen writes and redraw groups, and as the bytes
-// and writes the terminal renderer makes of them.
+// counted as the bytes and writes the terminal renderer makes of them.
 
 #include <benchmark/benchmark.h>
 
@@ -95,15 +94,9 @@ void read_one_line(benchmark::State& state, BenchConsole& bench, const std::stri
     console::flush_screen();
 }
 
-void report(benchmark::State& state, const console::LineInputCounters& totals, const RenderingDisplay& display,
-            long characters) {
+void report(benchmark::State& state, const RenderingDisplay& display, long characters) {
     const auto per_line = static_cast<double>(state.iterations());
     const double per_char = per_line * static_cast<double>(characters);
-    state.counters["groups_per_line"] = static_cast<double>(totals.groups_put) / per_line;
-    state.counters["cells_written_per_char"] =
-        static_cast<double>(totals.screen_writes) / (per_line * static_cast<double>(characters));
-    state.counters["cursor_moves_per_char"] =
-        static_cast<double>(totals.cursor_moves) / (per_line * static_cast<double>(characters));
     state.counters["presents_per_char"] = static_cast<double>(display.presents) / per_char;
     state.counters["terminal_writes_per_char"] = static_cast<double>(display.writes) / per_char;
     state.counters["terminal_bytes_per_char"] = static_cast<double>(display.sent) / per_char;
@@ -115,11 +108,10 @@ void BM_PasteIntoEmptyLine(benchmark::State& state) {
     const auto length = static_cast<std::size_t>(state.range(0));
     BenchConsole bench;
     const std::string typed = std::string(length, 'x') + "\r";
-    console::line_input_counters() = {};
     for (auto _ : state) {
         read_one_line(state, bench, typed, false);
     }
-    report(state, console::line_input_counters(), bench.display, static_cast<long>(length));
+    report(state, bench.display, static_cast<long>(length));
 }
 BENCHMARK(BM_PasteIntoEmptyLine)->Arg(16)->Arg(64)->Arg(128)->Arg(255);
 
@@ -132,11 +124,10 @@ void BM_PasteInFrontOfALine(benchmark::State& state) {
     typed += '\x0b';  // Ctrl+K: home
     typed += '\x12';  // Ctrl+R: insert mode
     typed += std::string(length, 'x') + "\r";
-    console::line_input_counters() = {};
     for (auto _ : state) {
         read_one_line(state, bench, typed, false);
     }
-    report(state, console::line_input_counters(), bench.display, 255);
+    report(state, bench.display, 255);
 }
 BENCHMARK(BM_PasteInFrontOfALine)->Arg(16)->Arg(64)->Arg(128)->Arg(240);
 
@@ -145,11 +136,10 @@ void BM_EchoTypedCharacter(benchmark::State& state) {
     const auto length = static_cast<std::size_t>(state.range(0));
     BenchConsole bench;
     const std::string typed = std::string(length, 'x') + "\r";
-    console::line_input_counters() = {};
     for (auto _ : state) {
         read_one_line(state, bench, typed, true);
     }
-    report(state, console::line_input_counters(), bench.display, static_cast<long>(length));
+    report(state, bench.display, static_cast<long>(length));
 }
 BENCHMARK(BM_EchoTypedCharacter)->Arg(10)->Arg(80)->Arg(255);
 

@@ -2,10 +2,13 @@
 // 80x25 pseudo-terminal (xterm-256color, UTF-8), the bytes it sends from the
 // title screen's Enter until the menu stands complete in the emulator and
 // the program waits for the selection. Also the same menu painted by the
-// renderer from nothing, and after the title screen, for comparison.
+// renderer from nothing, and after the title screen, for comparison, on a
+// terminal with back-colour erase and on one without it and ECH (GNU
+// screen's default, tmux's own terminfo entries), where every blank is
+// written as a space.
 //
-// Targets: at most 1,100 bytes (an ncurses program needs 1,705 for the same
-// cells, a careful hand-written renderer 1,066).
+// Targets: at most 1,100 bytes with back-colour erase (an ncurses program
+// needs 1,705 for the same cells, a careful hand-written renderer 1,066).
 
 #include <benchmark/benchmark.h>
 
@@ -94,26 +97,34 @@ BENCHMARK(BM_menu_first_paint_in_pty)->Iterations(10)->Unit(benchmark::kMillisec
 
 // The renderer alone: the menu on a terminal it knows nothing about, and
 // the menu over the title screen as the program has it.
-void BM_menu_render_from_nothing(benchmark::State& state) {
+platform::TerminalOptions erasing(bool back_colour_erase) {
+    platform::TerminalOptions options;
+    options.back_colour_erase = back_colour_erase;
+    options.erase_characters = back_colour_erase;
+    return options;
+}
+
+void BM_menu_render_from_nothing(benchmark::State& state, bool back_colour_erase) {
     const testing_support::SampleFrame menu = testing_support::main_menu_frame();
     std::size_t bytes = 0;
     for (auto _ : state) {
-        platform::TerminalRenderer renderer;
+        platform::TerminalRenderer renderer(erasing(back_colour_erase));
         std::string out = renderer.render(menu.frame());
         bytes = out.size();
         benchmark::DoNotOptimize(out);
     }
     state.counters["bytes"] = static_cast<double>(bytes);
 }
-BENCHMARK(BM_menu_render_from_nothing);
+BENCHMARK_CAPTURE(BM_menu_render_from_nothing, bce, true);
+BENCHMARK_CAPTURE(BM_menu_render_from_nothing, no_bce, false);
 
-void BM_menu_render_over_title(benchmark::State& state) {
+void BM_menu_render_over_title(benchmark::State& state, bool back_colour_erase) {
     const testing_support::SampleFrame title = testing_support::title_screen_frame();
     const testing_support::SampleFrame menu = testing_support::main_menu_frame();
     std::size_t bytes = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        platform::TerminalRenderer renderer;
+        platform::TerminalRenderer renderer(erasing(back_colour_erase));
         renderer.render(title.frame());
         state.ResumeTiming();
         std::string out = renderer.render(menu.frame());
@@ -122,7 +133,8 @@ void BM_menu_render_over_title(benchmark::State& state) {
     }
     state.counters["bytes"] = static_cast<double>(bytes);
 }
-BENCHMARK(BM_menu_render_over_title);
+BENCHMARK_CAPTURE(BM_menu_render_over_title, bce, true);
+BENCHMARK_CAPTURE(BM_menu_render_over_title, no_bce, false);
 
 }  // namespace
 

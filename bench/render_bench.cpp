@@ -1,7 +1,7 @@
 // What the terminal side costs: bytes and write calls per flush for the
-// screens the program paints, and the time from process start to the first
-// painted frame (against a program that writes one byte), with the
-// program's peak memory.
+// screens the program paints, Backspace at a line's end, and the time from
+// process start to the first painted frame (against a program that writes
+// one byte), with the program's peak memory.
 
 #include <benchmark/benchmark.h>
 
@@ -134,32 +134,59 @@ void BM_one_cell_change(benchmark::State& state) {
 }
 BENCHMARK(BM_one_cell_change);
 
-// Typing at the end of the menu's entry line, with the cursor shown.
-void BM_typing_at_end_of_line(benchmark::State& state) {
-    SampleFrame menu = testing_support::main_menu_frame();
+// One edit after another at the end of the menu's entry line, with the
+// cursor shown; the line starts over whenever `used_up` says so.
+template <typename Edit, typename UsedUp>
+void edit_at_end_of_line(benchmark::State& state, const SampleFrame& start, Edit edit, UsedUp used_up) {
+    SampleFrame menu = start;
     platform::TerminalRenderer renderer;
     renderer.render(menu.frame());
     std::string out;
-    std::size_t typed = 0;
+    std::size_t edits = 0;
     std::size_t bytes = 0;
     for (auto _ : state) {
-        if (menu.cursor_column >= 80) {
+        if (used_up(menu)) {
             state.PauseTiming();
-            menu = testing_support::main_menu_frame();
+            menu = start;
             out.clear();
             renderer.render(menu.frame(), out);
             state.ResumeTiming();
         }
-        menu.put(menu.cursor_row, menu.cursor_column, '7', 0x1F);
-        ++menu.cursor_column;
+        edit(menu);
         out.clear();
         renderer.render(menu.frame(), out);
         bytes += out.size();
-        ++typed;
+        ++edits;
     }
-    state.counters["bytes_per_key"] = static_cast<double>(bytes) / static_cast<double>(typed);
+    state.counters["bytes_per_key"] = static_cast<double>(bytes) / static_cast<double>(edits);
+}
+
+void BM_typing_at_end_of_line(benchmark::State& state) {
+    edit_at_end_of_line(
+        state, testing_support::main_menu_frame(),
+        [](SampleFrame& menu) {
+            menu.put(menu.cursor_row, menu.cursor_column, '7', 0x1F);
+            ++menu.cursor_column;
+        },
+        [](const SampleFrame& menu) { return menu.cursor_column >= 80; });
 }
 BENCHMARK(BM_typing_at_end_of_line);
+
+// Target: at most 7 bytes (19 with the cursor hidden and shown around it).
+void BM_backspace_at_end_of_line(benchmark::State& state) {
+    SampleFrame typed = testing_support::main_menu_frame();
+    const int line_start = typed.cursor_column;
+    typed.text(typed.cursor_row, line_start, std::string(30, '7'), 0x1F);
+    typed.cursor_column += 30;
+    edit_at_end_of_line(
+        state, typed,
+        [](SampleFrame& menu) {
+            --menu.cursor_column;
+            menu.put(menu.cursor_row, menu.cursor_column, ' ', 0x1F);
+        },
+        [line_start](const SampleFrame& menu) { return menu.cursor_column == line_start; });
+}
+BENCHMARK(BM_backspace_at_end_of_line);
 
 // A program under a fresh pseudo-terminal, timed from just before fork
 // until `done` holds for what it has written.

@@ -1,5 +1,6 @@
 #include "console/fatal_errors.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 
@@ -20,13 +21,14 @@ constexpr std::array error_messages{
     ErrorMessage{type_mismatch, "Type mismatch"},
     ErrorMessage{out_of_string_space, "Out of string space"},
     ErrorMessage{string_formula_too_complex, "String formula too complex"},
+    ErrorMessage{device_io_error, "Device I/O error"},
     ErrorMessage{input_past_end_of_file, "Input past end of file"},
     ErrorMessage{out_of_stack_space, "Out of stack space"},
     ErrorMessage{string_space_corrupt, "String space corrupt"},
 };
 
-// One row per site, in the order of ErrorSite. The segment is that of the
-// source that holds the site.
+// One row per site, in the order of ErrorSite. The addresses are fixed: a
+// site keeps its address when its code is edited or moves to another file.
 struct RaiseSite {
     ErrorSite site;
     int number;
@@ -52,6 +54,7 @@ constexpr std::array raise_sites{
     RaiseSite{ErrorSite::negative_count, illegal_function_call, {0xE6C1, 0x1236}},
     RaiseSite{ErrorSite::text_too_long, out_of_string_space, {0xE6C1, 0x1688}},
     RaiseSite{ErrorSite::input_past_end, input_past_end_of_file, {0xFEC9, 0x1EE0}},
+    RaiseSite{ErrorSite::input_unreadable, device_io_error, {0xFEC9, 0x1F3A}},
     RaiseSite{ErrorSite::storage_exhausted, out_of_memory, {0xCFB6, 0x0120}},
 };
 
@@ -79,13 +82,6 @@ static_assert(raise_sites.back().site == ErrorSite::storage_exhausted, "a row fo
 constexpr std::string_view module_name = "VELMORAX";
 constexpr std::string_view line_end = "\r\n";
 
-void append_hex4(std::string& out, std::uint16_t value) {
-    constexpr std::string_view digits = "0123456789ABCDEF";
-    for (int shift = 12; shift >= 0; shift -= 4) {
-        out.push_back(digits[(value >> shift) & 0xF]);
-    }
-}
-
 }  // namespace
 
 RunTimeError site_error(ErrorSite site) {
@@ -104,19 +100,34 @@ std::string_view error_message(int number) {
     return "Unprintable error";
 }
 
-std::string error_report(const RunTimeError& error) {
-    std::string report;
+void ReportText::append(std::string_view piece) {
+    const std::size_t count = std::min(piece.size(), text.size() - length);
+    std::copy_n(piece.begin(), count, text.begin() + static_cast<std::ptrdiff_t>(length));
+    length += count;
+}
+
+void ReportText::append_hex4(std::uint16_t value) {
+    constexpr std::string_view digits = "0123456789ABCDEF";
+    for (int shift = 12; shift >= 0; shift -= 4) {
+        append(digits.substr((value >> shift) & 0xF, 1));
+    }
+}
+
+ReportText report_text(const RunTimeError& error) {
+    ReportText report;
     report.append(line_end);
     report.append(error_message(error.number));
     report.append(" in ");
     report.append("module ");
     report.append(module_name);
     report.append(" at address ");
-    append_hex4(report, error.location.segment);
-    report.push_back(':');
-    append_hex4(report, error.location.offset);
+    report.append_hex4(error.location.segment);
+    report.append(":");
+    report.append_hex4(error.location.offset);
     report.append(line_end);
     return report;
 }
+
+std::string error_report(const RunTimeError& error) { return std::string(report_text(error).view()); }
 
 }  // namespace console

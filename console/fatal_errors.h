@@ -5,6 +5,8 @@
 // A failing operation calls raise_error, which throws RunTimeError; nothing in
 // the application catches it (run_program reports it, see program.h).
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -19,6 +21,7 @@ enum ErrorNumber : int {
     type_mismatch = 13,
     out_of_string_space = 14,
     string_formula_too_complex = 16,
+    device_io_error = 57,
     input_past_end_of_file = 62,
     // The two unnumbered errors, reported like the others.
     out_of_stack_space = 1001,
@@ -57,6 +60,7 @@ enum class ErrorSite : std::uint8_t {
     negative_count,                // left_text, repeat_char
     text_too_long,                 // repeat_char
     input_past_end,                // line input from a redirected standard input
+    input_unreadable,              // line input, reading the input failed
     storage_exhausted,             // run_program, storage not obtained
 };
 
@@ -68,8 +72,20 @@ RunTimeError site_error(ErrorSite site);
 // "Overflow", ..., or "Unprintable error" for a number without a message.
 std::string_view error_message(int number);
 
+// The report built in place, with no storage from the heap, so that it can
+// still be written when none can be had ("Out of memory").
+struct ReportText {
+    std::array<char, 128> text{};
+    std::size_t length = 0;
+
+    void append(std::string_view piece);
+    void append_hex4(std::uint16_t value);
+    std::string_view view() const { return {text.data(), length}; }
+};
+
 // The whole report: CR LF, message, " in ", "module ", "VELMORAX",
 // " at address ", XXXX:XXXX, CR LF.
+ReportText report_text(const RunTimeError& error);
 std::string error_report(const RunTimeError& error);
 
 }  // namespace console

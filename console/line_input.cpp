@@ -6,6 +6,7 @@
 
 #include "console/fatal_errors.h"
 #include "console/program.h"
+#include "console/text.h"
 #include "console/text_screen.h"
 
 namespace console {
@@ -132,8 +133,6 @@ constexpr std::array named_key_commands{
     NamedKeyCommand{KeyName::function, Command::nothing},
 };
 
-LineInputCounters counters;
-
 Command command_for(const Key& key) {
     if (key.name == KeyName::character) {
         return key.code < control_code_commands.size() ? control_code_commands[key.code] : Command::ordinary;
@@ -173,7 +172,6 @@ void echo(std::uint8_t code) {
     if (!line_is_shown()) {
         return;
     }
-    ++counters.screen_writes;
     put_char_on_screen(code);
 }
 
@@ -191,7 +189,6 @@ void step_back(int cells) {
     }
     const CursorPosition at = cursor_position();
     const int cell = std::max(0, (at.row - 1) * last_column + (at.column - 1) - cells);
-    ++counters.cursor_moves;
     move_cursor(cell / last_column + 1, cell % last_column + 1);
 }
 
@@ -251,7 +248,6 @@ void put_characters(EditLine& line, const std::uint8_t* characters, int count) {
     }
     std::copy(characters, characters + count, text_at(line, line.cursor));
     line.cursor += count;
-    ++counters.groups_put;
     redraw(line, old_cursor, old_cursor, old_length);
 }
 
@@ -360,7 +356,6 @@ void do_finish(EditLine& line) {
     }
     const CursorPosition remembered = cursor_position();
     move_to(line, line.length);
-    ++counters.cursor_moves;
     move_cursor(remembered.row, remembered.column);
 }
 
@@ -444,6 +439,38 @@ void act(EditLine& line, Command command) {
 
 // ---- Reading keys --------------------------------------------------------
 
+// An ordinary character waits with those typed before it; a full group is
+// put first.
+void hold_typed(EditLine& line, std::uint8_t code) {
+    if (line.typed_count == typed_ahead_limit) {
+        put_typed_ahead(line);
+    }
+    line.typed_ahead[static_cast<std::size_t>(line.typed_count++)] = code;
+}
+
+// A pasted or piped line: the characters already waiting are taken in
+// blocks straight into the group instead of key by key. A full group is put
+// only once another character follows it, as apply_key does.
+void take_waiting_characters(EditLine& line) {
+    platform::Keyboard& keyboard = *console_devices().keyboard;
+    for (;;) {
+        if (line.typed_count == typed_ahead_limit) {
+            std::uint8_t next = 0;
+            if (keyboard.read_characters(&next, 1) == 0) {
+                return;
+            }
+            hold_typed(line, next);
+        }
+        const auto room = static_cast<std::size_t>(typed_ahead_limit - line.typed_count);
+        const std::size_t count =
+            keyboard.read_characters(line.typed_ahead.data() + line.typed_count, room);
+        line.typed_count += static_cast<int>(count);
+        if (count < room) {
+            return;
+        }
+    }
+}
+
 // Shows the cursor and brings the display and output up to date only when
 // the read would wait; keys already waiting are taken at once.
 std::optional<Key> next_key(EditLine& line) {
@@ -471,7 +498,7 @@ std::optional<Key> next_key(EditLine& line) {
 [[noreturn]] void input_ended(EditLine& line) {
     put_typed_ahead(line);
     finish_at_end(line);
-    raise_error(ErrorSite::input_past_end);
+    raise_error(console_devices().keyboard->read_error() != 0 ? ErrorSite::input_unreadable : ErrorSite::input_past_end);
 }
 
 // ---- Around the line -----------------------------------------------------
@@ -481,6 +508,10 @@ std::optional<Key> next_key(EditLine& line) {
 void end_line(std::string_view text) {
     if (console_devices().stdout_is_console) {
         new_line();
+        return;
+    }
+    if (console_devices().input_echoed) {
+        stream_line_ended_by_echo();
         return;
     }
     put_chars(text);
@@ -497,8 +528,6 @@ void redo_step() {
 }
 
 }  // namespace
-
-LineInputCounters& line_input_counters() { return counters; }
 
 std::string line_text(const EditLine& line) {
     return std::string(reinterpret_cast<const char*>(line.text.data()), static_cast<std::size_t>(line.length));
@@ -525,10 +554,7 @@ void put_typed_ahead(EditLine& line) {
 void apply_key(EditLine& line, const Key& key) {
     const Command command = command_for(key);
     if (command == Command::ordinary) {
-        if (line.typed_count == typed_ahead_limit) {
-            put_typed_ahead(line);
-        }
-        line.typed_ahead[static_cast<std::size_t>(line.typed_count++)] = key.code;
+        hold_typed(line, key.code);
         return;
     }
     put_typed_ahead(line);
@@ -539,6 +565,7 @@ void apply_key(EditLine& line, const Key& key) {
 std::string edit_line() {
     EditLine line = begin_edit_line();
     while (!line.finished) {
+        take_waiting_characters(line);
         const std::optional<Key> key = next_key(line);
         if (!key) {
             input_ended(line);
@@ -548,24 +575,9 @@ std::string edit_line() {
     return line_text(line);
 }
 
-namespace {
-
-bool is_leading_blank(char code) { return code == ' ' || code == '\t' || code == '\n'; }
-
-std::size_t count_leading_blanks(std::string_view line) {
-    std::size_t count = 0;
-    while (count < line.size() && is_leading_blank(line[count])) {
-        ++count;
-    }
-    return count;
-}
-
-}  // namespace
-
 std::optional<FieldText> line_to_field(std::string_view line) {
     constexpr char quote = '"';
-    // A loop over the codes: find_first_not_of searches its set once per code.
-    const std::size_t start = count_leading_blanks(line);
+    const std::size_t start = line.size() - without_leading_blanks(line).size();
     if (start == line.size()) {
         return FieldText{};
     }

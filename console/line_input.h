@@ -28,13 +28,15 @@ std::optional<FieldText> line_to_field(std::string_view line);
 // (Ctrl+C / Ctrl+Break and the end of non-console input do not return.)
 std::string edit_line();
 
-// The editor's state for one line.
+// The editor's state for one line. Only the first length codes of text and
+// typed_count of typed_ahead are ever read, so neither is cleared for each
+// line.
 struct EditLine {
-    std::array<std::uint8_t, max_line_length> text{};
+    std::array<std::uint8_t, max_line_length> text;
     int length = 0;
     int cursor = 0;  // index in text before which the next character goes
     bool insert_mode = false;
-    std::array<std::uint8_t, max_typed_ahead> typed_ahead{};
+    std::array<std::uint8_t, max_typed_ahead> typed_ahead;
     int typed_count = 0;
     bool finished = false;
 };
@@ -46,13 +48,5 @@ EditLine begin_edit_line();
 void apply_key(EditLine& line, const platform::Key& key);
 void put_typed_ahead(EditLine& line);
 std::string line_text(const EditLine& line);
-
-// Counts of the editor's work, for tests and benchmarks.
-struct LineInputCounters {
-    long groups_put = 0;     // times characters were put into a text (each one redraw)
-    long screen_writes = 0;  // characters echoed through put_char_on_screen
-    long cursor_moves = 0;   // move_cursor calls
-};
-LineInputCounters& line_input_counters();
 
 }  // namespace console

@@ -50,6 +50,13 @@ void key_pause() {
     write_to_standard_output(line_end);
 }
 
+[[noreturn]] void end_process(int exit_status) {
+    console_devices().process->end(exit_status);
+    // Not reached: no override of end returns, but a virtual call is not
+    // known to be one that never returns.
+    std::abort();
+}
+
 // Shared by every way out. The process ends inside it, so nothing after the
 // call runs: what must be given back is given back here or by the process.
 [[noreturn]] void end_sequence(bool stopped_by_error_or_break, int exit_status) {
@@ -61,10 +68,20 @@ void key_pause() {
     if (devices.output != nullptr) {
         devices.output->flush();
     }
-    devices.process->end(exit_status);
-    // Not reached: no override of end returns, but a virtual call is not
-    // known to be one that never returns.
-    std::abort();
+    end_process(exit_status);
+}
+
+constexpr int error_status = 255;
+
+// Storage may run out again while the report or the key pause is shown;
+// the process's end then gives the terminal back as on any other way out.
+[[noreturn]] void report_and_end(const RunTimeError& error) {
+    try {
+        write_to_standard_output(report_text(error).view());
+        end_sequence(true, error_status);
+    } catch (const std::bad_alloc&) {
+        end_process(error_status);
+    }
 }
 
 }  // namespace
@@ -78,17 +95,14 @@ void break_program() {
 void end_program() { end_sequence(false, 0); }
 
 void run_program(void (*application)()) {
-    constexpr int error_status = 255;
     try {
         application();
     } catch (const ProgramStop&) {
         end_sequence(true, 0);
     } catch (const RunTimeError& error) {
-        write_to_standard_output(error_report(error));
-        end_sequence(true, error_status);
+        report_and_end(error);
     } catch (const std::bad_alloc&) {
-        write_to_standard_output(error_report(site_error(ErrorSite::storage_exhausted)));
-        end_sequence(true, error_status);
+        report_and_end(site_error(ErrorSite::storage_exhausted));
     }
     end_program();
 }

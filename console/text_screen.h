@@ -5,7 +5,6 @@
 // The terminal only shows this model; it is reached through platform::Display.
 
 #include <chrono>
-#include <concepts>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -22,7 +21,9 @@ using CursorShape = platform::CursorShape;
 
 // What the console layer works through for one run. display may be null
 // (nothing is shown); keyboard and output must be set, and process too
-// before run_program.
+// before run_program. Once the screen is open, console_devices().output is
+// the console's buffer in front of the stream, so that bytes written there
+// keep their place.
 struct ConsoleDevices {
     platform::Display* display = nullptr;
     platform::Keyboard* keyboard = nullptr;
@@ -30,6 +31,9 @@ struct ConsoleDevices {
     platform::Process* process = nullptr;
     bool stdin_is_console = true;
     bool stdout_is_console = true;
+    // Neither stream is the console, yet the terminal has echoed each typed
+    // line and its line end itself: the finished line is not written again.
+    bool input_echoed = false;
     // The short pause before the end sequence's key wait.
     std::chrono::milliseconds key_pause_delay{150};
 };
@@ -41,8 +45,6 @@ struct TextScreen {
     int foreground = 7;
     int background = 0;
     std::uint8_t attribute = 7;
-    int region_top = 1;
-    int region_bottom = 24;
     bool key_line_shown = false;
     CursorShape cursor_shape = CursorShape::hidden;
     CursorShape start_cursor_shape = CursorShape::underline;
@@ -61,31 +63,17 @@ void open_screen(const ConsoleDevices& devices);
 // start shape and brings the display up to date. Cells and colours stay.
 void close_screen();
 
-TextScreen& text_screen();
+const TextScreen& text_screen();
 const ConsoleDevices& console_devices();
 
 // The application's operations. set_colour and locate raise run-time error 5
-// for a value out of range and then change nothing.
+// for a value out of range and then change nothing. An omitted (empty) value
+// keeps the current one.
 void clear_screen();
+void set_colour(long foreground, long background);
 void set_colour(std::optional<long> foreground, std::optional<long> background = std::nullopt);
+void locate(long row, long column);
 void locate(std::optional<long> row, std::optional<long> column = std::nullopt);
-
-// The same two with both values given as whole numbers, as the application
-// writes them nearly everywhere: nothing to build at the call. (GCC builds
-// each std::optional argument in memory a byte at a time and reads it back
-// whole, a stall on every call.)
-void set_colour_to(long foreground, long background);
-void locate_at(long row, long column);
-
-template <std::integral Foreground, std::integral Background>
-void set_colour(Foreground foreground, Background background) {
-    set_colour_to(foreground, background);
-}
-
-template <std::integral Row, std::integral Column>
-void locate(Row row, Column column) {
-    locate_at(row, column);
-}
 void print_text(std::string_view text);
 void print_line(std::string_view text);
 void beep();
@@ -108,9 +96,14 @@ void toggle_key_line();
 // the display's bell).
 void put_char_on_screen(std::uint8_t code);
 void new_line_on_screen();
+// The terminal echoed the line end itself (line mode): the stream is at the
+// start of a line without writing one.
+void stream_line_ended_by_echo();
 
 // Brings the display and the output stream up to date; called before every
 // wait for a key.
 void flush_screen();
+// Hands what is collected for the output stream to it, without a flush.
+void hand_on_output();
 
 }  // namespace console

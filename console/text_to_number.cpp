@@ -18,14 +18,8 @@ namespace {
 constexpr std::size_t examined_characters = 255;
 constexpr int kept_digits = 19;
 constexpr int exponent_clamp = 32767;
-// The longest text a helper builds; beyond it the text store is full.
-constexpr long longest_text = 32767;
 
 constexpr int end_of_text = -1;
-
-bool is_leading_blank(int c) {
-    return c == ' ' || c == '\t' || c == '\n';
-}
 
 bool is_decimal_blank(int c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
@@ -153,7 +147,7 @@ struct ConversionText {
 // few tens of thousands, so it always fits the text; from_chars reports both
 // overflow and underflow to zero as out of range, and the power's sign tells
 // them apart (a 19-digit mantissa with a negative power is below 10^19).
-double nearest_double_from_text(std::uint64_t mantissa, int power) {
+double nearest_double(std::uint64_t mantissa, int power) {
     ConversionText text;
     text.put_number(mantissa);
     text.put('e');
@@ -171,31 +165,6 @@ double nearest_double_from_text(std::uint64_t mantissa, int power) {
         return 0;
     }
     return value;
-}
-
-// Below 2^53 every whole number is a Double, and so is every power of ten
-// up to 10^22; one correctly rounded multiplication or division of two
-// exact values is then the nearest Double itself, with no text to build.
-constexpr std::uint64_t exact_mantissa_limit = std::uint64_t{1} << 53;
-constexpr std::array<double, 23> exact_powers_of_ten{
-    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22,
-};
-constexpr int largest_exact_power = static_cast<int>(exact_powers_of_ten.size()) - 1;
-
-bool is_exact_case(std::uint64_t mantissa, int power) {
-    return mantissa < exact_mantissa_limit && power >= -largest_exact_power && power <= largest_exact_power;
-}
-
-double exact_case_value(std::uint64_t mantissa, int power) {
-    const auto whole = static_cast<double>(mantissa);
-    return power < 0 ? whole / exact_powers_of_ten[static_cast<std::size_t>(-power)]
-                     : whole * exact_powers_of_ten[static_cast<std::size_t>(power)];
-}
-
-double nearest_double(std::uint64_t mantissa, int power) {
-    return is_exact_case(mantissa, power) ? exact_case_value(mantissa, power)
-                                          : nearest_double_from_text(mantissa, power);
 }
 
 double decimal_value(const DecimalReading& reading) {
@@ -333,61 +302,14 @@ double radix_number(std::string_view text) {
     return result;
 }
 
-void check_count(long n) {
-    if (n < 0) {
-        raise_error(ErrorSite::negative_count);
-    }
-}
-
 }  // namespace
 
 double text_to_number(std::string_view text) {
-    std::size_t start = 0;
-    while (start < text.size() && is_leading_blank(static_cast<unsigned char>(text[start]))) {
-        ++start;
-    }
-    const std::string_view number = text.substr(start);
+    const std::string_view number = without_leading_blanks(text);
     if (number.empty()) {
         return 0;
     }
     return number.front() == '&' ? radix_number(number) : decimal_number(number);
-}
-
-std::string left_text(std::string_view text, long n) {
-    check_count(n);
-    return std::string(text.substr(0, static_cast<std::size_t>(n)));
-}
-
-std::string upper_text(std::string_view text) {
-    std::string result(text);
-    for (char& c : result) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
-        }
-    }
-    return result;
-}
-
-std::string lower_text(std::string_view text) {
-    std::string result(text);
-    for (char& c : result) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return result;
-}
-
-bool texts_equal(std::string_view a, std::string_view b) {
-    return a == b;
-}
-
-std::string repeat_char(long n, int code) {
-    check_count(n);
-    if (n > longest_text) {
-        raise_error(ErrorSite::text_too_long);
-    }
-    return std::string(static_cast<std::size_t>(n), static_cast<char>(code & 0xFF));
 }
 
 }  // namespace console

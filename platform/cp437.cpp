@@ -87,4 +87,20 @@ std::optional<std::uint8_t> cp437_from_unicode(char32_t character) {
 
 char cp437_ascii_stand_in(std::uint8_t code) { return ascii_stand_ins[code]; }
 
+Utf8Bytes utf8_bytes(char32_t c) {
+    auto byte = [](char32_t bits) { return static_cast<char>(bits); };
+    if (c < 0x80) {
+        return {{byte(c)}, 1};
+    }
+    if (c < 0x800) {
+        return {{byte(0xC0 | (c >> 6)), byte(0x80 | (c & 0x3F))}, 2};
+    }
+    if (c < 0x10000) {
+        return {{byte(0xE0 | (c >> 12)), byte(0x80 | ((c >> 6) & 0x3F)), byte(0x80 | (c & 0x3F))}, 3};
+    }
+    return {{byte(0xF0 | (c >> 18)), byte(0x80 | ((c >> 12) & 0x3F)), byte(0x80 | ((c >> 6) & 0x3F)),
+             byte(0x80 | (c & 0x3F))},
+            4};
+}
+
 }  // namespace platform

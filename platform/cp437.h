@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 namespace platform {
 
@@ -16,5 +17,13 @@ std::optional<std::uint8_t> cp437_from_unicode(char32_t character);
 
 // A plain ASCII stand-in, for terminals that cannot show UTF-8.
 char cp437_ascii_stand_in(std::uint8_t code);
+
+// One character as UTF-8 (1 to 4 bytes).
+struct Utf8Bytes {
+    std::array<char, 4> bytes{};
+    std::uint8_t length = 0;
+    std::string_view view() const { return {bytes.data(), length}; }
+};
+Utf8Bytes utf8_bytes(char32_t character);
 
 }  // namespace platform

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstring>
+#include <string_view>
 #include <utility>
 
 #include "platform/terminfo.h"
@@ -22,7 +24,7 @@ DecoderTime monotonic_now() {
 }
 
 // What one poll or read came to.
-enum class IoResult { ready, nothing, interrupted, ended };
+enum class IoResult { ready, nothing, interrupted, ended, failed };
 
 IoResult poll_readable(int fd, int timeout_ms) {
     pollfd entry{fd, POLLIN, 0};
@@ -33,7 +35,7 @@ IoResult poll_readable(int fd, int timeout_ms) {
     if (result == 0 || errno == EAGAIN) {
         return IoResult::nothing;
     }
-    return errno == EINTR ? IoResult::interrupted : IoResult::ended;
+    return errno == EINTR ? IoResult::interrupted : IoResult::failed;
 }
 
 IoResult read_some(int fd, char* buffer, std::size_t size, std::size_t& count) {
@@ -49,77 +51,166 @@ IoResult read_some(int fd, char* buffer, std::size_t size, std::size_t& count) {
     if (errno == EINTR) {
         return IoResult::interrupted;
     }
-    return errno == EAGAIN || errno == EWOULDBLOCK ? IoResult::nothing : IoResult::ended;
+    return errno == EAGAIN || errno == EWOULDBLOCK ? IoResult::nothing : IoResult::failed;
 }
 
-class TerminalKeyboard final : public Keyboard {
+// The system's reason goes to standard error; the run-time error that
+// follows says only that the device failed.
+void report_read_error(int error) {
+    constexpr std::string_view prefix = "velmorax: cannot read standard input: ";
+    const std::string_view reason = std::strerror(error);
+    (void)!::write(STDERR_FILENO, prefix.data(), prefix.size());
+    (void)!::write(STDERR_FILENO, reason.data(), reason.size());
+    (void)!::write(STDERR_FILENO, "\n", 1);
+}
+
+// How the input ended, kept by both keyboards.
+struct InputEnd {
+    bool ended = false;
+    int error = 0;
+
+    // Records an ended or failed result and passes the result on.
+    IoResult note(IoResult result) {
+        switch (result) {
+            case IoResult::failed:
+                if (!ended) {
+                    error = errno;
+                    report_read_error(error);
+                }
+                ended = true;
+                break;
+            case IoResult::ended:
+                ended = true;
+                break;
+            default:
+                break;
+        }
+        return result;
+    }
+};
+
+// Empties the non-blocking wake pipe.
+void drain(int fd) {
+    std::array<char, 64> bytes{};
+    while (::read(fd, bytes.data(), bytes.size()) > 0) {
+    }
+}
+
+class FdTerminalKeyboard final : public TerminalKeyboard {
 public:
-    TerminalKeyboard(int fd, std::uint8_t erase_character, std::function<void()> on_interrupted,
-                     const std::vector<KeySequence>& extra_sequences)
-        : fd_(fd), decoder_(erase_character, extra_sequences), on_interrupted_(std::move(on_interrupted)) {}
+    FdTerminalKeyboard(int fd, std::uint8_t erase_character, int wake_fd,
+                       const std::vector<KeySequence>& extra_sequences)
+        : fd_(fd), wake_fd_(wake_fd), decoder_(erase_character, extra_sequences) {}
+
+    void set_cursor_style_hook(std::function<void(int)> hook) { on_cursor_style_ = std::move(hook); }
 
     bool key_waiting() override {
-        if (ended_) {
+        if (end_.ended) {
             return false;
         }
         if (decoder_.key_ready(monotonic_now())) {
             return true;
         }
-        if (settle(poll_readable(fd_, 0)) == IoResult::ready) {
+        if (end_.note(poll_readable(fd_, 0)) == IoResult::ready) {
             read_into_decoder();
         }
-        return !ended_ && decoder_.key_ready(monotonic_now());
+        return !end_.ended && decoder_.key_ready(monotonic_now());
     }
 
     std::optional<Key> read_key() override {
-        while (!ended_) {
+        for (;;) {
+            bool woken = false;
+            std::optional<Key> key = wait_key(woken);
+            if (!woken) {
+                return key;
+            }
+        }
+    }
+
+    std::optional<Key> wait_key(bool& woken) override {
+        woken = false;
+        while (!end_.ended) {
             if (std::optional<Key> key = decoder_.next_key(monotonic_now())) {
                 return key;
             }
-            if (settle(poll_readable(fd_, wait_limit_ms())) == IoResult::ready) {
-                read_into_decoder();
+            switch (end_.note(poll_terminal_and_wake())) {
+                case IoResult::ready:
+                    read_into_decoder();
+                    break;
+                case IoResult::interrupted:
+                    if (woken_by_pipe()) {
+                        woken = true;
+                        return std::nullopt;
+                    }
+                    break;
+                default:
+                    break;
             }
         }
         return std::nullopt;
     }
 
     void discard_waiting() override {
-        if (ended_) {
+        if (end_.ended) {
             return;
         }
         ::tcflush(fd_, TCIFLUSH);
         // Whatever tcflush left (it does nothing on a pipe), read and drop;
         // bounded, so that a key held down cannot keep us here.
-        for (int round = 0; round < max_discard_rounds && !ended_; ++round) {
-            if (settle(poll_readable(fd_, 0)) != IoResult::ready) {
+        for (int round = 0; round < max_discard_rounds && !end_.ended; ++round) {
+            if (end_.note(poll_readable(fd_, 0)) != IoResult::ready) {
                 break;
             }
             std::size_t count = 0;
-            if (settle(read_some(fd_, buffer_.data(), buffer_.size(), count)) != IoResult::ready) {
+            if (end_.note(read_some(fd_, buffer_.data(), buffer_.size(), count)) != IoResult::ready) {
                 break;
             }
         }
         decoder_.clear();
     }
 
+    int read_error() const override { return end_.error; }
+
 private:
     static constexpr int max_discard_rounds = 16;
 
-    // Acts on an interrupted or ended result and passes the result on.
-    IoResult settle(IoResult result) {
-        if (result == IoResult::interrupted && on_interrupted_) {
-            on_interrupted_();
+    // Ready when the terminal has bytes (or news); interrupted when a signal
+    // cut the wait short or the wake pipe has a byte.
+    IoResult poll_terminal_and_wake() {
+        std::array<pollfd, 2> entries{pollfd{fd_, POLLIN, 0}, pollfd{wake_fd_, POLLIN, 0}};
+        const int result = ::poll(entries.data(), entries.size(), wait_limit_ms());
+        if (result > 0) {
+            return entries[1].revents != 0 ? IoResult::interrupted : IoResult::ready;
         }
-        if (result == IoResult::ended) {
-            ended_ = true;
+        if (result == 0 || errno == EAGAIN) {
+            return IoResult::nothing;
         }
-        return result;
+        return errno == EINTR ? IoResult::interrupted : IoResult::failed;
+    }
+
+    bool woken_by_pipe() {
+        if (wake_fd_ < 0) {
+            return false;
+        }
+        pollfd entry{wake_fd_, POLLIN, 0};
+        if (::poll(&entry, 1, 0) <= 0) {
+            return false;
+        }
+        drain(wake_fd_);
+        return true;
     }
 
     void read_into_decoder() {
         std::size_t count = 0;
-        if (settle(read_some(fd_, buffer_.data(), buffer_.size(), count)) == IoResult::ready) {
+        if (end_.note(read_some(fd_, buffer_.data(), buffer_.size(), count)) == IoResult::ready) {
             decoder_.feed(std::string_view(buffer_.data(), count), monotonic_now());
+            report_cursor_style();
+        }
+    }
+
+    void report_cursor_style() {
+        if (std::optional<int> style = decoder_.take_cursor_style(); style && on_cursor_style_) {
+            on_cursor_style_(*style);
         }
     }
 
@@ -136,9 +227,10 @@ private:
     }
 
     int fd_;
+    int wake_fd_;
     KeyDecoder decoder_;
-    std::function<void()> on_interrupted_;
-    bool ended_ = false;
+    InputEnd end_;
+    std::function<void(int)> on_cursor_style_;
     std::array<char, 4096> buffer_{};
 };
 
@@ -150,7 +242,7 @@ public:
         if (position_ < length_) {
             return true;
         }
-        if (ended_ || poll_readable(fd_, 0) != IoResult::ready) {
+        if (end_.ended || poll_readable(fd_, 0) != IoResult::ready) {
             return false;
         }
         refill(false);
@@ -169,6 +261,19 @@ public:
 
     void discard_waiting() override { position_ = length_; }
 
+    int read_error() const override { return end_.error; }
+
+    std::size_t read_characters(std::uint8_t* codes, std::size_t most) override {
+        const char* const start = buffer_.get() + position_;
+        const char* const end = start + std::min(most, length_ - position_);
+        const auto stop = std::find_if(start, end, [](char byte) { return static_cast<std::uint8_t>(byte) < 32; });
+        const auto count = static_cast<std::size_t>(stop - start);
+        std::memcpy(codes, start, count);
+        position_ += count;
+        after_carriage_return_ = after_carriage_return_ && count == 0;
+        return count;
+    }
+
 private:
     static constexpr std::size_t block_size = std::size_t{64} * 1024;
 
@@ -185,15 +290,15 @@ private:
     }
 
     void refill(bool may_wait) {
-        while (!ended_) {
+        while (!end_.ended) {
             std::size_t count = 0;
-            switch (read_some(fd_, buffer_.get(), block_size, count)) {
+            switch (end_.note(read_some(fd_, buffer_.get(), block_size, count))) {
                 case IoResult::ready:
                     position_ = 0;
                     length_ = count;
                     return;
                 case IoResult::ended:
-                    ended_ = true;
+                case IoResult::failed:
                     return;
                 case IoResult::interrupted:
                     break;
@@ -212,21 +317,22 @@ private:
     std::unique_ptr<char[]> buffer_;
     std::size_t position_ = 0;
     std::size_t length_ = 0;
-    bool ended_ = false;
+    InputEnd end_;
     bool after_carriage_return_ = false;
 };
 
 }  // namespace
 
-std::unique_ptr<Keyboard> make_terminal_keyboard(int fd, std::uint8_t erase_character,
-                                                 std::function<void()> on_interrupted,
-                                                 const std::vector<KeySequence>& extra_sequences) {
-    return std::make_unique<TerminalKeyboard>(fd, erase_character, std::move(on_interrupted), extra_sequences);
+std::unique_ptr<TerminalKeyboard> make_terminal_keyboard(int fd, std::uint8_t erase_character, int wake_fd,
+                                                         const std::vector<KeySequence>& extra_sequences,
+                                                         std::function<void(int)> on_cursor_style) {
+    auto keyboard = std::make_unique<FdTerminalKeyboard>(fd, erase_character, wake_fd, extra_sequences);
+    keyboard->set_cursor_style_hook(std::move(on_cursor_style));
+    return keyboard;
 }
 
-std::unique_ptr<Keyboard> make_terminal_keyboard(int fd, std::uint8_t erase_character,
-                                                 std::function<void()> on_interrupted) {
-    return make_terminal_keyboard(fd, erase_character, std::move(on_interrupted), terminfo_key_sequences(fd));
+std::unique_ptr<TerminalKeyboard> make_terminal_keyboard(int fd, std::uint8_t erase_character, int wake_fd) {
+    return make_terminal_keyboard(fd, erase_character, wake_fd, terminfo_key_sequences(fd));
 }
 
 std::unique_ptr<Keyboard> make_stream_keyboard(int fd) { return std::make_unique<StreamKeyboard>(fd); }

@@ -5,10 +5,11 @@
 
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 namespace platform {
 
-void write_all(int fd, const char* bytes, std::size_t length) {
+int write_all(int fd, const char* bytes, std::size_t length) {
     while (length > 0) {
         ssize_t written = ::write(fd, bytes, length);
         if (written > 0) {
@@ -26,8 +27,9 @@ void write_all(int fd, const char* bytes, std::size_t length) {
                 continue;
             }
         }
-        return;
+        return written < 0 ? errno : EIO;
     }
+    return 0;
 }
 
 FdStream::FdStream(int fd, std::size_t capacity) : fd_(fd), capacity_(capacity > 0 ? capacity : 1) {}
@@ -38,34 +40,32 @@ void FdStream::write(std::string_view bytes) {
     if (size_ + bytes.size() > capacity_) {
         flush();
     }
-    if (bytes.size() >= capacity_) {
-        write_all(fd_, bytes);
-        return;
+    if (!buffer_ && bytes.size() < capacity_) {
+        // Not zeroed: only written parts are read. Without storage for it
+        // the bytes go straight through, so that an "Out of memory" report
+        // still reaches the stream.
+        buffer_.reset(new (std::nothrow) char[capacity_]);
     }
-    if (!buffer_) {
-        buffer_.reset(new char[capacity_]);  // not zeroed: only written parts are read
+    if (bytes.size() >= capacity_ || !buffer_) {
+        write_through(bytes.data(), bytes.size());
+        return;
     }
     std::memcpy(buffer_.get() + size_, bytes.data(), bytes.size());
     size_ += bytes.size();
 }
 
-char* FdStream::make_room(std::size_t length) {
-    if (length > capacity_) {
-        return nullptr;
-    }
-    if (size_ + length > capacity_) {
-        flush();
-    }
-    if (!buffer_) {
-        buffer_.reset(new char[capacity_]);
-    }
-    return buffer_.get() + size_;
-}
-
 void FdStream::flush() {
     if (size_ > 0) {
-        write_all(fd_, buffer_.get(), size_);
+        const std::size_t size = size_;
         size_ = 0;
+        write_through(buffer_.get(), size);
+    }
+}
+
+void FdStream::write_through(const char* bytes, std::size_t length) {
+    const int error = write_all(fd_, bytes, length);
+    if (error != 0 && on_failure_ != nullptr) {
+        on_failure_(error);
     }
 }
 

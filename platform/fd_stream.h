@@ -12,10 +12,10 @@
 namespace platform {
 
 // Writes all of `bytes`, going on after interrupted and partial writes.
-// Output never fails: an error (a closed pipe, a terminal gone) drops the
-// rest. Async-signal-safe.
-void write_all(int fd, const char* bytes, std::size_t length);
-inline void write_all(int fd, std::string_view bytes) { write_all(fd, bytes.data(), bytes.size()); }
+// Returns 0, or the errno of the write that failed; the rest is then
+// dropped. Async-signal-safe.
+int write_all(int fd, const char* bytes, std::size_t length);
+inline int write_all(int fd, std::string_view bytes) { return write_all(fd, bytes.data(), bytes.size()); }
 
 class FdStream final : public Stream {
 public:
@@ -29,30 +29,21 @@ public:
     void write(std::string_view bytes) override;
     void flush() override;
 
-    // For a writer that builds its bytes in place, with no call per piece:
-    // room for up to `length` bytes at the end of the buffer (what is
-    // buffered is handed on first when they would not fit), followed by
-    // commit of the count actually written there. Null when `length` is
-    // more than the capacity.
-    char* reserve(std::size_t length) {
-        char* room = free_room(length);
-        return room != nullptr ? room : make_room(length);
-    }
-    // As reserve, but null instead of handing anything on.
-    char* free_room(std::size_t length) {
-        return buffer_ && length <= capacity_ - size_ ? buffer_.get() + size_ : nullptr;
-    }
-    void commit(std::size_t length) { size_ += length; }
+    // Called with the errno when a write fails; without a handler the rest
+    // is dropped.
+    using FailureHandler = void (*)(int error);
+    void set_failure_handler(FailureHandler handler) { on_failure_ = handler; }
 
     int fd() const { return fd_; }
 
 private:
-    char* make_room(std::size_t length);
-
     int fd_;
     std::size_t capacity_;
     std::size_t size_ = 0;
     std::unique_ptr<char[]> buffer_;  // allocated at the first write
+    FailureHandler on_failure_ = nullptr;
+
+    void write_through(const char* bytes, std::size_t length);
 };
 
 }  // namespace platform

@@ -10,6 +10,13 @@ namespace {
 
 constexpr std::uint8_t esc = 0x1b;
 constexpr std::uint8_t backspace = 8;
+constexpr std::uint8_t bell = 7;
+constexpr std::uint8_t line_feed = 10;
+constexpr std::uint8_t carriage_return = 13;
+constexpr std::uint8_t string_terminator = 0x9c;
+
+// Longest status reply held; a longer one is dropped. Real ones are about 10.
+constexpr std::size_t max_status_reply = 64;
 
 // Longest CSI or SS3 sequence held whole; a longer one is consumed by
 // skipping its body, so that a flood of parameter bytes needs no storage.
@@ -132,15 +139,36 @@ struct KeyDecoder::Step {
     std::size_t length = 0;
     Key key{};
     bool overlong = false;
+    bool no_key = false;    // the bytes are consumed and yield nothing
+    int cursor_style = -1;  // a reported cursor style, when not -1
 };
 
 namespace {
 
 using Step = KeyDecoder::Step;
 
-constexpr Step need_more_bytes{true, 0, {}, false};
+constexpr Step need_more_bytes{true, 0, {}, false, false, -1};
 
-constexpr Step made(std::size_t length, Key made_key) { return Step{false, length, made_key, false}; }
+constexpr Step made(std::size_t length, Key made_key) { return Step{false, length, made_key, false, false, -1}; }
+
+constexpr Step dropped(std::size_t length, int cursor_style = -1) {
+    return Step{false, length, {}, false, true, cursor_style};
+}
+
+// The Ps of a status reply body "Ps SP q"; -1 when it is not one.
+int cursor_style_of(std::string_view body) {
+    if (body.size() < 3 || body.size() > 4 || !body.ends_with(" q")) {
+        return -1;
+    }
+    int style = 0;
+    for (char digit : body.substr(0, body.size() - 2)) {
+        if (digit < '0' || digit > '9') {
+            return -1;
+        }
+        style = style * 10 + (digit - '0');
+    }
+    return style <= 6 ? style : -1;
+}
 
 // A UTF-8 character, or the longest invalid piece at the front (one key).
 Step decode_utf8(std::string_view bytes, bool at_end) {
@@ -162,6 +190,42 @@ Step decode_utf8(std::string_view bytes, bool at_end) {
         value = (value << 6) | (byte & 0x3f);
     }
     return made(lead->length, key_for_unicode(value));
+}
+
+// ESC P 0/1 $ r, the body, ST. Empty when the bytes are not such a reply
+// (Alt+P, say); need_more while they may still become one, whatever the time.
+std::optional<Step> decode_status_reply(std::string_view bytes) {
+    constexpr std::string_view after_status = "$r";
+    if (bytes.size() > 2 && byte_at(bytes, 2) != '0' && byte_at(bytes, 2) != '1') {
+        return std::nullopt;
+    }
+    for (std::size_t i = 3; i < std::min<std::size_t>(bytes.size(), 5); ++i) {
+        if (bytes[i] != after_status[i - 3]) {
+            return std::nullopt;
+        }
+    }
+    for (std::size_t i = 5; i < bytes.size(); ++i) {
+        const std::uint8_t byte = byte_at(bytes, i);
+        std::size_t end = 0;
+        if (byte == bell || byte == string_terminator) {
+            end = i + 1;
+        } else if (byte == esc) {
+            if (i + 1 == bytes.size()) {
+                return need_more_bytes;
+            }
+            if (bytes[i + 1] != '\\') {
+                return dropped(i);  // cut short: the ESC starts something new
+            }
+            end = i + 2;
+        } else if (!in_range(byte, 0x20, 0x7e)) {
+            return dropped(i);
+        }
+        if (end != 0) {
+            const bool valid = bytes[2] == '1';
+            return dropped(end, valid ? cursor_style_of(bytes.substr(5, i - 5)) : -1);
+        }
+    }
+    return bytes.size() >= max_status_reply ? dropped(bytes.size()) : need_more_bytes;
 }
 
 // clang-format off
@@ -278,7 +342,7 @@ bool KeyDecoder::key_ready(DecoderTime now) {
 }
 
 std::optional<DecoderTime> KeyDecoder::flush_time() const {
-    if (held_.empty()) {
+    if (held_.empty() || holding_status_reply()) {
         return std::nullopt;
     }
     return last_byte_time_ + escape_timeout;
@@ -288,6 +352,7 @@ void KeyDecoder::clear() {
     held_.clear();
     ready_.clear();
     skipping_overlong_ = false;
+    after_carriage_return_ = false;
 }
 
 void KeyDecoder::expire(DecoderTime now) {
@@ -318,11 +383,40 @@ void KeyDecoder::decode(bool at_end) {
         if (step.need_more) {
             break;
         }
-        ready_.push_back(step.key);
+        take_step(step);
         position += step.length;
         skipping_overlong_ = step.overlong;
     }
     held_.erase(0, position);
+}
+
+void KeyDecoder::take_step(const Step& step) {
+    const bool plain_byte = step.length == 1 && !step.no_key && step.key.name == KeyName::character;
+    const bool follows_carriage_return = after_carriage_return_;
+    after_carriage_return_ = plain_byte && step.key.code == carriage_return;
+    if (step.cursor_style >= 0) {
+        cursor_style_ = step.cursor_style;
+    }
+    if (step.no_key) {
+        return;
+    }
+    if (plain_byte && step.key.code == line_feed) {
+        if (!follows_carriage_return) {
+            ready_.push_back(character_key(carriage_return));
+        }
+        return;
+    }
+    ready_.push_back(step.key);
+}
+
+bool KeyDecoder::holding_status_reply() const {
+    return held_.size() >= 2 && byte_at(held_, 0) == esc && held_[1] == 'P';
+}
+
+std::optional<int> KeyDecoder::take_cursor_style() {
+    const std::optional<int> style = cursor_style_;
+    cursor_style_.reset();
+    return style;
 }
 
 KeyDecoder::Step KeyDecoder::decode_one(std::string_view bytes, bool at_end) const {
@@ -349,6 +443,11 @@ KeyDecoder::Step KeyDecoder::decode_escape(std::string_view bytes, bool at_end) 
         Step step = made(extent.length, sequence_key(bytes.substr(0, extent.length)));
         step.overlong = extent.overlong;
         return step;
+    }
+    if (second == 'P') {
+        if (std::optional<Step> reply = decode_status_reply(bytes)) {
+            return *reply;
+        }
     }
     if (second == esc) {
         // ESC ESC [ ... is Alt with a cursor or function key (rxvt); any

@@ -11,7 +11,16 @@
 // - Any other complete escape sequence, and Alt+key (Esc, then the key), as
 //   one KeyName::other: its bytes never become typed characters.
 // - The erase character and code 8 as character 8 (backspace); code 0 as
-//   KeyName::other; every other code 1 to 127 as that character.
+//   KeyName::other; every other code 1 to 127 as that character, except
+//   that a line feed is Enter (13), and nothing at all directly after a
+//   carriage return: keypad Enter in tmux, an Enter typed ahead while the
+//   terminal was still cooked, and Ctrl+J all end a line, and CR LF is one
+//   Enter.
+// - The terminal's answer to a cursor-style request (DECRQSS for DECSCUSR,
+//   ESC P 1 $ r Ps SP q ST, or ESC P 0 $ r ST for none) is never a key:
+//   its Ps is kept for take_cursor_style. Once ESC P has begun it is held
+//   past the timeout until its ST (ESC \, BEL or 0x9C), so a slow answer
+//   is not split into keys; a byte that cannot belong to it ends it.
 // - UTF-8 characters as their code page 437 code, or KeyName::other when
 //   code page 437 has none; every invalid UTF-8 piece as one KeyName::other.
 //
@@ -79,6 +88,10 @@ public:
     // Forgets every decoded key and every held byte.
     void clear();
 
+    // The cursor style (DECSCUSR Ps) the terminal reported since the last
+    // call, if it did.
+    std::optional<int> take_cursor_style();
+
     // One decoding step at the front of the held bytes (see the .cpp).
     struct Step;
 
@@ -89,6 +102,8 @@ private:
     Step decode_one(std::string_view bytes, bool at_end) const;
     Step decode_escape(std::string_view bytes, bool at_end) const;
     Step decode_alt_key(std::string_view bytes, bool at_end) const;
+    void take_step(const Step& step);
+    bool holding_status_reply() const;
     Key plain_byte_key(std::uint8_t byte) const;
     Key sequence_key(std::string_view sequence) const;
 
@@ -101,6 +116,8 @@ private:
     std::deque<Key> ready_;         // keys decoded, not yet taken
     DecoderTime last_byte_time_{};  // when the newest held byte arrived
     bool skipping_overlong_ = false;  // inside a CSI body too long to hold
+    bool after_carriage_return_ = false;  // the last byte decoded was CR
+    std::optional<int> cursor_style_;     // reported, not yet taken
 };
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 // Key events as line input sees them: a character code 1 to 255, or a key
 // without a character.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
@@ -47,6 +48,17 @@ public:
     virtual std::optional<Key> read_key() = 0;
     // Throws away every key typed so far.
     virtual void discard_waiting() = 0;
+    // Once the input has ended: the errno of the read that failed, or 0 when
+    // the input simply came to its end.
+    virtual int read_error() const { return 0; }
+    // Takes, without waiting, up to `most` of the keys that are characters
+    // 32 to 255, stopping at any other key; their codes go to `codes`.
+    // Yields the count taken: none where keys only come one at a time.
+    virtual std::size_t read_characters(std::uint8_t* codes, std::size_t most) {
+        (void)codes;
+        (void)most;
+        return 0;
+    }
 };
 
 }  // namespace platform

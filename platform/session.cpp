@@ -3,8 +3,8 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <poll.h>
 #include <termios.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,8 +19,9 @@
 
 #include "platform/fd_keyboard.h"
 #include "platform/fd_stream.h"
+#include "platform/line_session.h"
+#include "platform/terminal_capabilities.h"
 #include "platform/terminal_display.h"
-#include "platform/terminfo.h"
 
 namespace platform {
 namespace {
@@ -35,6 +36,9 @@ struct TerminalHold {
     termios raw{};
     bool settings_changed = false;
     int display_fd = -1;
+    // A second, non-blocking descriptor on the same terminal: giving the
+    // terminal back must not hang on a reader that has stopped.
+    int restore_fd = -1;
     char restore_bytes[2][capacity]{};
     volatile std::sig_atomic_t restore_length[2]{};
     volatile std::sig_atomic_t active = 0;
@@ -46,13 +50,65 @@ volatile std::sig_atomic_t window_changed = 0;
 volatile std::sig_atomic_t continued = 0;
 volatile std::sig_atomic_t stopped = 0;  // given back for a stop, to be taken again
 
-// A resize that lands just before a wait for a key begins would not cut that
-// wait short: a one-shot timer signal shortly after makes sure one does.
-timer_t wake_timer{};
-volatile std::sig_atomic_t wake_timer_ready = 0;
-const int wake_signal = SIGRTMIN;
+// A resize or a continue writes a byte here; the wait for a key watches the
+// reading end, so news that lands just before the wait still cuts it short.
+int wake_pipe[2] = {-1, -1};
 
-constexpr int terminating_signals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+bool broken_pipe_ignored_at_start = false;
+
+// Every signal whose default action ends the process. SIGPIPE among them:
+// a write to a reader that has gone ends the run at that write, by that
+// signal, as filters end.
+constexpr int fatal_signals[] = {SIGHUP,  SIGINT,    SIGQUIT, SIGILL,  SIGTRAP,   SIGABRT, SIGBUS,  SIGFPE,
+                                 SIGUSR1, SIGSEGV,   SIGUSR2, SIGPIPE, SIGALRM,   SIGTERM, SIGSTKFLT,
+                                 SIGXCPU, SIGXFSZ,   SIGVTALRM, SIGPROF, SIGSYS,  SIGIO,   SIGPWR};
+
+// Crash signals run here, so that a stack overflow still gives the terminal back.
+constexpr std::size_t signal_stack_size = std::size_t{64} * 1024;
+alignas(16) char signal_stack[signal_stack_size];
+
+template <typename Call>
+int retried(Call call) {
+    int result = 0;
+    do {
+        result = call();
+    } while (result == -1 && errno == EINTR);
+    return result;
+}
+
+int get_settings(int fd, termios& settings) {
+    return retried([&] { return tcgetattr(fd, &settings); });
+}
+
+int set_settings(int fd, const termios& settings) {
+    return retried([&] { return tcsetattr(fd, TCSANOW, &settings); });
+}
+
+// Writes what the terminal takes within a short while and gives up on the
+// rest. Async-signal-safe.
+void write_without_blocking(const char* bytes, std::size_t length) {
+    const int fd = hold.restore_fd >= 0 ? hold.restore_fd : hold.display_fd;
+    constexpr int waits = 10;
+    constexpr int wait_ms = 20;
+    for (int wait = 0; length > 0 && wait <= waits;) {
+        pollfd room{fd, POLLOUT, 0};
+        if (hold.restore_fd < 0 && ::poll(&room, 1, 0) <= 0) {
+            ++wait;
+            ::poll(nullptr, 0, wait_ms);
+            continue;
+        }
+        const ssize_t written = ::write(fd, bytes, length);
+        if (written > 0) {
+            bytes += written;
+            length -= static_cast<std::size_t>(written);
+        } else if (written < 0 && errno == EAGAIN) {
+            ++wait;
+            ::poll(&room, 1, wait_ms);
+        } else if (!(written < 0 && errno == EINTR)) {
+            return;
+        }
+    }
+}
 
 // Async-signal-safe: write and tcsetattr only.
 void give_back_terminal() {
@@ -62,10 +118,10 @@ void give_back_terminal() {
     hold.held = 0;
     int i = hold.active;
     if (hold.display_fd >= 0 && hold.restore_length[i] > 0) {
-        write_all(hold.display_fd, hold.restore_bytes[i], static_cast<std::size_t>(hold.restore_length[i]));
+        write_without_blocking(hold.restore_bytes[i], static_cast<std::size_t>(hold.restore_length[i]));
     }
     if (hold.settings_changed) {
-        tcsetattr(hold.settings_fd, TCSANOW, &hold.original);
+        set_settings(hold.settings_fd, hold.original);
     }
 }
 
@@ -78,7 +134,13 @@ void publish_restore_bytes(std::string_view bytes) {
     hold.active = next;
 }
 
-void on_terminating_signal(int number) {
+void wake_the_wait() {
+    if (wake_pipe[1] >= 0) {
+        (void)!::write(wake_pipe[1], "w", 1);
+    }
+}
+
+void on_fatal_signal(int number) {
     int saved_errno = errno;
     give_back_terminal();
     // Installed with SA_RESETHAND: once this returns, the default action
@@ -87,17 +149,11 @@ void on_terminating_signal(int number) {
     errno = saved_errno;
 }
 
-void arm_wake_timer() {
-    if (wake_timer_ready != 0) {
-        itimerspec soon{};
-        soon.it_value.tv_nsec = 20'000'000;
-        timer_settime(wake_timer, 0, &soon, nullptr);
-    }
-}
-
 void on_window_change(int /*signal*/) {
+    int saved_errno = errno;
     window_changed = 1;
-    arm_wake_timer();
+    wake_the_wait();
+    errno = saved_errno;
 }
 
 // A stop (SIGTSTP) hands the terminal to the shell as at the end...
@@ -113,64 +169,161 @@ void on_stop_request(int /*signal*/) {
 
 // ... and continuing takes it again and paints the screen afresh.
 void on_continue(int /*signal*/) {
+    int saved_errno = errno;
     if (stopped != 0) {
         stopped = 0;
         hold.held = 1;
     }
     if (hold.held != 0 && hold.settings_changed) {
-        tcsetattr(hold.settings_fd, TCSANOW, &hold.raw);
+        set_settings(hold.settings_fd, hold.raw);
     }
     continued = 1;
-    arm_wake_timer();
+    wake_the_wait();
+    errno = saved_errno;
 }
 
-// Does nothing: arriving is its whole purpose.
-void on_wake(int /*signal*/) {}
+// The signals a handler must not be interrupted by. SIGTTOU too: the
+// settings are put back even when the program has been moved to the background.
+sigset_t handler_mask() {
+    sigset_t mask;
+    sigemptyset(&mask);
+    for (int number : fatal_signals) {
+        sigaddset(&mask, number);
+    }
+    for (int number : {SIGTSTP, SIGCONT, SIGWINCH, SIGTTOU}) {
+        sigaddset(&mask, number);
+    }
+    return mask;
+}
 
+bool ignored_at_start(int number) {
+    struct sigaction current {};
+    return sigaction(number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+}
+
+// A signal ignored when the program started (nohup, `trap '' USR1`) stays ignored.
 void install_handler(int number, void (*handler)(int), int flags) {
+    if (ignored_at_start(number)) {
+        return;
+    }
     struct sigaction action {};
     action.sa_handler = handler;
-    action.sa_flags = flags;
-    sigemptyset(&action.sa_mask);
-    for (int other : terminating_signals) {
-        sigaddset(&action.sa_mask, other);
-    }
+    action.sa_flags = flags | SA_ONSTACK;
+    action.sa_mask = handler_mask();
     sigaction(number, &action, nullptr);
 }
 
 void install_signal_handlers() {
-    for (int number : terminating_signals) {
-        install_handler(number, on_terminating_signal, SA_RESETHAND);
+    stack_t stack{};
+    stack.ss_sp = signal_stack;
+    stack.ss_size = signal_stack_size;
+    sigaltstack(&stack, nullptr);
+    for (int number : fatal_signals) {
+        install_handler(number, on_fatal_signal, SA_RESETHAND);
     }
-    // No SA_RESTART: a wait for a key is cut short so the screen can be redrawn.
+    for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) {
+        install_handler(number, on_fatal_signal, SA_RESETHAND);
+    }
+    // No SA_RESTART, and a byte down the wake pipe: a wait for a key is cut
+    // short so the screen can be redrawn.
     install_handler(SIGWINCH, on_window_change, 0);
     install_handler(SIGCONT, on_continue, 0);
     install_handler(SIGTSTP, on_stop_request, 0);
-    install_handler(wake_signal, on_wake, 0);
-    if (wake_timer_ready == 0) {
-        sigevent event{};
-        event.sigev_notify = SIGEV_SIGNAL;
-        event.sigev_signo = wake_signal;
-        wake_timer_ready = timer_create(CLOCK_MONOTONIC, &event, &wake_timer) == 0 ? 1 : 0;
-    }
 }
 
-// Blocks the terminating signals while the normal path gives the terminal
+// Blocks the handled signals while the normal path gives the terminal
 // back, so a handler cannot do it a second time halfway.
 struct SignalsBlocked {
     sigset_t previous{};
     SignalsBlocked() {
-        sigset_t blocked;
-        sigemptyset(&blocked);
-        for (int number : terminating_signals) {
-            sigaddset(&blocked, number);
-        }
+        sigset_t blocked = handler_mask();
         sigprocmask(SIG_BLOCK, &blocked, &previous);
     }
     ~SignalsBlocked() { sigprocmask(SIG_SETMASK, &previous, nullptr); }
     SignalsBlocked(const SignalsBlocked&) = delete;
     SignalsBlocked& operator=(const SignalsBlocked&) = delete;
 };
+
+void write_to_standard_error(std::string_view text) { (void)!::write(STDERR_FILENO, text.data(), text.size()); }
+
+// The reader is gone and SIGPIPE did not end the run at the write: it was
+// ignored at start (`trap '' PIPE`), so end quietly with the status a shell
+// gives that signal.
+[[noreturn]] void end_by_broken_pipe() {
+    if (!broken_pipe_ignored_at_start) {
+        std::signal(SIGPIPE, SIG_DFL);
+        sigset_t pipe_only;
+        sigemptyset(&pipe_only);
+        sigaddset(&pipe_only, SIGPIPE);
+        sigprocmask(SIG_UNBLOCK, &pipe_only, nullptr);
+        raise(SIGPIPE);
+    }
+    _exit(128 + SIGPIPE);
+}
+
+// Output already written stays written; the rest of the run would be lost
+// unseen, so the program ends at once.
+[[noreturn]] void end_for_failed_output(int error) {
+    {
+        SignalsBlocked blocked;
+        give_back_terminal();
+    }
+    if (error == EPIPE) {
+        end_by_broken_pipe();
+    }
+    write_to_standard_error("velmorax: cannot write standard output: ");
+    write_to_standard_error(std::strerror(error));
+    write_to_standard_error("\n");
+    _exit(255);
+}
+
+// Started in the background: stop until brought to the foreground, as
+// shells and editors do. False when the stop cannot happen (the signal
+// ignored or blocked).
+bool wait_for_foreground(int fd) {
+    for (;;) {
+        const pid_t foreground = tcgetpgrp(fd);
+        if (foreground < 0 || foreground == getpgrp()) {
+            return true;
+        }
+        sigset_t blocked;
+        sigprocmask(SIG_BLOCK, nullptr, &blocked);
+        if (ignored_at_start(SIGTTIN) || sigismember(&blocked, SIGTTIN) == 1) {
+            return false;
+        }
+        kill(0, SIGTTIN);
+    }
+}
+
+bool descriptor_open(int fd) { return fcntl(fd, F_GETFD) >= 0 || errno != EBADF; }
+
+// A standard descriptor closed at start is held by /dev/null, so that no
+// descriptor opened later takes its number; reads and writes meant for it
+// still fail (through -1) as on a closed one.
+struct StandardDescriptors {
+    int input = STDIN_FILENO;
+    int output = STDOUT_FILENO;
+};
+
+StandardDescriptors hold_closed_descriptors() {
+    StandardDescriptors usable;
+    for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        if (descriptor_open(fd)) {
+            continue;
+        }
+        int null = retried([] { return ::open("/dev/null", O_RDWR); });
+        if (null >= 0 && null != fd) {
+            dup2(null, fd);
+            close(null);
+        }
+        if (fd == STDIN_FILENO) {
+            usable.input = -1;
+        } else if (fd == STDOUT_FILENO) {
+            usable.output = -1;
+        }
+    }
+    return usable;
+}
 
 termios raw_settings(termios settings, bool keyboard_is_terminal) {
     settings.c_oflag &= ~static_cast<tcflag_t>(OPOST);
@@ -193,31 +346,16 @@ std::pair<int, int> terminal_size(int fd) {
     return {screen_rows, screen_columns};
 }
 
-bool contains_ignoring_case(std::string_view text, std::string_view part) {
-    return std::search(text.begin(), text.end(), part.begin(), part.end(), [](char a, char b) {
-               return (a | 0x20) == (b | 0x20);
-           }) != text.end();
-}
-
-// The character encoding as the locale variables name it, without loading
-// the locale itself.
-bool locale_is_utf8() {
-    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-        const char* value = std::getenv(name);
-        if (value != nullptr && *value != '\0') {
-            return contains_ignoring_case(value, "UTF-8") || contains_ignoring_case(value, "UTF8");
+// A descriptor on the terminal `fd` is open on, opened with `flags`.
+int open_terminal_again(int fd, int flags) {
+    flags |= O_NOCTTY | O_CLOEXEC;
+    if (const char* name = ttyname(fd)) {
+        int again = retried([&] { return ::open(name, flags); });
+        if (again >= 0) {
+            return again;
         }
     }
-    return false;
-}
-
-bool is_linux_console() {
-    const char* term = std::getenv("TERM");
-    if (term == nullptr) {
-        return false;
-    }
-    std::string_view name = term;
-    return name == "linux" || name.starts_with("linux-");
+    return retried([&] { return ::open("/dev/tty", flags); });
 }
 
 // The descriptor the screen is shown on when standard output is redirected
@@ -227,13 +365,7 @@ int open_display_terminal() {
     if (flags >= 0 && (flags & O_ACCMODE) == O_RDWR) {
         return STDIN_FILENO;
     }
-    if (const char* name = ttyname(STDIN_FILENO)) {
-        int fd = open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC);
-        if (fd >= 0) {
-            return fd;
-        }
-    }
-    return open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    return open_terminal_again(STDIN_FILENO, O_WRONLY);
 }
 
 class TerminalSession;
@@ -249,14 +381,23 @@ public:
 
     void present(const Frame& frame) override {
         catch_up_with_terminal();
+        if (ask_cursor_shape_) {
+            ask_cursor_shape_ = false;
+            write_all(terminal_.fd(), cursor_shape_query);
+        }
         terminal_.present(frame);
     }
 
+    // Just before the first paint: start-up can no longer fail (an answer
+    // that came after the program had ended would land in the shell), and
+    // no shape of ours has been sent yet, so the answer is the user's.
+    void ask_cursor_shape() { ask_cursor_shape_ = true; }
+
     void bell() override { terminal_.bell(); }
 
-    // A wait for a key was cut short by a signal: redraw when the window
-    // changed or the program was continued after a stop.
-    void on_interrupted() {
+    // The wait for a key was woken: redraw when the window changed or the
+    // program was continued after a stop.
+    void on_wake() {
         if (window_changed != 0 || continued != 0) {
             catch_up_with_terminal();
             terminal_.repaint();
@@ -264,6 +405,12 @@ public:
     }
 
     std::string restore_sequence() const { return terminal_.restore_sequence(); }
+
+    // The terminal reported the user's cursor style: the end puts it back.
+    void learn_cursor_style(int style) {
+        terminal_.set_cursor_shape_reset(cursor_shape_reset_for(style));
+        publish();
+    }
 
 private:
     void catch_up_with_terminal() {
@@ -286,34 +433,55 @@ private:
 
     TerminalDisplay terminal_;
     std::string published_;
+    bool ask_cursor_shape_ = false;
 };
 
-// The terminal is given back before the process ends; the session's
-// destructor does not run.
-class SessionEnd final : public Process {
+// The terminal's keys; a wake of the wait repaints the display before the
+// wait goes on.
+class SessionKeyboard final : public Keyboard {
 public:
-    explicit SessionEnd(Session& session) : session_(session) {}
-    [[noreturn]] void end(int status) override {
-        session_.restore();
-        std::exit(status);
+    SessionKeyboard(std::unique_ptr<TerminalKeyboard> keys, SessionDisplay& display)
+        : keys_(std::move(keys)), display_(display) {}
+
+    bool key_waiting() override { return keys_->key_waiting(); }
+
+    std::optional<Key> read_key() override {
+        for (;;) {
+            bool woken = false;
+            std::optional<Key> key = keys_->wait_key(woken);
+            if (!woken) {
+                return key;
+            }
+            display_.on_wake();
+        }
     }
 
+    void discard_waiting() override { keys_->discard_waiting(); }
+    int read_error() const override { return keys_->read_error(); }
+
 private:
-    Session& session_;
+    std::unique_ptr<TerminalKeyboard> keys_;
+    SessionDisplay& display_;
 };
 
 class TerminalSession final : public Session {
 public:
-    explicit TerminalSession(StreamKinds kinds) : kinds_(kinds), output_(STDOUT_FILENO) {}
+    TerminalSession(StreamKinds kinds, StandardDescriptors descriptors)
+        : kinds_(kinds), descriptors_(descriptors), output_(descriptors.output) {
+        output_.set_failure_handler(end_for_failed_output);
+    }
 
     ~TerminalSession() override {
         restore();
         if (active_session == this) {
             active_session = nullptr;
         }
-        if (owned_fd_ >= 0) {
-            close(owned_fd_);
+        for (int fd : {owned_fd_, hold.restore_fd}) {
+            if (fd >= 0) {
+                close(fd);
+            }
         }
+        hold.restore_fd = -1;
     }
 
     TerminalSession(const TerminalSession&) = delete;
@@ -326,7 +494,6 @@ public:
     Display* display() override { return display_ ? display_.get() : nullptr; }
     Keyboard& keyboard() override { return *keyboard_; }
     Stream& output() override { return output_; }
-    Process& process() override { return end_; }
 
     void restore() override {
         output_.flush();
@@ -336,16 +503,24 @@ public:
 
 private:
     StreamKinds kinds_;
+    StandardDescriptors descriptors_;
     FdStream output_;
     std::unique_ptr<SessionDisplay> display_;
     std::unique_ptr<Keyboard> keyboard_;
     int owned_fd_ = -1;
-    SessionEnd end_{*this};
 };
 
+bool open_wake_pipe() {
+    return wake_pipe[0] >= 0 || pipe2(wake_pipe, O_NONBLOCK | O_CLOEXEC) == 0;
+}
+
+// Everything that can fail is set up before the terminal is taken: the
+// descriptors, the settings, terminfo, the display, the keyboard (the
+// signal handlers and their stack are in place already). Taking it is the
+// last step.
 void TerminalSession::open(std::string& why) {
     if (!kinds_.stdin_is_terminal && !kinds_.stdout_is_terminal) {
-        keyboard_ = make_stream_keyboard(STDIN_FILENO);
+        keyboard_ = make_stream_keyboard(descriptors_.input);
         return;
     }
     int display_fd = STDOUT_FILENO;
@@ -360,44 +535,54 @@ void TerminalSession::open(std::string& why) {
         }
     }
     int settings_fd = kinds_.stdin_is_terminal ? STDIN_FILENO : display_fd;
+    if (!wait_for_foreground(settings_fd)) {
+        why = "started in the background and cannot stop to wait";
+        return;
+    }
     termios original{};
-    if (tcgetattr(settings_fd, &original) != 0) {
+    if (get_settings(settings_fd, original) != 0) {
         why = std::string("cannot read the terminal settings: ") + std::strerror(errno);
         return;
+    }
+    if (!open_wake_pipe()) {
+        why = std::string("cannot make a pipe: ") + std::strerror(errno);
+        return;
+    }
+
+    const TerminalCapabilities capabilities = terminal_capabilities(display_fd);
+    TerminalOptions options = capabilities.options;
+    std::tie(options.rows, options.columns) = terminal_size(display_fd);
+    display_ = std::make_unique<SessionDisplay>(display_fd, options);
+    if (kinds_.stdin_is_terminal) {
+        keyboard_ = std::make_unique<SessionKeyboard>(
+            make_terminal_keyboard(STDIN_FILENO, static_cast<std::uint8_t>(original.c_cc[VERASE]), wake_pipe[0],
+                                   terminfo_key_sequences(STDIN_FILENO),
+                                   [this](int style) { display_->learn_cursor_style(style); }),
+            *display_);
+    } else {
+        keyboard_ = make_stream_keyboard(descriptors_.input);
     }
 
     hold.settings_fd = settings_fd;
     hold.original = original;
     hold.raw = raw_settings(original, kinds_.stdin_is_terminal);
     hold.display_fd = display_fd;
+    hold.restore_fd = open_terminal_again(display_fd, O_WRONLY | O_NONBLOCK);
     hold.restore_length[0] = 0;
     hold.restore_length[1] = 0;
-    install_signal_handlers();
     {
         SignalsBlocked blocked;
-        if (tcsetattr(settings_fd, TCSANOW, &hold.raw) != 0) {
+        if (set_settings(settings_fd, hold.raw) != 0) {
             why = std::string("cannot set the terminal settings: ") + std::strerror(errno);
             return;
         }
         hold.settings_changed = true;
         hold.held = 1;
     }
-
-    if (kinds_.stdin_is_terminal) {
-        keyboard_ = make_terminal_keyboard(STDIN_FILENO, static_cast<std::uint8_t>(original.c_cc[VERASE]),
-                                           [this] { display_->on_interrupted(); });
-    } else {
-        keyboard_ = make_stream_keyboard(STDIN_FILENO);
+    // Only the keyboard can take the answer, whenever it comes.
+    if (capabilities.ask_cursor_shape && kinds_.stdin_is_terminal) {
+        display_->ask_cursor_shape();
     }
-
-    TerminalOptions options;
-    std::tie(options.rows, options.columns) = terminal_size(display_fd);
-    options.utf8 = locale_is_utf8();
-    options.linux_console = is_linux_console();
-    if (std::optional<std::string> reset = terminfo_string(display_fd, "Se")) {
-        options.cursor_shape_reset = *reset;
-    }
-    display_ = std::make_unique<SessionDisplay>(display_fd, options);
 }
 
 void give_back_at_exit() {
@@ -408,6 +593,11 @@ void give_back_at_exit() {
 
 }  // namespace
 
+void Session::End::end(int status) {
+    session_.restore();
+    std::exit(status);
+}
+
 StreamKinds detect_stream_kinds() {
     static const StreamKinds kinds{isatty(STDIN_FILENO) == 1, isatty(STDOUT_FILENO) == 1};
     return kinds;
@@ -415,9 +605,14 @@ StreamKinds detect_stream_kinds() {
 
 std::unique_ptr<Session> open_session(std::string& why) {
     why.clear();
-    // A closed pipe on standard output drops the output instead of killing.
-    std::signal(SIGPIPE, SIG_IGN);
-    auto session = std::make_unique<TerminalSession>(detect_stream_kinds());
+    const StandardDescriptors descriptors = hold_closed_descriptors();
+    broken_pipe_ignored_at_start = ignored_at_start(SIGPIPE);
+    // Line mode leaves the terminal as it is: nothing to give back.
+    if (std::unique_ptr<Session> line_session = open_line_session(detect_stream_kinds(), end_for_failed_output)) {
+        return line_session;
+    }
+    install_signal_handlers();
+    auto session = std::make_unique<TerminalSession>(detect_stream_kinds(), descriptors);
     session->open(why);
     if (!why.empty()) {
         return nullptr;

@@ -19,6 +19,9 @@ namespace platform {
 struct StreamKinds {
     bool stdin_is_terminal = false;
     bool stdout_is_terminal = false;
+    // The terminal itself has echoed each typed line and its line end
+    // (line by line on a terminal that cannot place the cursor).
+    bool input_echoed = false;
 };
 
 // Decided once at start (isatty on descriptors 0 and 1).
@@ -26,17 +29,32 @@ StreamKinds detect_stream_kinds();
 
 class Session {
 public:
+    Session() = default;
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
     virtual ~Session() = default;
     virtual StreamKinds stream_kinds() const = 0;
     // Null when no terminal is in use (both streams redirected and no screen is shown).
     virtual Display* display() = 0;
     virtual Keyboard& keyboard() = 0;
     virtual Stream& output() = 0;
-    // Ends the process after restore.
-    virtual Process& process() = 0;
     // Puts the terminal back as it was found: settings, auto-wrap, cursor
     // visibility and shape, default colours. Safe to call more than once.
     virtual void restore() = 0;
+    // Ends the process after restore, without unwinding: the session's
+    // destructor does not run.
+    Process& process() { return end_; }
+
+private:
+    class End final : public Process {
+    public:
+        explicit End(Session& session) : session_(session) {}
+        [[noreturn]] void end(int status) override;
+
+    private:
+        Session& session_;
+    };
+    End end_{*this};
 };
 
 // Empty when the terminal cannot be set up; `why` then says what failed.

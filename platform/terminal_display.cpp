@@ -31,11 +31,6 @@ void TerminalDisplay::write_buffer() {
 
 void TerminalDisplay::bell() { write_all(fd_, "\a", 1); }
 
-void TerminalDisplay::resize(int rows, int columns) {
-    renderer_.resize(rows, columns);
-    repaint();
-}
-
 void TerminalDisplay::repaint() {
     renderer_.repaint_all();
     if (presented_) {

@@ -18,9 +18,7 @@ public:
     void present(const Frame& frame) override;
     void bell() override;
 
-    // After a resize: clears the terminal and paints the last frame again.
-    void resize(int rows, int columns);
-    // The same, with the painting left to the next present.
+    // After a resize: the next present clears the terminal and paints all.
     void set_size(int rows, int columns) { renderer_.resize(rows, columns); }
     // Paints the last frame again as it stands (after a resize, or after
     // the terminal was used by someone else).
@@ -32,7 +30,6 @@ public:
     // that whoever keeps the restore sequence ready never lags behind the
     // terminal.
     void set_before_write(std::function<void()> hook) { before_write_ = std::move(hook); }
-    const TerminalRenderer& renderer() const { return renderer_; }
     int fd() const { return fd_; }
 
 private:

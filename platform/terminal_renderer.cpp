@@ -88,30 +88,30 @@ Cell shown_form(Cell cell) {
 
 Cell blank_of(int attribute) { return Cell{' ', static_cast<std::uint8_t>(attribute & ~blink_bit)}; }
 
+// A cell in the terminal's default colours, as an erase leaves it without
+// back-colour erase. No frame cell is ever this (code 0 shows as a blank).
+constexpr Cell default_blank{0, 0};
+
+constexpr int pen_unknown = -1;
+constexpr int pen_reset = -2;  // SGR 0: the terminal's default colours
+
+// On a terminal of fewer than 25 rows: the rows the window moves over and
+// how many it shows, rows 1 to 24 above row 25, or all 25 in a single row.
+int window_span(int rows) { return rows == 1 ? screen_rows : screen_rows - 1; }
+
+int window_height(int rows) { return rows == 1 ? 1 : rows - 1; }
+
 }  // namespace
 
 TerminalRenderer::TerminalRenderer(const TerminalOptions& options) : options_(options) {
     options_.rows = std::max(1, options_.rows);
     options_.columns = std::max(1, options_.columns);
     for (int code = 0; code < 256; ++code) {
-        Glyph& glyph = glyphs_[static_cast<std::size_t>(code)];
-        char32_t c = cp437_unicode[static_cast<std::size_t>(code)];
-        if (!options_.utf8) {
-            glyph.bytes[0] = cp437_ascii_stand_in(static_cast<std::uint8_t>(code));
-            glyph.length = 1;
-        } else if (c < 0x80) {
-            glyph.bytes[0] = static_cast<char>(c);
-            glyph.length = 1;
-        } else if (c < 0x800) {
-            glyph.bytes = {static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))};
-            glyph.length = 2;
-        } else {
-            glyph.bytes = {static_cast<char>(0xE0 | (c >> 12)),
-                           static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
-                           static_cast<char>(0x80 | (c & 0x3F))};
-            glyph.length = 3;
-        }
+        auto index = static_cast<std::size_t>(code);
+        glyphs_[index] = options_.utf8 ? utf8_bytes(cp437_unicode[index])
+                                       : Glyph{{cp437_ascii_stand_in(static_cast<std::uint8_t>(code))}, 1};
     }
+    reset_view();
 }
 
 int TerminalRenderer::visible_rows() const { return std::min(screen_rows, options_.rows); }
@@ -121,14 +121,79 @@ int TerminalRenderer::visible_columns() const { return std::min(screen_columns, 
 void TerminalRenderer::resize(int rows, int columns) {
     options_.rows = std::max(1, rows);
     options_.columns = std::max(1, columns);
+    reset_view();
     repaint_all();
 }
 
 void TerminalRenderer::repaint_all() {
     shown_.painted = false;
+    shown_.keypad_sent = false;
     shown_.cursor_known = false;
     shown_.cursor_visible = true;
     shown_.cursor_shape.reset();
+}
+
+void TerminalRenderer::reset_view() {
+    int rows = options_.rows;
+    view_.top = rows >= screen_rows ? 1 : window_span(rows) - window_height(rows) + 1;
+    view_.left = 1;
+}
+
+void TerminalRenderer::follow_cursor(const Frame& frame) {
+    int row = frame.cursor_row;
+    int column = std::min(frame.cursor_column, screen_columns);
+    if (row < 1 || row > screen_rows || column < 1 || frame.cursor_column > screen_columns + 1) {
+        return;
+    }
+    int rows = options_.rows;
+    if (rows < screen_rows && row <= window_span(rows)) {
+        view_.top = std::clamp(view_.top, row - window_height(rows) + 1, row);
+    }
+    if (options_.columns < screen_columns) {
+        view_.left = std::clamp(view_.left, column - options_.columns + 1, column);
+    }
+}
+
+int TerminalRenderer::model_row(int row) const {
+    if (options_.rows >= screen_rows) {
+        return row;
+    }
+    if (options_.rows > 1 && row == options_.rows) {
+        return screen_rows;
+    }
+    return view_.top + row - 1;
+}
+
+const CellGrid& TerminalRenderer::view_of(const CellGrid& model) {
+    if (options_.rows >= screen_rows && options_.columns >= screen_columns) {
+        return model;
+    }
+    for (int row = 1; row <= visible_rows(); ++row) {
+        const Cell* from = &model[cell_index(model_row(row), view_.left)];
+        std::copy(from, from + visible_columns(), &view_cells_[cell_index(row, 1)]);
+    }
+    return view_cells_;
+}
+
+TerminalRenderer::Placement TerminalRenderer::place_cursor(const Frame& frame) const {
+    Placement place;
+    place.shape = frame.cursor_shape;
+    // Column 81 (a full row) shows on column 80; anything else off the
+    // screen, or outside what the terminal shows, is not shown.
+    int row = frame.cursor_row;
+    int column = frame.cursor_column == screen_columns + 1 ? screen_columns : frame.cursor_column;
+    if (frame.cursor_shape == CursorShape::hidden || row < 1 || row > screen_rows || column < 1 ||
+        column > screen_columns) {
+        return place;
+    }
+    int rows = options_.rows;
+    bool on_last_row = rows > 1 && rows < screen_rows && row == screen_rows;
+    int window_rows = rows >= screen_rows ? screen_rows : window_height(rows);
+    place.row = rows >= screen_rows ? row : on_last_row ? rows : row - view_.top + 1;
+    place.column = column - view_.left + 1;
+    place.visible = (on_last_row || (place.row >= 1 && place.row <= window_rows)) && place.column >= 1 &&
+                    place.column <= visible_columns();
+    return place;
 }
 
 std::string TerminalRenderer::render(const Frame& frame) {
@@ -141,27 +206,30 @@ void TerminalRenderer::render(const Frame& frame, std::string& out) {
     if (frame.cells == nullptr) {
         return;
     }
+    follow_cursor(frame);
+    const CellGrid& cells = view_of(*frame.cells);
+    Placement cursor = place_cursor(frame);
     int changed = 0;
     for (int row = 1; row <= visible_rows(); ++row) {
         for (int column = 1; column <= visible_columns(); ++column) {
             std::size_t i = cell_index(row, column);
-            changed += shown_form((*frame.cells)[i]) != shown_.cells[i];
+            changed += shown_form(cells[i]) != shown_.cells[i];
         }
     }
     if (!shown_.painted || changed < repaint_candidate_cells) {
-        compose(frame, out);
+        compose(cells, cursor, out);
         return;
     }
     // Much has changed (a new screen): keep whichever of the difference and
     // a clear with a full paint is shorter.
     Shown before = shown_;
     std::string difference;
-    compose(frame, difference);
+    compose(cells, cursor, difference);
     Shown after_difference = shown_;
     shown_ = before;
     shown_.painted = false;
     std::string repaint;
-    compose(frame, repaint);
+    compose(cells, cursor, repaint);
     if (difference.size() <= repaint.size()) {
         shown_ = after_difference;
         out += difference;
@@ -170,26 +238,23 @@ void TerminalRenderer::render(const Frame& frame, std::string& out) {
     }
 }
 
-void TerminalRenderer::compose(const Frame& frame, std::string& out) {
+void TerminalRenderer::compose(const CellGrid& cells, const Placement& cursor, std::string& out) {
     moved_ = false;
+    written_ = Written{};
+    bool cursor_was_known = shown_.cursor_known;
+    int old_row = shown_.cursor_row;
+    int old_column = shown_.cursor_column;
     std::string& body = body_;
     body.clear();
     if (!shown_.painted) {
-        paint_background(*frame.cells, body);
+        paint_background(cells, body);
     }
     for (int row = 1; row <= visible_rows(); ++row) {
-        update_row(*frame.cells, row, body);
+        update_row(cells, row, body);
     }
     bool body_moved = moved_;
 
-    // Column 81 (a full row) shows on column 80; anything else off the
-    // screen, or off a smaller terminal, is not shown.
-    int cursor_row = frame.cursor_row;
-    int cursor_column = frame.cursor_column == screen_columns + 1 ? screen_columns : frame.cursor_column;
-    bool want_visible = frame.cursor_shape != CursorShape::hidden && cursor_row >= 1 &&
-                        cursor_row <= visible_rows() && cursor_column >= 1 &&
-                        cursor_column <= visible_columns();
-    if (!want_visible) {
+    if (!cursor.visible) {
         if (shown_.cursor_visible) {
             out += "\x1b[?25l";
             shown_.cursor_visible = false;
@@ -200,11 +265,14 @@ void TerminalRenderer::compose(const Frame& frame, std::string& out) {
 
     std::string& placement = placement_;
     placement.clear();
-    move_to(cursor_row, cursor_column, placement);
-    set_shape(frame.cursor_shape, placement);
-    if (shown_.cursor_visible && (body.empty() || (!body_moved && placement.empty()))) {
-        // Only plain writing at the cursor, or only a move of the cursor:
-        // nothing to hide.
+    move_to(cursor.row, cursor.column, placement);
+    set_shape(cursor.shape, placement);
+    if (shown_.cursor_visible &&
+        (body.empty() || (!body_moved && placement.empty()) ||
+         (cursor_was_known && writes_only_beside_cursor(old_row, old_column, cursor)))) {
+        // Only plain writing at the cursor, only a move of the cursor, or
+        // a change of the cell the cursor steps back over: the cursor is
+        // never seen away from where the user looks.
         out += body;
         out += placement;
         return;
@@ -216,6 +284,29 @@ void TerminalRenderer::compose(const Frame& frame, std::string& out) {
     out += placement;
     out += "\x1b[?25h";
     shown_.cursor_visible = true;
+}
+
+// Backspace and Delete at a line's end: the cursor moves at most one
+// column along its row, and only the cells between where it was and where
+// it goes change.
+bool TerminalRenderer::writes_only_beside_cursor(int old_row, int old_column, const Placement& cursor) const {
+    const Written& w = written_;
+    int low = std::min(old_column, cursor.column);
+    int high = std::max(old_column, cursor.column);
+    return w.any && old_row == cursor.row && w.top == cursor.row && w.bottom == cursor.row &&
+           high - low <= 1 && w.first_column >= low && w.last_column <= high;
+}
+
+void TerminalRenderer::note_written(int row, int first_column, int last_column) {
+    Written& w = written_;
+    if (!w.any) {
+        w = Written{true, row, row, first_column, last_column};
+        return;
+    }
+    w.top = std::min(w.top, row);
+    w.bottom = std::max(w.bottom, row);
+    w.first_column = std::min(w.first_column, first_column);
+    w.last_column = std::max(w.last_column, last_column);
 }
 
 void TerminalRenderer::paint_background(const CellGrid& cells, std::string& out) {
@@ -239,14 +330,23 @@ void TerminalRenderer::paint_background(const CellGrid& cells, std::string& out)
             attribute = candidate;
         }
     }
-    if (!shown_.ever_drawn) {
+    if (!shown_.keypad_sent) {
         out += options_.keypad_on;
+        shown_.keypad_sent = true;
     }
     out += "\x1b[?7l";
-    shown_.pen = -1;
-    set_pen(attribute, out);
+    if (options_.back_colour_erase) {
+        shown_.pen = pen_unknown;
+        set_pen(attribute, out);
+        shown_.cells.fill(blank_of(attribute));
+    } else {
+        // The erase gives the default colours whatever the pen: every
+        // cell is then written.
+        out += "\x1b[0m";
+        shown_.pen = pen_reset;
+        shown_.cells.fill(default_blank);
+    }
     out += "\x1b[H\x1b[2J";
-    shown_.cells.fill(blank_of(attribute));
     shown_.cursor_known = true;
     shown_.cursor_row = 1;
     shown_.cursor_column = 1;
@@ -275,7 +375,8 @@ void TerminalRenderer::update_row(const CellGrid& cells, int row, std::string& o
 bool TerminalRenderer::erase_blank_run(const CellGrid& cells, int row, int column,
                                        int& next_column, std::string& out) {
     Cell want = shown_form(cells[cell_index(row, column)]);
-    if (want.character != ' ' || (want.attribute & blink_bit) != 0) {
+    // Without back-colour erase an erase would leave the default colours.
+    if (!options_.back_colour_erase || want.character != ' ' || (want.attribute & blink_bit) != 0) {
         return false;
     }
     int last = visible_columns();
@@ -299,13 +400,14 @@ bool TerminalRenderer::erase_blank_run(const CellGrid& cells, int row, int colum
         for (int c = column; c <= last; ++c) {
             shown_.cells[cell_index(row, c)] = want;
         }
+        note_written(row, column, last);
         next_column = last + 1;
         return true;
     }
     // ECH leaves the cursor where it is: it pays off when the spaces it
     // saves outweigh it and the move past the run that follows.
     std::size_t saved = static_cast<std::size_t>(count);
-    if (saved <= 2 * csi_length(count)) {
+    if (!options_.erase_characters || saved <= 2 * csi_length(count)) {
         return false;
     }
     move_to(row, column, out);
@@ -314,6 +416,7 @@ bool TerminalRenderer::erase_blank_run(const CellGrid& cells, int row, int colum
     for (int c = column; c <= last_changed; ++c) {
         shown_.cells[cell_index(row, c)] = want;
     }
+    note_written(row, column, last_changed);
     next_column = last_changed + 1;
     return true;
 }
@@ -321,9 +424,9 @@ bool TerminalRenderer::erase_blank_run(const CellGrid& cells, int row, int colum
 void TerminalRenderer::write_cell(const Cell& cell, int row, int column, std::string& out) {
     move_to(row, column, out);
     set_pen(cell.attribute, out);
-    const Glyph& glyph = glyphs_[cell.character];
-    out.append(glyph.bytes.data(), glyph.length);
+    out += glyphs_[cell.character].view();
     shown_.cells[cell_index(row, column)] = cell;
+    note_written(row, column, column);
     if (column >= options_.columns) {
         // At the right margin without auto-wrap terminals differ in where
         // the cursor stays: no longer rely on it.
@@ -337,7 +440,7 @@ std::size_t TerminalRenderer::rewrite_cost(int row, int from_column, int to_colu
     std::size_t cost = 0;
     for (int c = from_column; c < to_column; ++c) {
         const Cell& cell = shown_.cells[cell_index(row, c)];
-        if (cell.attribute != shown_.pen) {
+        if (cell == default_blank || cell.attribute != shown_.pen) {
             return std::numeric_limits<std::size_t>::max();
         }
         cost += glyphs_[cell.character].length;
@@ -358,9 +461,9 @@ void TerminalRenderer::move_to(int row, int column, std::string& out) {
         std::size_t rewrite = rewrite_cost(row, shown_.cursor_column, column);
         if (rewrite <= best && rewrite <= csi_length(column - shown_.cursor_column)) {
             for (int c = shown_.cursor_column; c < column; ++c) {
-                const Glyph& glyph = glyphs_[shown_.cells[cell_index(row, c)].character];
-                out.append(glyph.bytes.data(), glyph.length);
+                out += glyphs_[shown_.cells[cell_index(row, c)].character].view();
             }
+            note_written(row, shown_.cursor_column, column - 1);
             shown_.cursor_column = column;
             return;
         }
@@ -391,6 +494,7 @@ void TerminalRenderer::set_pen(int attribute, std::string& out) {
     int foreground = attribute & 0x0F;
     int background = (attribute >> 4) & 0x07;
     bool blink = (attribute & blink_bit) != 0;
+    // After SGR 0 or from an unknown state every parameter is needed.
     bool unknown = shown_.pen < 0;
     int old_foreground = shown_.pen & 0x0F;
     int old_background = (shown_.pen >> 4) & 0x07;
@@ -405,7 +509,7 @@ void TerminalRenderer::set_pen(int attribute, std::string& out) {
         append_number(out, value);
         first = false;
     };
-    if (unknown) {
+    if (shown_.pen == pen_unknown) {
         // Clears whatever underline, reverse or bold the shell left on.
         parameter(0);
     }

@@ -7,6 +7,13 @@
 // visibility and shape, colours) and sends only what changed. Everything it
 // sends is ECMA-48 / xterm: CUP and relative moves, SGR, ECH and EL, DECTCEM,
 // DECAWM and DECSCUSR (the Linux console's own cursor-shape sequence there).
+//
+// A terminal smaller than the model shows part of it. Its last row shows
+// row 25 (where the program asks for Enter); the rows above show a window
+// on rows 1 to 24, and the columns a window on columns 1 to 80. Both
+// windows start at their lowest and leftmost places and move only as far
+// as needed to keep the cursor's cell in view (hidden or not). A single row
+// is a window on all 25 rows.
 
 #include <array>
 #include <cstdint>
@@ -14,6 +21,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/cp437.h"
 #include "platform/display.h"
 
 namespace platform {
@@ -59,20 +67,37 @@ public:
     // The terminal told us its cursor shape after we started.
     void set_cursor_shape_reset(std::string reset) { options_.cursor_shape_reset = std::move(reset); }
 
-    int rows() const { return options_.rows; }
-    int columns() const { return options_.columns; }
-
 private:
-    struct Glyph {
-        std::array<char, 4> bytes{};
-        std::uint8_t length = 0;
+    using Glyph = Utf8Bytes;
+
+    // Where the windows of a smaller terminal stand.
+    struct View {
+        int top = 1;   // model row on terminal row 1
+        int left = 1;  // model column on terminal column 1
+    };
+
+    // The cursor on the terminal.
+    struct Placement {
+        bool visible = false;
+        int row = 1;
+        int column = 1;
+        CursorShape shape = CursorShape::hidden;
+    };
+
+    // The cells written in the current frame, as a box.
+    struct Written {
+        bool any = false;
+        int top = 0;
+        int bottom = 0;
+        int first_column = 0;
+        int last_column = 0;
     };
 
     // What the terminal shows as far as the renderer knows.
     struct Shown {
         CellGrid cells{};
         bool painted = false;         // false: next render clears and paints all
-        int pen = -1;                 // SGR in effect as a PC attribute; -1 unknown
+        int pen = -1;                 // SGR in effect as a PC attribute; -1 unknown, -2 SGR 0
         bool cursor_known = false;
         int cursor_row = 1;
         int cursor_column = 1;
@@ -80,11 +105,22 @@ private:
         std::optional<CursorShape> cursor_shape;  // empty: not known to be ours
         bool shape_changed = false;  // a shape was ever sent: the user's must come back
         bool ever_drawn = false;
+        // Keypad transmit mode is on: a stop gives the terminal back with it
+        // off, so every full repaint after one turns it on again.
+        bool keypad_sent = false;
     };
 
-    void compose(const Frame& frame, std::string& out);
+    void compose(const CellGrid& cells, const Placement& cursor, std::string& out);
     int visible_rows() const;
     int visible_columns() const;
+
+    void reset_view();
+    void follow_cursor(const Frame& frame);
+    int model_row(int row) const;
+    const CellGrid& view_of(const CellGrid& model);
+    Placement place_cursor(const Frame& frame) const;
+    bool writes_only_beside_cursor(int old_row, int old_column, const Placement& cursor) const;
+    void note_written(int row, int first_column, int last_column);
 
     void paint_background(const CellGrid& cells, std::string& out);
     void update_row(const CellGrid& cells, int row, std::string& out);
@@ -100,7 +136,10 @@ private:
     TerminalOptions options_;
     std::array<Glyph, 256> glyphs_{};
     Shown shown_;
+    View view_;
+    CellGrid view_cells_{};  // scratch: what a smaller terminal shows
     bool moved_ = false;  // a cursor movement was sent in the current frame
+    Written written_;
     std::string body_;       // scratch: the cell updates of one frame
     std::string placement_;  // scratch: the cursor's move and shape
 };

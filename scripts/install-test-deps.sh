@@ -1,9 +1,16 @@
 #!/bin/bash
-# Installs the Debian packages the tests need beyond what a fresh machine
-# has. As root it installs them; otherwise it prints the line to run.
+# Installs the Debian packages the tests and checks need beyond what a
+# fresh machine has: all of them, or only the ones named, as the fuzz and
+# static-analysis scripts ask for theirs:
+#   bash scripts/install-test-deps.sh [PACKAGE...]
+# As root it installs them; otherwise it prints the line to run and fails.
 set -euo pipefail
 
-packages=(libvterm-dev libgmp-dev libncurses-dev pkg-config clang-14 libclang-rt-14-dev clang-tidy-14 cppcheck)
+packages=(libvterm-dev libgmp-dev libncurses-dev pkg-config libgtest-dev libbenchmark-dev clang-14 libclang-rt-14-dev clang-tidy-14 cppcheck groff-base tmux screen)
+if [ $# -gt 0 ]; then
+    packages=("$@")
+fi
+
 missing=()
 for package in "${packages[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then

@@ -1,6 +1,6 @@
 #!/bin/bash
-# clang-tidy and cppcheck over the platform, console and app sources; any
-# finding fails the run. Usage: bash scripts/static-analysis.sh
+# clang-tidy and cppcheck over the platform, console and app sources, and
+# groff's warnings over the manual page; any finding fails the run. Usage: bash scripts/static-analysis.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -8,17 +8,11 @@ build_dir=build/analysis
 clang_tidy=$(command -v clang-tidy-14 || command -v clang-tidy || true)
 cppcheck=$(command -v cppcheck || true)
 if [ -z "$clang_tidy" ] || [ -z "$cppcheck" ]; then
-    if [ "$(id -u)" -eq 0 ]; then
-        export DEBIAN_FRONTEND=noninteractive
-        apt-get update -qq
-        apt-get install -y -qq clang-tidy-14 cppcheck
-        clang_tidy=$(command -v clang-tidy-14)
-        cppcheck=$(command -v cppcheck)
-    else
-        echo "static-analysis: needs clang-tidy-14 and cppcheck" >&2
-        exit 1
-    fi
+    bash scripts/install-test-deps.sh clang-tidy-14 cppcheck
+    clang_tidy=$(command -v clang-tidy-14)
+    cppcheck=$(command -v cppcheck)
 fi
+command -v groff >/dev/null || bash scripts/install-test-deps.sh groff-base
 
 # Only the compile commands are needed, not a build; tests and benchmarks
 # stay off so that their libraries need not be present.
@@ -49,6 +43,15 @@ if ! "$cppcheck" --quiet --std=c++20 --language=c++ \
     --suppress=missingIncludeSystem -I . -j "$(nproc)" "${sources[@]}"; then
     status=1
     echo "cppcheck: findings above" >&2
+fi
+
+echo "manual page: doc/velmorax.1"
+# groff exits 0 on warnings, so any output is the finding.
+man_warnings=$(groff -man -Tutf8 -ww -z doc/velmorax.1 2>&1)
+if [ -n "$man_warnings" ]; then
+    printf '%s\n' "$man_warnings" >&2
+    status=1
+    echo "manual page: findings above" >&2
 fi
 
 if [ "$status" -eq 0 ]; then

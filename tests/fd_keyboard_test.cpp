@@ -11,8 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -206,6 +209,70 @@ TEST(StreamKeyboard, AClosedDescriptorIsTheEndOfInput) {
     EXPECT_EQ(keyboard->read_key(), std::nullopt);
 }
 
+// Characters taken in blocks of at most `most`, and every other key one at
+// a time, until the end of input.
+std::vector<Key> read_to_end_in_blocks(platform::Keyboard& keyboard, std::size_t most) {
+    std::vector<Key> keys;
+    std::vector<std::uint8_t> codes(most);
+    for (;;) {
+        const std::size_t count = keyboard.read_characters(codes.data(), most);
+        EXPECT_LE(count, most);
+        for (std::size_t i = 0; i < count; ++i) {
+            EXPECT_GE(codes[i], 32);
+            keys.push_back(ch(codes[i]));
+        }
+        if (count > 0) {
+            continue;
+        }
+        const std::optional<Key> key = keyboard.read_key();
+        if (!key) {
+            return keys;
+        }
+        keys.push_back(*key);
+    }
+}
+
+TEST(StreamKeyboard, CharactersTakenInBlocksAreTheSameKeys) {
+    std::vector<std::string> inputs;
+    for (const LineEndCase& c : line_end_cases) {
+        inputs.push_back(c.bytes);
+    }
+    inputs.push_back(std::string(200, ' ') + "5\r\nab\rcd\n\n" + std::string(40, 'x'));
+    std::string every_byte;
+    for (int code = 0; code < 256; ++code) {
+        every_byte += static_cast<char>(code);
+        every_byte += "\r\n";
+    }
+    inputs.push_back(every_byte);
+    for (const std::string& bytes : inputs) {
+        for (std::size_t most : {std::size_t{1}, std::size_t{3}, std::size_t{16}}) {
+            TempFile one_by_one(bytes);
+            TempFile in_blocks(bytes);
+            auto reference = platform::make_stream_keyboard(one_by_one.fd);
+            auto keyboard = platform::make_stream_keyboard(in_blocks.fd);
+            EXPECT_EQ(read_to_end_in_blocks(*keyboard, most), read_to_end(*reference)) << "most " << most;
+        }
+    }
+}
+
+TEST(StreamKeyboard, CharactersAreTakenOnlyWhenWaiting) {
+    Pipe pipe;
+    auto keyboard = platform::make_stream_keyboard(pipe.read_end);
+    std::array<std::uint8_t, 8> codes{};
+    EXPECT_EQ(keyboard->read_characters(codes.data(), codes.size()), 0U) << "nothing read yet: no wait";
+    write_all(pipe.write_end, "ab\rc");
+    EXPECT_TRUE(keyboard->key_waiting());
+    EXPECT_EQ(keyboard->read_characters(codes.data(), codes.size()), 2U);
+    EXPECT_EQ(codes[0], 'a');
+    EXPECT_EQ(codes[1], 'b');
+    EXPECT_EQ(keyboard->read_characters(codes.data(), codes.size()), 0U) << "Enter is not taken";
+    EXPECT_EQ(keyboard->read_key(), ch(13));
+    EXPECT_EQ(keyboard->read_characters(codes.data(), codes.size()), 1U);
+    EXPECT_EQ(keyboard->read_characters(codes.data(), codes.size()), 0U) << "the pipe is empty: no wait";
+    pipe.close_writer();
+    EXPECT_EQ(keyboard->read_key(), std::nullopt);
+}
+
 // --- the terminal ------------------------------------------------------------
 
 // A pseudo-terminal in raw mode: the keyboard reads the slave side, the
@@ -247,8 +314,8 @@ struct RawPty {
     }
 };
 
-std::unique_ptr<Keyboard> terminal_keyboard(const RawPty& pty, std::function<void()> on_interrupted = {}) {
-    return platform::make_terminal_keyboard(pty.slave, 127, std::move(on_interrupted), {});
+std::unique_ptr<platform::TerminalKeyboard> terminal_keyboard(const RawPty& pty, int wake_fd = -1) {
+    return platform::make_terminal_keyboard(pty.slave, 127, wake_fd, {});
 }
 
 TEST(TerminalKeyboard, DecodesTypedKeys) {
@@ -337,7 +404,7 @@ TEST(TerminalKeyboard, HangUpWhileWaitingEndsTheWait) {
 TEST(TerminalKeyboard, EndOfFileEndsInput) {
     Pipe pipe;
     pipe.close_writer();
-    auto keyboard = platform::make_terminal_keyboard(pipe.read_end, 127, {}, {});
+    auto keyboard = platform::make_terminal_keyboard(pipe.read_end, 127, -1, {});
     EXPECT_EQ(keyboard->read_key(), std::nullopt);
     EXPECT_EQ(keyboard->read_key(), std::nullopt);
 }
@@ -345,9 +412,10 @@ TEST(TerminalKeyboard, EndOfFileEndsInput) {
 std::atomic<int> signals_caught{0};
 extern "C" void count_signal(int) { signals_caught.fetch_add(1); }
 
-// A signal during the wait (SIGWINCH in real use) runs on_interrupted, and
-// the wait goes on to the next key.
-TEST(TerminalKeyboard, InterruptedWaitCallsOnInterruptedAndGoesOn) {
+// A signal alone (one that wrote nothing down the wake pipe) does not end
+// the wait; a byte down the pipe (SIGWINCH in real use) cuts wait_key short
+// and is drained, while read_key goes on to the next key.
+TEST(TerminalKeyboard, OnlyTheWakePipeCutsTheWaitShort) {
     struct sigaction action {};
     struct sigaction previous {};
     action.sa_handler = count_signal;
@@ -356,24 +424,98 @@ TEST(TerminalKeyboard, InterruptedWaitCallsOnInterruptedAndGoesOn) {
     ASSERT_EQ(::sigaction(SIGUSR1, &action, &previous), 0);
 
     RawPty pty;
-    std::atomic<int> interruptions{0};
-    auto keyboard = terminal_keyboard(pty, [&] {
-        if (interruptions.fetch_add(1) == 0) {
-            pty.type("r");
-        }
-    });
+    int wake[2];
+    ASSERT_EQ(::pipe2(wake, O_NONBLOCK | O_CLOEXEC), 0);
+    auto keyboard = terminal_keyboard(pty, wake[0]);
     const pthread_t reader = ::pthread_self();
+    std::atomic<bool> stop{false};
     std::thread signaller([&] {
-        while (interruptions.load() == 0) {
+        for (int round = 0; round < 5; ++round) {
             ::pthread_kill(reader, SIGUSR1);
             ::usleep(2000);
         }
+        ASSERT_EQ(::write(wake[1], "ww", 2), 2);
+        while (!stop.load()) {
+            ::usleep(1000);
+        }
     });
-    EXPECT_EQ(keyboard->read_key(), ch('r'));
+    bool woken = false;
+    EXPECT_EQ(keyboard->wait_key(woken), std::nullopt);
+    EXPECT_TRUE(woken);
+    stop = true;
     signaller.join();
-    EXPECT_GE(interruptions.load(), 1);
     EXPECT_GE(signals_caught.load(), 1);
+    char left = 0;
+    EXPECT_EQ(::read(wake[0], &left, 1), -1) << "the wake pipe is drained";
+
+    ASSERT_EQ(::write(wake[1], "w", 1), 1);
+    pty.type("r");
+    EXPECT_EQ(keyboard->read_key(), ch('r'));
+    EXPECT_EQ(keyboard->read_error(), 0);
+    ::close(wake[0]);
+    ::close(wake[1]);
     ::sigaction(SIGUSR1, &previous, nullptr);
+}
+
+// A read that fails is no end of file: the keyboard says why it ended.
+TEST(StreamKeyboard, AFailedReadEndsTheInputWithTheReason) {
+    const int directory = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(directory, 0);
+    auto keyboard = platform::make_stream_keyboard(directory);
+    EXPECT_EQ(keyboard->read_key(), std::nullopt);
+    EXPECT_EQ(keyboard->read_error(), EISDIR);
+    EXPECT_EQ(keyboard->read_key(), std::nullopt);
+    ::close(directory);
+    Pipe pipe;
+    pipe.close_writer();
+    auto ended = platform::make_stream_keyboard(pipe.read_end);
+    EXPECT_EQ(ended->read_key(), std::nullopt);
+    EXPECT_EQ(ended->read_error(), 0);
+}
+
+// The terminal's cursor-style answer reaches the hook and never the keys.
+TEST(TerminalKeyboard, CursorStyleAnswerGoesToTheHook) {
+    RawPty pty;
+    std::vector<int> styles;
+    auto keyboard = platform::make_terminal_keyboard(pty.slave, 127, -1, {}, [&](int style) { styles.push_back(style); });
+    pty.type("x\x1bP1$r");
+    pty.wait_for_bytes(6);
+    EXPECT_EQ(keyboard->read_key(), ch('x'));
+    ::usleep(100'000);  // longer than the Esc timeout
+    EXPECT_FALSE(keyboard->key_waiting());
+    pty.type("5 q\x1b\\\r");
+    EXPECT_EQ(keyboard->read_key(), ch(13));
+    EXPECT_EQ(styles, std::vector<int>{5});
+}
+
+// Enter typed while the terminal was still cooked arrives as a line feed
+// (ICRNL): it is Enter all the same.
+TEST(TerminalKeyboard, EnterTypedAheadWhileCookedIsEnter) {
+    int master = -1;
+    int slave = -1;
+    ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    termios cooked{};
+    ::tcgetattr(slave, &cooked);
+    cooked.c_iflag |= ICRNL;
+    cooked.c_lflag |= ICANON;
+    ::tcsetattr(slave, TCSANOW, &cooked);
+    write_all(master, "5\r");
+    for (int attempt = 0; attempt < 5000; ++attempt) {
+        int available = 0;
+        ::ioctl(slave, FIONREAD, &available);
+        if (available >= 2) {
+            break;
+        }
+        ::usleep(1000);
+    }
+    termios raw = cooked;
+    ::cfmakeraw(&raw);
+    ::tcsetattr(slave, TCSANOW, &raw);
+    auto keyboard = platform::make_terminal_keyboard(slave, 127, -1, {});
+    EXPECT_EQ(keyboard->read_key(), ch('5'));
+    EXPECT_EQ(keyboard->read_key(), ch(13));
+    ::close(master);
+    ::close(slave);
 }
 
 TEST(TerminalKeyboard, TerminfoKeyStrings) {
@@ -395,7 +537,7 @@ TEST(TerminalKeyboard, TerminfoKeyStrings) {
     EXPECT_TRUE(has("\x1bOP", Key{KeyName::function, 1}));
     EXPECT_TRUE(has("\x1b[3~", Key{KeyName::delete_key, 0}));
 
-    auto keyboard = platform::make_terminal_keyboard(pty.slave, 127, {});
+    auto keyboard = platform::make_terminal_keyboard(pty.slave, 127, -1);
     pty.type("\x1bOD\x1b[24~");
     EXPECT_EQ(keyboard->read_key(), (Key{KeyName::left, 0}));
     EXPECT_EQ(keyboard->read_key(), (Key{KeyName::function, 12}));

@@ -1,7 +1,7 @@
-// The buffered descriptor stream, and the redirected text screen writing
-// straight into its buffer: the bytes and stream column of the codes written
-// out one at a time, through it and through any other stream, whatever the
-// texts and however small the buffer.
+// The buffered descriptor stream, and the redirected text screen over it:
+// the bytes and stream column of the codes written out one at a time,
+// through it and through any other stream, whatever the texts and however
+// small the buffer.
 
 #include "platform/fd_stream.h"
 
@@ -75,38 +75,6 @@ TEST(FdStream, AFullBufferIsHandedOnAndLongWritesGoStraightThrough) {
     EXPECT_EQ(file.contents(), "123456789abcdefghij");
     stream.flush();
     EXPECT_EQ(file.contents(), "123456789abcdefghij");
-}
-
-TEST(FdStream, ReservedBytesKeepTheirPlaceAmongWrites) {
-    TemporaryFile file;
-    {
-        platform::FdStream stream(file.fd(), 8);
-        stream.write("ab");
-        char* room = stream.reserve(4);
-        ASSERT_NE(room, nullptr);
-        room[0] = 'c';
-        room[1] = 'd';
-        room[2] = 'X';  // not committed: never written
-        stream.commit(2);
-        stream.write("ef");
-        room = stream.reserve(6);  // only four are free: the buffer goes first
-        ASSERT_NE(room, nullptr);
-        EXPECT_EQ(file.contents(), "abcdef");
-        room[0] = 'g';
-        stream.commit(1);
-    }  // the destructor flushes
-    EXPECT_EQ(file.contents(), "abcdefg");
-}
-
-TEST(FdStream, NoRoomBeyondTheCapacity) {
-    TemporaryFile file;
-    platform::FdStream stream(file.fd(), 8);
-    EXPECT_EQ(stream.reserve(9), nullptr);
-    EXPECT_NE(stream.reserve(8), nullptr);
-    stream.write("abc");
-    EXPECT_EQ(stream.free_room(6), nullptr);
-    EXPECT_NE(stream.free_room(5), nullptr);
-    EXPECT_EQ(file.contents(), "");
 }
 
 // ---- The text screen over a descriptor stream ----------------------------------
@@ -215,7 +183,7 @@ Outcome through_memory(const std::vector<Action>& actions) {
         perform(action);
         outcome.columns.push_back(console::text_screen().stream_column);
     }
-    outcome.bytes = fakes.output.bytes;
+    outcome.bytes = fakes.output_bytes();
     return outcome;
 }
 
@@ -325,7 +293,7 @@ TEST(RedirectedToADescriptor, ReportsWrittenStraightToTheStreamStayInOrder) {
     devices.output = &stream;
     console::open_screen(devices);
     console::print_text("before");
-    stream.write("|direct|");
+    console::console_devices().output->write("|direct|");
     console::print_line("after");
     console::flush_screen();
     EXPECT_EQ(file.contents(), "before|direct|after\r\n");

@@ -153,6 +153,29 @@ const std::vector<DecodeCase> decode_cases{
     {"keypad point", {"\x1bOn"}, false, {ch('.')}},
     {"keypad minus", {"\x1bOm"}, false, {ch('-')}},
     {"keypad enter", {"\x1bOM"}, false, {ch(13)}},
+    {"keypad star", {"\x1bOj"}, false, {ch('*')}},
+    {"keypad plus", {"\x1bOk"}, false, {ch('+')}},
+    {"keypad slash", {"\x1bOo"}, false, {ch('/')}},
+    {"keypad enter then line feed", {"\x1bOM\n"}, false, {ch(13), ch(13)}},
+    // Line ends: a line feed is Enter, and nothing directly after CR.
+    {"cr lf is one enter", {"\r\n"}, false, {ch(13)}},
+    {"cr lf split", {"\r", "\n"}, false, {ch(13)}},
+    {"lf lf", {"\n\n"}, false, {ch(13), ch(13)}},
+    {"cr cr lf", {"\r\r\n"}, false, {ch(13), ch(13)}},
+    {"lf cr", {"\n\r"}, false, {ch(13), ch(13)}},
+    {"ctrl j ends typed text", {"12\n"}, false, {ch('1'), ch('2'), ch(13)}},
+    {"lf after a letter after cr", {"\ra\n"}, false, {ch(13), ch('a'), ch(13)}},
+    // The terminal's cursor-style answer is no key, wherever it comes.
+    {"cursor style answer", {"\x1bP1$r2 q\x1b\\"}, false, {}},
+    {"invalid request answer", {"\x1bP0$r\x1b\\"}, false, {}},
+    {"answer ending in bel", {"\x1bP1$r4 q\a"}, false, {}},
+    {"answer ending in 8-bit st", {"\x1bP1$r4 q\x9c"}, false, {}},
+    {"answer between letters", {"a\x1bP1$r5 q\x1b\\b"}, false, {ch('a'), ch('b')}},
+    {"answer in pieces", {"\x1bP", "1$", "r6", " q\x1b", "\\"}, false, {}},
+    {"answer cut by a key", {"\x1bP1$r2\x1b[A"}, false, {named(KeyName::up)}},
+    {"answer cut by a control code", {"\x1bP1$r2\r"}, false, {ch(13)}},
+    {"alt shift p", {"\x1bPx"}, false, {other, ch('x')}},
+    {"alt shift p then digit", {"\x1bP1x"}, false, {other, ch('1'), ch('x')}},
     // Alt combinations: consumed whole.
     {"alt letter", {"\x1bx"}, false, {other}},
     {"alt enter", {"\x1b\r"}, false, {other}},
@@ -196,7 +219,7 @@ const std::vector<DecodeCase> decode_cases{
     {"backspace 8", {"\x08"}, false, {ch(8)}},
     {"erase 127", {"\x7f"}, false, {ch(8)}},
     {"tab", {"\t"}, false, {ch(9)}},
-    {"line feed", {"\n"}, false, {ch(10)}},
+    {"line feed", {"\n"}, false, {ch(13)}},
     {"enter", {"\r"}, false, {ch(13)}},
     {"ctrl backslash to ctrl minus", {"\x1c\x1d\x1e\x1f"}, false, {ch(28), ch(29), ch(30), ch(31)}},
     {"nul", {std::string(1, '\0')}, false, {other}},
@@ -328,6 +351,74 @@ TEST(KeyDecoderErase, EscAsEraseCharacterIsIgnored) {
     EXPECT_EQ(drain(decoder, ms(0)), std::vector<Key>{named(KeyName::up)});
 }
 
+// ---- The cursor-style answer -------------------------------------------------
+
+// The answer, then typed keys, split at every place: always the typed keys
+// alone, and the style. Once ESC P has come the rest may come late; a lone
+// ESC is still the Esc key after the timeout, so the rest follows it in time.
+TEST(KeyDecoderCursorStyle, SplitAnywhereAndSlowIsNeverAKey) {
+    const std::string bytes = "a\x1bP1$r3 q\x1b\\b\r";
+    const std::size_t after_lone_esc = 2;
+    for (std::size_t split = 1; split < bytes.size(); ++split) {
+        const long gap = split == after_lone_esc ? 10 : 1000;
+        KeyDecoder decoder;
+        decoder.feed(bytes.substr(0, split), ms(0));
+        std::vector<Key> keys = drain(decoder, ms(gap / 2));
+        decoder.feed(bytes.substr(split), ms(gap));
+        for (const Key& key : drain(decoder, ms(gap + 1000))) {
+            keys.push_back(key);
+        }
+        EXPECT_EQ(keys, (std::vector<Key>{ch('a'), ch('b'), ch(13)})) << "split at " << split;
+        EXPECT_EQ(decoder.take_cursor_style(), 3) << "split at " << split;
+        EXPECT_EQ(decoder.take_cursor_style(), std::nullopt);
+    }
+}
+
+// No answer at all: typed keys, Alt+P among them, give no style.
+TEST(KeyDecoderCursorStyle, NoAnswerNoStyle) {
+    KeyDecoder decoder;
+    decoder.feed("ab\x1bPq\x1b\\\r", ms(0));
+    EXPECT_EQ(drain(decoder, ms(100)), (std::vector<Key>{ch('a'), ch('b'), other, ch('q'), other, ch(13)}));
+    EXPECT_EQ(decoder.take_cursor_style(), std::nullopt);
+}
+
+TEST(KeyDecoderCursorStyle, AStartedAnswerIsHeldPastTheTimeout) {
+    KeyDecoder decoder;
+    decoder.feed("\x1bP1$r", ms(0));
+    EXPECT_FALSE(decoder.key_ready(ms(1000)));
+    EXPECT_EQ(decoder.flush_time(), std::nullopt) << "no wake-up for an answer still coming";
+    decoder.feed("0 q\x1b\\", ms(2000));
+    EXPECT_TRUE(drain(decoder, ms(2000)).empty());
+    EXPECT_EQ(decoder.take_cursor_style(), 0);
+}
+
+TEST(KeyDecoderCursorStyle, OnlyAValidAnswerGivesAStyle) {
+    const std::vector<std::string> answers = {
+        "\x1bP0$r\x1b\\",        // invalid request
+        "\x1bP0$r2 q\x1b\\",     // status 0: not valid
+        "\x1bP1$r9 q\x1b\\",     // no such style
+        "\x1bP1$r0;1m\x1b\\",    // an answer to another request
+        "\x1bP1$r2 q\x1b[A",     // cut short
+    };
+    for (const std::string& answer : answers) {
+        KeyDecoder decoder;
+        decoder.feed(answer, ms(0));
+        drain(decoder, ms(100));
+        EXPECT_EQ(decoder.take_cursor_style(), std::nullopt) << ::testing::PrintToString(answer);
+    }
+}
+
+TEST(KeyDecoderCursorStyle, AFloodIsBoundedAndNothingStaysHeld) {
+    KeyDecoder decoder;
+    decoder.feed("\x1bP1$r" + std::string(1000, '7'), ms(0));
+    const std::vector<Key> keys = drain(decoder, ms(100));
+    EXPECT_LT(keys.size(), 1000U);
+    for (const Key& key : keys) {
+        EXPECT_EQ(key, ch('7'));
+    }
+    EXPECT_EQ(decoder.take_cursor_style(), std::nullopt);
+}
+
 TEST(KeyDecoderExtraSequences, OverrideBuiltInOnes) {
     KeyDecoder decoder(127, {{"\x1bOD", named(KeyName::ctrl_left)}, {"\x1b[25~", fn(11)}});
     decoder.feed("\x1bOD\x1b[25~\x1b[D", ms(0));
@@ -348,7 +439,7 @@ TEST(KeyDecoderExtraSequences, LooseFormsAreMatchedAndMayBeSplit) {
 TEST(KeyDecoderExtraSequences, SequencesNotStartingWithEscAreIgnored) {
     KeyDecoder decoder(127, {{"\x08", named(KeyName::left)}, {"\n", named(KeyName::down)}, {"\x1b", fn(1)}});
     decoder.feed("\x08\n", ms(0));
-    EXPECT_EQ(drain(decoder, ms(0)), (std::vector<Key>{ch(8), ch(10)}));
+    EXPECT_EQ(drain(decoder, ms(0)), (std::vector<Key>{ch(8), ch(13)}));
 }
 
 TEST(KeyDecoder, ClearForgetsHeldAndDecodedKeys) {

@@ -24,25 +24,22 @@ struct Outcome {
     std::vector<std::string> rows;
     int row = 0;
     int column = 0;
-    long groups_put = 0;
-    long screen_writes = 0;
-    long cursor_moves = 0;
+    int bells = 0;
+    int presents = 0;
 };
 
 Outcome outcome_of(const std::string& text, const ConsoleFakes& fakes) {
     Outcome outcome;
     outcome.text = text;
-    outcome.output = fakes.output.bytes;
+    outcome.output = fakes.output_bytes();
     for (int row = 1; row <= 25; ++row) {
         outcome.rows.push_back(testing_support::row_text(row));
     }
     const console::CursorPosition at = console::cursor_position();
     outcome.row = at.row;
     outcome.column = at.column;
-    const console::LineInputCounters& counters = console::line_input_counters();
-    outcome.groups_put = counters.groups_put;
-    outcome.screen_writes = counters.screen_writes;
-    outcome.cursor_moves = counters.cursor_moves;
+    outcome.bells = fakes.display.bells;
+    outcome.presents = fakes.display.presents;
     return outcome;
 }
 
@@ -75,7 +72,6 @@ std::vector<Key> random_keys(std::mt19937& random) {
 
 Outcome through_edit_line(const std::vector<Key>& keys, bool stdin_is_console, bool stdout_is_console) {
     ConsoleFakes fakes(stdin_is_console, stdout_is_console);
-    console::line_input_counters() = {};
     fakes.keyboard.keys.assign(keys.begin(), keys.end());
     const std::string text = console::edit_line();
     return outcome_of(text, fakes);
@@ -83,7 +79,6 @@ Outcome through_edit_line(const std::vector<Key>& keys, bool stdin_is_console, b
 
 Outcome through_apply_key(const std::vector<Key>& keys, bool stdin_is_console, bool stdout_is_console) {
     ConsoleFakes fakes(stdin_is_console, stdout_is_console);
-    console::line_input_counters() = {};
     console::EditLine line = console::begin_edit_line();
     for (const Key& key : keys) {
         if (line.finished) {
@@ -100,9 +95,8 @@ void expect_same(const Outcome& fast, const Outcome& general, int sample) {
     EXPECT_EQ(fast.rows, general.rows) << "sample " << sample;
     EXPECT_EQ(fast.row, general.row) << "sample " << sample;
     EXPECT_EQ(fast.column, general.column) << "sample " << sample;
-    EXPECT_EQ(fast.groups_put, general.groups_put) << "sample " << sample;
-    EXPECT_EQ(fast.screen_writes, general.screen_writes) << "sample " << sample;
-    EXPECT_EQ(fast.cursor_moves, general.cursor_moves) << "sample " << sample;
+    EXPECT_EQ(fast.bells, general.bells) << "sample " << sample;
+    EXPECT_EQ(fast.presents, general.presents) << "sample " << sample;
 }
 
 TEST(LineInputFastPath, EditLineActsAsApplyKeyKeyByKey) {

@@ -212,14 +212,13 @@ TEST(TypedAhead, GroupThatDoesNotFitIsRefusedWholeWithOneBell) {
 
 TEST(TypedAhead, AtMostSixteenHeldBeforeTheyArePut) {
     ConsoleFakes fakes;
-    console::line_input_counters() = {};
     EditLine line = console::begin_edit_line();
     for (const Key& key : script({std::string(17, 'a')})) {
         console::apply_key(line, key);
     }
     EXPECT_EQ(line.length, 16);
     EXPECT_EQ(line.typed_count, 1);
-    EXPECT_EQ(console::line_input_counters().groups_put, 1);
+    EXPECT_EQ(row_text_trimmed(1), std::string(16, 'a')) << "one group put and shown";
 }
 
 TEST(TypedAhead, CommandPutsHeldCharactersFirst) {
@@ -586,19 +585,21 @@ TEST(ReadField, OverwriteModeShowsTheUnderline) {
 TEST(ReadField, SlowTypingIsPutKeyByKeyAndPastingInGroups) {
     {
         ConsoleFakes fakes;
-        console::line_input_counters() = {};
+        fakes.keyboard.watching_screen = true;
         fakes.keyboard.slow_typist = true;
         fakes.keyboard.type(std::string(40, 'k') + "\r");
         EXPECT_EQ(console::read_field(""), std::string(40, 'k'));
-        EXPECT_EQ(console::line_input_counters().groups_put, 40);
+        fakes.keyboard.look_at_screen();
+        EXPECT_EQ(fakes.keyboard.screen_changes, 40);
         EXPECT_EQ(fakes.display.presents, 41);
     }
     {
         ConsoleFakes fakes;
-        console::line_input_counters() = {};
+        fakes.keyboard.watching_screen = true;
         fakes.keyboard.type(std::string(40, 'k') + "\r");
         EXPECT_EQ(console::read_field(""), std::string(40, 'k'));
-        EXPECT_EQ(console::line_input_counters().groups_put, 3);
+        fakes.keyboard.look_at_screen();
+        EXPECT_EQ(fakes.keyboard.screen_changes, 3);
         EXPECT_EQ(fakes.display.presents, 0) << "no wait while keys are waiting";
     }
 }
@@ -607,11 +608,12 @@ TEST(ReadField, SlowTypingIsPutKeyByKeyAndPastingInGroups) {
 
 TEST(StreamInput, TypedAheadWaitsForAFullGroupOrACommand) {
     ConsoleFakes fakes(false, true);
-    console::line_input_counters() = {};
+    fakes.keyboard.watching_screen = true;
     fakes.keyboard.slow_typist = true;
     fakes.keyboard.type(std::string(20, 'k') + "\r");
     EXPECT_EQ(console::read_field(""), std::string(20, 'k'));
-    EXPECT_EQ(console::line_input_counters().groups_put, 2);
+    fakes.keyboard.look_at_screen();
+    EXPECT_EQ(fakes.keyboard.screen_changes, 2);
 }
 
 // The stream keyboard turns a lone line feed into 13 and passes the line
@@ -622,7 +624,7 @@ TEST(StreamInput, LineFeedAfterCarriageReturnDoesNothing) {
     EXPECT_EQ(console::read_field(""), "a");
     EXPECT_EQ(console::read_field(""), "b");
     EXPECT_THROW((void)console::read_field(""), console::RunTimeError);
-    EXPECT_EQ(fakes.output.bytes, "a\r\nb\r\n");
+    EXPECT_EQ(fakes.output_bytes(), "a\r\nb\r\n");
 }
 
 TEST(StreamInput, LineFeedDoesNotFinish) {
@@ -639,7 +641,7 @@ TEST(StreamInput, ByteZeroOnlyRingsTheBell) {
     fakes.keyboard.press(KeyName::other);  // what the stream keyboard makes of a byte 0
     fakes.keyboard.type("5\r");
     EXPECT_EQ(console::read_field("? "), "5");
-    EXPECT_EQ(fakes.output.bytes, "? \a\a5\r\n");
+    EXPECT_EQ(fakes.output_bytes(), "? \a\a5\r\n");
 }
 
 struct CombinationCase {
@@ -665,7 +667,7 @@ TEST_P(Combinations, WhereEachWriteGoes) {
     fakes.keyboard.press(KeyName::left);
     fakes.keyboard.type("\r");
     EXPECT_EQ(console::read_field("? "), "12");
-    EXPECT_EQ(fakes.output.bytes, c.stream);
+    EXPECT_EQ(fakes.output_bytes(), c.stream);
     EXPECT_EQ(row_text_trimmed(4), c.row_4);
     EXPECT_EQ(console::cursor_position().row, c.row_after_enter);
     EXPECT_EQ(console::cursor_position().column, 1);
@@ -697,7 +699,7 @@ TEST(StreamOutput, BreakWritesAfterThePrompt) {
     ConsoleFakes fakes(false, false);
     fakes.keyboard.type("ab\x03");
     EXPECT_THROW((void)console::read_field("? "), console::ProgramStop);
-    EXPECT_EQ(fakes.output.bytes, "? *Break*");
+    EXPECT_EQ(fakes.output_bytes(), "? *Break*");
 }
 
 TEST(StreamOutput, NothingShownWhenNeitherIsTheConsole) {
@@ -712,7 +714,7 @@ TEST(StreamOutput, NothingShownWhenNeitherIsTheConsole) {
     EXPECT_EQ(console::read_field(""), "xyabc");
     EXPECT_EQ(console::text_screen().cells, before);
     EXPECT_EQ(fakes.display.last_frame.cursor_shape, platform::CursorShape::hidden);
-    EXPECT_EQ(fakes.output.bytes, "xyabc\r\n");
+    EXPECT_EQ(fakes.output_bytes(), "xyabc\r\n");
 }
 
 // ---- The real program under a pseudo-terminal ------------------------------

@@ -109,9 +109,10 @@ TEST_P(SessionPtySignal, AtTheTitleScreenGivesTheTerminalBackAndDiesByTheSignal)
     ASSERT_TRUE(result);
     EXPECT_EQ(*result, testing_support::killed_by(GetParam().signal));
     expect_terminal_given_back(run);
-    // The user's cursor shape comes back (terminfo Se of xterm-256color).
-    EXPECT_NE(run.output().rfind("\x1b[2 q"), std::string::npos);
-    EXPECT_GT(run.output().rfind("\x1b[2 q"), run.output().rfind("\x1b[3 q"));
+    // The user's cursor shape comes back: the one the terminal reported at
+    // start (libvterm's own, a blinking block).
+    EXPECT_NE(run.output().rfind("\x1b[1 q"), std::string::npos);
+    EXPECT_GT(run.output().rfind("\x1b[1 q"), run.output().rfind("\x1b[3 q"));
     // The title screen is still there, moved up by the shell's line.
     auto where = run.screen().find_text(title_prompt);
     ASSERT_TRUE(where);

@@ -27,53 +27,69 @@ using testing_support::TerminalEmulator;
 struct Terminal {
     platform::TerminalRenderer renderer;
     TerminalEmulator emulator;
+    testing_support::ExpectedView view;
     bool utf8;
     bool linux_console;
     std::string output;
 
-    Terminal(int rows, int columns, bool utf8_glyphs = true, bool linux_console = false)
-        : renderer(options(rows, columns, utf8_glyphs, linux_console)),
+    // full_erase false: a terminal without back-colour erase and ECH, and
+    // a renderer told so.
+    Terminal(int rows, int columns, bool utf8_glyphs = true, bool linux_console = false, bool full_erase = true)
+        : renderer(options(rows, columns, utf8_glyphs, linux_console, full_erase)),
           emulator(rows, columns, utf8_glyphs),
+          view(rows, columns),
           utf8(utf8_glyphs),
           linux_console(linux_console) {
         emulator.set_bold_is_bright(linux_console);
+        emulator.set_back_colour_erase(full_erase);
     }
 
-    static platform::TerminalOptions options(int rows, int columns, bool utf8, bool linux_console) {
+    static platform::TerminalOptions options(int rows, int columns, bool utf8, bool linux_console,
+                                             bool full_erase) {
         platform::TerminalOptions o;
         o.rows = rows;
         o.columns = columns;
         o.utf8 = utf8;
         o.linux_console = linux_console;
+        o.back_colour_erase = full_erase;
+        o.erase_characters = full_erase;
         return o;
     }
 
     std::string show(const SampleFrame& sample) {
+        view.follow(sample.cursor_row, sample.cursor_column);
         std::string bytes = renderer.render(sample.frame());
         emulator.feed(bytes);
         output += bytes;
         return bytes;
     }
+
+    void resize(int rows, int columns) {
+        emulator.resize(rows, columns);
+        renderer.resize(rows, columns);
+        view = testing_support::ExpectedView(rows, columns);
+    }
 };
 
 ::testing::AssertionResult shows(const Terminal& t, const SampleFrame& sample) {
     const TerminalEmulator& e = t.emulator;
-    ::testing::AssertionResult cells = testing_support::shows_cells(e, sample.cells, t.utf8);
+    ::testing::AssertionResult cells = testing_support::shows_view(e, sample.cells, t.view, t.utf8);
     if (!cells) {
         return cells;
     }
     testing_support::EmulatorCursor cursor = e.cursor();
     int want_column = std::min(sample.cursor_column, platform::screen_columns);
-    bool want_visible = sample.cursor_shape != CursorShape::hidden && sample.cursor_row <= e.rows() &&
-                        want_column <= e.columns();
+    std::optional<std::pair<int, int>> want_at = t.view.terminal_cell(sample.cursor_row, want_column);
+    bool want_visible = sample.cursor_shape != CursorShape::hidden && want_at.has_value() &&
+                        sample.cursor_column <= platform::screen_columns + 1;
     if (cursor.visible != want_visible) {
         return ::testing::AssertionFailure() << "cursor visible " << cursor.visible;
     }
     if (want_visible) {
-        if (cursor.row != sample.cursor_row || cursor.column != want_column) {
+        if (cursor.row != want_at->first || cursor.column != want_at->second) {
             return ::testing::AssertionFailure() << "cursor at " << cursor.row << "," << cursor.column
-                                                 << " instead of " << sample.cursor_row << ","
-                                                 << want_column;
+                                                 << " instead of " << want_at->first << ","
+                                                 << want_at->second;
         }
         EmulatorCursorShape want_shape = sample.cursor_shape == CursorShape::underline
                                              ? EmulatorCursorShape::underline
@@ -126,11 +142,21 @@ struct Terminal {
     return ::testing::AssertionSuccess();
 }
 
-// The parameters of every SGR sequence.
-std::vector<std::vector<int>> sgr_parameters(const std::string& bytes) {
-    std::vector<std::vector<int>> all;
+struct ControlSequence {
+    bool private_marker = false;  // CSI ? ...
+    bool intermediates = false;   // bytes 0x20 to 0x2F before the final
+    std::vector<int> parameters;  // empty when none were given
+    char final = 0;
+};
+
+// Every CSI sequence, in order.
+std::vector<ControlSequence> control_sequences(const std::string& bytes) {
+    std::vector<ControlSequence> all;
     for (std::size_t i = 0; (i = bytes.find("\x1b[", i)) != std::string::npos;) {
         std::size_t j = i + 2;
+        ControlSequence sequence;
+        sequence.private_marker = j < bytes.size() && bytes[j] == '?';
+        j += sequence.private_marker ? 1 : 0;
         std::vector<int> parameters{0};
         bool empty = true;
         while (j < bytes.size() && ((bytes[j] >= '0' && bytes[j] <= '9') || bytes[j] == ';')) {
@@ -138,16 +164,53 @@ std::vector<std::vector<int>> sgr_parameters(const std::string& bytes) {
                 parameters.push_back(0);
             } else {
                 parameters.back() = parameters.back() * 10 + (bytes[j] - '0');
-                empty = false;
             }
+            empty = false;
             ++j;
         }
-        if (j < bytes.size() && bytes[j] == 'm') {
-            all.push_back(empty ? std::vector<int>{} : parameters);
+        while (j < bytes.size() && bytes[j] >= 0x20 && bytes[j] <= 0x2F) {
+            sequence.intermediates = true;
+            ++j;
+        }
+        if (j < bytes.size()) {
+            sequence.parameters = empty ? std::vector<int>{} : parameters;
+            sequence.final = bytes[j];
+            all.push_back(sequence);
         }
         i = j;
     }
     return all;
+}
+
+// The parameters of every SGR sequence.
+std::vector<std::vector<int>> sgr_parameters(const std::string& bytes) {
+    std::vector<std::vector<int>> all;
+    for (const ControlSequence& sequence : control_sequences(bytes)) {
+        if (sequence.final == 'm' && !sequence.private_marker && !sequence.intermediates) {
+            all.push_back(sequence.parameters);
+        }
+    }
+    return all;
+}
+
+// Without back-colour erase: every erase (ED, EL, ECH) comes while the
+// default colours are in effect (after SGR 0 and before any colour), and
+// without ECH there is none at all.
+::testing::AssertionResult erases_only_in_default_colours(const std::string& bytes, bool erase_characters) {
+    bool default_colours = false;
+    for (const ControlSequence& sequence : control_sequences(bytes)) {
+        if (sequence.private_marker || sequence.intermediates) {
+            continue;
+        }
+        if (sequence.final == 'm') {
+            default_colours = sequence.parameters.empty() || sequence.parameters == std::vector<int>{0};
+        } else if (sequence.final == 'X' && !erase_characters) {
+            return ::testing::AssertionFailure() << "ECH sent";
+        } else if (std::string_view("JKX").find(sequence.final) != std::string_view::npos && !default_colours) {
+            return ::testing::AssertionFailure() << "an erase in colour: CSI " << sequence.final;
+        }
+    }
+    return ::testing::AssertionSuccess();
 }
 
 const std::uint8_t palette[] = {0x31, 0x1F, 0x1E, 0x00, 0x30, 0x70, 0x7F, 0x07, 0x9E, 0x0F, 0xCE, 0x4A};
@@ -206,12 +269,30 @@ void change_at_random(SampleFrame& s, std::mt19937& random) {
     }
 }
 
-// Sizes and encodings: rows, columns, UTF-8.
-class RendererOnTerminal : public ::testing::TestWithParam<std::tuple<int, int, bool>> {};
+// Keypad transmit mode goes with the first paint and again with the paint
+// after a stop or resize (the restore turned it off); the restore turns it off.
+TEST(TerminalRenderer, KeypadModeIsOnWhilePaintedAndOffInTheRestore) {
+    platform::TerminalOptions options;
+    options.keypad_on = "\x1b[?1h\x1b=";
+    options.keypad_off = "\x1b[?1l\x1b>";
+    platform::TerminalRenderer renderer(options);
+    SampleFrame title = testing_support::title_screen_frame();
+    const std::string first = renderer.render(title.frame());
+    EXPECT_NE(first.find(options.keypad_on), std::string::npos);
+    EXPECT_EQ(renderer.render(testing_support::main_menu_frame().frame()).find(options.keypad_on),
+              std::string::npos);
+    EXPECT_NE(renderer.restore_sequence().find(options.keypad_off), std::string::npos);
+    renderer.repaint_all();
+    EXPECT_NE(renderer.render(title.frame()).find(options.keypad_on), std::string::npos);
+}
+
+// Sizes, encodings and terminals: rows, columns, UTF-8, back-colour erase
+// and ECH (both or neither).
+class RendererOnTerminal : public ::testing::TestWithParam<std::tuple<int, int, bool, bool>> {};
 
 TEST_P(RendererOnTerminal, ShowsTheTitleScreenAndTheMenu) {
-    auto [rows, columns, utf8] = GetParam();
-    Terminal t(rows, columns, utf8);
+    auto [rows, columns, utf8, full_erase] = GetParam();
+    Terminal t(rows, columns, utf8, false, full_erase);
     SampleFrame title = testing_support::title_screen_frame();
     t.show(title);
     EXPECT_TRUE(shows(t, title));
@@ -220,11 +301,15 @@ TEST_P(RendererOnTerminal, ShowsTheTitleScreenAndTheMenu) {
     EXPECT_TRUE(shows(t, menu));
     EXPECT_TRUE(no_raw_controls(t.output, utf8));
     EXPECT_EQ(t.emulator.lines_scrolled_off(), 0);
+    if (!full_erase) {
+        EXPECT_TRUE(erases_only_in_default_colours(t.output, false));
+    }
 }
 
 TEST_P(RendererOnTerminal, FollowsALongRandomSequenceOfChanges) {
-    auto [rows, columns, utf8] = GetParam();
-    Terminal t(rows, columns, utf8);
+    auto [rows, columns, utf8, full_erase] = GetParam();
+    Terminal t(rows, columns, utf8, false, full_erase);
+    // The same sequence whatever the terminal's erasing.
     std::mt19937 random(20240607u + static_cast<unsigned>(rows * 1000 + columns) + (utf8 ? 1u : 0u));
     SampleFrame s = testing_support::title_screen_frame();
     t.show(s);
@@ -238,13 +323,24 @@ TEST_P(RendererOnTerminal, FollowsALongRandomSequenceOfChanges) {
     }
     EXPECT_TRUE(no_raw_controls(t.output, utf8));
     EXPECT_EQ(t.emulator.lines_scrolled_off(), 0);
+    if (!full_erase) {
+        EXPECT_TRUE(erases_only_in_default_colours(t.output, false));
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, RendererOnTerminal,
-                         ::testing::Values(std::tuple{25, 80, true}, std::tuple{25, 80, false},
-                                           std::tuple{43, 132, true}, std::tuple{43, 132, false},
-                                           std::tuple{20, 60, true}, std::tuple{20, 60, false},
-                                           std::tuple{24, 80, true}, std::tuple{25, 79, true}));
+std::vector<std::tuple<int, int, bool, bool>> terminals(bool full_erase) {
+    const std::tuple<int, int, bool> sizes[] = {
+        {25, 80, true}, {25, 80, false}, {43, 132, true}, {43, 132, false}, {20, 60, true}, {20, 60, false},
+        {24, 80, true}, {25, 79, true},  {1, 1, true},    {2, 10, true},    {12, 100, true}, {30, 40, false}};
+    std::vector<std::tuple<int, int, bool, bool>> all;
+    for (auto [rows, columns, utf8] : sizes) {
+        all.emplace_back(rows, columns, utf8, full_erase);
+    }
+    return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, RendererOnTerminal, ::testing::ValuesIn(terminals(true)));
+INSTANTIATE_TEST_SUITE_P(WithoutBackColourErase, RendererOnTerminal, ::testing::ValuesIn(terminals(false)));
 
 TEST(Renderer, LinuxConsoleShowsBrightForegroundsAsBold) {
     Terminal t(25, 80, true, true);
@@ -382,8 +478,7 @@ TEST(Renderer, ResizeRepaintsEverythingAtTheNewSize) {
     SampleFrame s = testing_support::title_screen_frame();
     t.show(s);
     for (auto [rows, columns] : {std::pair{20, 60}, std::pair{43, 132}, std::pair{25, 80}}) {
-        t.emulator.resize(rows, columns);
-        t.renderer.resize(rows, columns);
+        t.resize(rows, columns);
         std::string bytes = t.show(s);
         EXPECT_NE(bytes.find("\x1b[2J"), std::string::npos);
         EXPECT_TRUE(shows(t, s)) << rows << "x" << columns;
@@ -451,7 +546,8 @@ TEST(Renderer, RestoreGivesTheTerminalBackBelowTheLastScreen) {
         EXPECT_EQ(cursor.column, 1);
         EXPECT_EQ(t.emulator.lines_scrolled_off(), c.scrolled);
         // The last screen is still there (one row higher when the prompt line scrolled in).
-        EXPECT_EQ(t.emulator.row_text_trimmed(19 - c.scrolled), std::string(26, ' ') + "Selection is");
+        int selection_row = t.view.terminal_cell(19, 1).value().first;
+        EXPECT_EQ(t.emulator.row_text_trimmed(selection_row - c.scrolled), std::string(26, ' ') + "Selection is");
         // The prompt's line has the default colours.
         EXPECT_EQ(t.emulator.cell(cursor.row, 1).background, -1);
     }
@@ -465,6 +561,214 @@ TEST(Renderer, RestoreLeavesTheCursorShapeAloneWhenItWasNeverChanged) {
     EXPECT_EQ(t.renderer.restore_sequence().find(" q"), std::string::npos);
     platform::TerminalRenderer untouched;
     EXPECT_EQ(untouched.restore_sequence(), "") << "nothing drawn, nothing to give back";
+}
+
+// Smaller terminals: which rows and columns they show as the cursor moves.
+
+// Every cell tells where it is: its character the row (A to Y), its
+// attribute the column.
+SampleFrame where_am_i_frame() {
+    SampleFrame s;
+    for (int row = 1; row <= platform::screen_rows; ++row) {
+        for (int column = 1; column <= platform::screen_columns; ++column) {
+            s.put(row, column, static_cast<std::uint8_t>('A' + row - 1), static_cast<std::uint8_t>(column));
+        }
+    }
+    return s;
+}
+
+TEST(SmallerTerminal, TheWindowsFollowTheCursorAsLittleAsTheyMust) {
+    struct Step {
+        int cursor_row;
+        int cursor_column;
+        int top;   // model row on terminal row 1
+        int left;  // model column on terminal column 1
+    };
+    struct Case {
+        int rows;
+        int columns;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        // 80x24: rows 2 to 25; row 1 only when the cursor goes there.
+        {24, 80, {{25, 55, 2, 1}, {19, 41, 2, 1}, {2, 1, 2, 1}, {1, 1, 1, 1}, {23, 1, 1, 1}, {24, 1, 2, 1}, {25, 81, 2, 1}}},
+        {20, 60,
+         {{25, 55, 6, 1}, {10, 70, 6, 11}, {3, 81, 3, 21}, {21, 30, 3, 21}, {22, 20, 4, 20}, {25, 1, 4, 1}, {1, 61, 1, 2}}},
+        // A single row shows the cursor's row, row 25 at first.
+        {1, 80, {{19, 41, 19, 1}, {25, 1, 25, 1}, {1, 1, 1, 1}}},
+        // Two rows: one row of the window above row 25.
+        {2, 10, {{25, 55, 24, 46}, {3, 5, 3, 5}, {25, 1, 3, 1}}},
+    };
+    for (const Case& c : cases) {
+        Terminal t(c.rows, c.columns);
+        SampleFrame s = where_am_i_frame();
+        s.cursor_shape = CursorShape::underline;
+        for (const Step& step : c.steps) {
+            s.cursor_row = step.cursor_row;
+            s.cursor_column = step.cursor_column;
+            t.show(s);
+            std::string where = std::to_string(c.rows) + "x" + std::to_string(c.columns) + " cursor " +
+                                std::to_string(step.cursor_row) + "," + std::to_string(step.cursor_column);
+            ASSERT_TRUE(shows(t, s)) << where;
+            testing_support::ScreenCell first = t.emulator.cell(1, 1);
+            EXPECT_EQ(first.character, static_cast<char32_t>('A' + step.top - 1)) << where;
+            EXPECT_EQ(testing_support::pc_colours(first), testing_support::pc_colours(step.left)) << where;
+            if (c.rows > 1) {
+                EXPECT_EQ(t.emulator.cell(c.rows, 1).character, U'Y') << where << ": row 25 at the bottom";
+            }
+            EXPECT_TRUE(t.emulator.cursor().visible) << where;
+        }
+    }
+}
+
+TEST(SmallerTerminal, AHiddenCursorStillMovesTheWindow) {
+    Terminal t(24, 80);
+    SampleFrame s = where_am_i_frame();
+    s.cursor_row = 1;
+    s.cursor_column = 1;
+    t.show(s);
+    EXPECT_EQ(t.emulator.cell(1, 1).character, U'A');
+    EXPECT_FALSE(t.emulator.cursor().visible);
+    EXPECT_TRUE(shows(t, s));
+}
+
+TEST(SmallerTerminal, AMovingWindowCostsNoMoreThanAFreshPaint) {
+    for (bool full_erase : {true, false}) {
+        Terminal t(20, 60, true, false, full_erase);
+        SampleFrame s = testing_support::main_menu_frame();
+        t.show(s);
+        s.cursor_row = 2;
+        std::string moved = t.show(s);
+        EXPECT_TRUE(shows(t, s));
+        platform::TerminalRenderer fresh(Terminal::options(20, 60, true, false, full_erase));
+        EXPECT_LE(moved.size(), fresh.render(s.frame()).size()) << "back-colour erase " << full_erase;
+    }
+}
+
+TEST(SmallerTerminal, AResizeToFewerRowsShowsRow25AndTheCursor) {
+    Terminal t(25, 80);
+    SampleFrame s = testing_support::main_menu_frame();
+    t.show(s);
+    t.resize(24, 80);
+    s.put(19, 41, '3', 0x1F);
+    s.cursor_column = 42;
+    t.show(s);
+    EXPECT_TRUE(shows(t, s));
+    EXPECT_EQ(t.emulator.cursor().row, 18);
+    EXPECT_EQ(t.emulator.cursor().column, 42);
+}
+
+// Terminals without back-colour erase or ECH.
+
+TEST(NoBackColourErase, TheTestTerminalFillsErasedCellsWithTheDefaultColours) {
+    TerminalEmulator e(5, 10);
+    e.set_back_colour_erase(false);
+    e.feed("\x1b[0;33;44m\x1b[2J\x1b[Hx\x1b[K\x1b[2;1Hyyyy\x1b[2;2H\x1b[2X");
+    auto expect_colours = [&](std::pair<int, int> at, int foreground, int background) {
+        EXPECT_EQ(e.cell(at.first, at.second).foreground, foreground) << at.first << "," << at.second;
+        EXPECT_EQ(e.cell(at.first, at.second).background, background) << at.first << "," << at.second;
+    };
+    for (auto at : {std::pair{1, 2}, std::pair{2, 2}, std::pair{2, 3}, std::pair{3, 1}, std::pair{5, 10}}) {
+        expect_colours(at, -1, -1);
+    }
+    // Written cells keep the pen's colours, and the pen outlives the erases.
+    for (auto at : {std::pair{1, 1}, std::pair{2, 1}, std::pair{2, 4}}) {
+        expect_colours(at, 3, 4);
+    }
+    // A line feed at the bottom scrolls in a line in the default colours.
+    e.feed("\x1b[5;1Hw\n");
+    expect_colours({4, 1}, 3, 4);
+    expect_colours({5, 1}, -1, -1);
+    e.feed("z");  // a line feed keeps the column
+    expect_colours({5, 2}, 3, 4);
+    // An erase split over feeds is still one.
+    e.feed("\x1b[1");
+    e.feed(";1H\x1b[");
+    e.feed("J");
+    expect_colours({1, 1}, -1, -1);
+}
+
+TEST(NoBackColourErase, WithoutEchAloneTheRendererStillErasesLinesButSendsNoEch) {
+    platform::TerminalOptions options;
+    options.erase_characters = false;
+    platform::TerminalRenderer renderer(options);
+    TerminalEmulator e(25, 80);
+    std::mt19937 random(31);
+    SampleFrame s = testing_support::title_screen_frame();
+    std::string output = renderer.render(s.frame());
+    e.feed(output);
+    for (int step = 0; step < 1500; ++step) {
+        change_at_random(s, random);
+        std::string bytes = renderer.render(s.frame());
+        e.feed(bytes);
+        output += bytes;
+        ASSERT_TRUE(testing_support::shows_cells(e, s.cells)) << "after step " << step;
+    }
+    bool line_erased = false;
+    for (const ControlSequence& sequence : control_sequences(output)) {
+        EXPECT_NE(sequence.final, 'X');
+        line_erased = line_erased || sequence.final == 'K';
+    }
+    EXPECT_TRUE(line_erased);
+}
+
+TEST(NoBackColourErase, TheFirstPaintClearsInTheDefaultColoursAndWritesEveryCell) {
+    Terminal t(43, 132, true, false, false);
+    SampleFrame menu = testing_support::main_menu_frame();
+    std::string first = t.show(menu);
+    EXPECT_NE(first.find("\x1b[0m\x1b[H\x1b[2J"), std::string::npos);
+    EXPECT_TRUE(shows(t, menu));
+    EXPECT_EQ(t.emulator.cell(30, 100).background, -1) << "outside the model: the default colours";
+    EXPECT_TRUE(erases_only_in_default_colours(first, false));
+}
+
+// Backspace and the cursor.
+
+TEST(Renderer, BackspaceAtTheEndOfALineSendsAtMostSevenBytes) {
+    for (bool full_erase : {true, false}) {
+        Terminal t(25, 80, true, false, full_erase);
+        SampleFrame s = testing_support::main_menu_frame();
+        s.text(19, 41, "12345", 0x1F);
+        s.cursor_column = 46;
+        t.show(s);
+        for (int i = 0; i < 5; ++i) {
+            --s.cursor_column;
+            s.put(19, s.cursor_column, ' ', 0x1F);
+            std::string bytes = t.show(s);
+            EXPECT_LE(bytes.size(), 7u) << ::testing::PrintToString(bytes);
+            EXPECT_EQ(bytes.find("\x1b[?25"), std::string::npos) << "nothing to hide";
+            ASSERT_TRUE(shows(t, s));
+        }
+    }
+}
+
+TEST(Renderer, TheCursorIsHiddenWhileTextIsWrittenAwayFromIt) {
+    struct Case {
+        const char* what;
+        int changed_from;  // columns of row 19 that change
+        int changed_to;
+        int cursor_column_after;
+    };
+    const Case cases[] = {
+        {"delete in the middle", 45, 47, 45},
+        {"backspace in the middle", 44, 47, 44},
+        {"a cell two columns back", 43, 43, 45},
+        {"a jump of two columns", 44, 44, 43},
+    };
+    for (const Case& c : cases) {
+        Terminal t(25, 80);
+        SampleFrame s = testing_support::main_menu_frame();
+        s.text(19, 41, "123456", 0x1F);
+        s.cursor_column = 45;
+        t.show(s);
+        for (int column = c.changed_from; column <= c.changed_to; ++column) {
+            s.put(19, column, 'x', 0x1F);
+        }
+        s.cursor_column = c.cursor_column_after;
+        std::string bytes = t.show(s);
+        EXPECT_EQ(bytes.find("\x1b[?25l"), 0u) << c.what << ": " << ::testing::PrintToString(bytes);
+        EXPECT_TRUE(shows(t, s)) << c.what;
+    }
 }
 
 TEST(Renderer, FirstPaintsStayWithinTheirByteBudgets) {

@@ -673,7 +673,7 @@ TEST(Beep, RingsOncePerCallAndChangesNoCell) {
     EXPECT_EQ(fakes.display.bells, 3);
     EXPECT_TRUE(console::text_screen().cells == before);
     expect_cursor(4, 11);
-    EXPECT_TRUE(fakes.output.bytes.empty());
+    EXPECT_TRUE(fakes.output_bytes().empty());
 }
 
 TEST(Beep, BringsTheDisplayUpToDateFirst) {
@@ -765,8 +765,6 @@ TEST(OpenScreen, StartState) {
     EXPECT_EQ(s.foreground, 7);
     EXPECT_EQ(s.background, 0);
     EXPECT_EQ(s.attribute, 7);
-    EXPECT_EQ(s.region_top, 1);
-    EXPECT_EQ(s.region_bottom, 24);
     EXPECT_FALSE(s.key_line_shown);
     EXPECT_FALSE(s.redirected);
     EXPECT_EQ(s.stream_column, 1);
@@ -792,7 +790,7 @@ TEST_P(Redirected, PrintTextWritesBytes) {
     console::clear_screen();
     const platform::CellGrid before = console::text_screen().cells;
     console::print_text(c.text);
-    EXPECT_EQ(fakes.output.bytes, c.bytes);
+    EXPECT_EQ(fakes.output_bytes(), c.bytes);
     EXPECT_EQ(console::text_screen().stream_column, c.stream_column);
     EXPECT_TRUE(console::text_screen().cells == before);
     expect_cursor(1, 1);
@@ -846,7 +844,7 @@ TEST(Redirected, LongTextsKeepEveryByteAndTheColumn) {
             }
             ConsoleFakes fakes(true, false);
             console::print_text(text);
-            EXPECT_EQ(fakes.output.bytes, expected) << "code " << special << " at " << position;
+            EXPECT_EQ(fakes.output_bytes(), expected) << "code " << special << " at " << position;
             EXPECT_EQ(console::text_screen().stream_column, reference_stream_column(text))
                 << "code " << special << " at " << position;
         }
@@ -861,7 +859,7 @@ TEST(Redirected, ItemRuleUsesTheStreamColumn) {
     console::print_text(text_of('b', 40));
     console::print_text("c");
     console::print_text("");
-    EXPECT_EQ(fakes.output.bytes, text_of('a', 40) + text_of('b', 40) + "\r\nc");
+    EXPECT_EQ(fakes.output_bytes(), text_of('a', 40) + text_of('b', 40) + "\r\nc");
     EXPECT_EQ(console::text_screen().stream_column, 2);
     expect_cursor(1, 70);
 }
@@ -870,7 +868,7 @@ TEST(Redirected, LongLineForcesTheNextItemOntoANewLine) {
     ConsoleFakes fakes(true, false);
     console::print_text(text_of('a', 300));
     console::print_text("b");
-    EXPECT_EQ(fakes.output.bytes, text_of('a', 300) + "\r\nb");
+    EXPECT_EQ(fakes.output_bytes(), text_of('a', 300) + "\r\nb");
 }
 
 TEST(Redirected, PrintLineAndNewLine) {
@@ -878,7 +876,7 @@ TEST(Redirected, PrintLineAndNewLine) {
     console::print_line("one");
     console::new_line();
     console::print_line("two");
-    EXPECT_EQ(fakes.output.bytes, "one\r\n\r\ntwo\r\n");
+    EXPECT_EQ(fakes.output_bytes(), "one\r\n\r\ntwo\r\n");
     EXPECT_EQ(console::text_screen().stream_column, 1);
 }
 
@@ -887,7 +885,7 @@ TEST(Redirected, ScreenOperationsWriteNothing) {
     console::set_colour(1, 3);
     console::clear_screen();
     console::locate(5, 5);
-    EXPECT_TRUE(fakes.output.bytes.empty());
+    EXPECT_TRUE(fakes.output_bytes().empty());
     EXPECT_EQ(cell_at(25, 80), (console::Cell{' ', 0x31}));
     expect_cursor(5, 5);
 }
@@ -896,7 +894,7 @@ TEST(Redirected, BeepIsByte7InTheStream) {
     ConsoleFakes fakes(true, false);
     console::print_text("ab");
     console::beep();
-    EXPECT_EQ(fakes.output.bytes, bytes({'a', 'b', 7}));
+    EXPECT_EQ(fakes.output_bytes(), bytes({'a', 'b', 7}));
     EXPECT_EQ(fakes.display.bells, 0);
 }
 
@@ -914,7 +912,7 @@ TEST(Redirected, EchoOnTheScreenStillReachesTheCells) {
     expect_cursor(4, 1);
     console::new_line_on_screen();
     expect_cursor(5, 1);
-    EXPECT_TRUE(fakes.output.bytes.empty());
+    EXPECT_TRUE(fakes.output_bytes().empty());
 }
 
 TEST(Redirected, FlushFlushesTheStream) {

@@ -1,6 +1,6 @@
-// set_colour and locate called with two whole numbers take their own path;
-// it must act exactly as the optional-argument one: same checks, same state,
-// same error at the same address.
+// set_colour and locate called with two whole numbers act exactly as with
+// two given optional values: same checks, same state, same error at the same
+// address.
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-// Numbers whose digits and power of ten are both exact Doubles are worked
-// out with one multiplication or division instead of through a text; at and
-// around the edges of that case the result must be what strtod gives.
+// Numbers whose digits and power of ten are both exact Doubles, and those
+// just past that range: the result must be what strtod gives, correctly
+// rounded, at and around every edge.
 
 #include <gtest/gtest.h>
 

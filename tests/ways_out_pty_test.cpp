@@ -39,9 +39,15 @@ protected:
         ASSERT_TRUE(run_->start(&why)) << why;
         ASSERT_TRUE(run_->wait_for_text(title_text)) << run_->screen_dump();
     }
+    // Where a model row shows: a smaller terminal shows rows 1 to 24
+    // through a window, which these screens leave where it starts.
+    int shown_row(int row) const {
+        const testing_support::ExpectedView view(run_->screen().rows(), run_->screen().columns());
+        return view.terminal_cell(row, 1).value().first;
+    }
     void to_menu() {
         run_->send(keys::enter);
-        ASSERT_TRUE(run_->wait_for_row(19, "Selection is")) << run_->screen_dump();
+        ASSERT_TRUE(run_->wait_for_row(shown_row(19), "Selection is")) << run_->screen_dump();
     }
     // Choice 2 up to its first field, the reactance.
     void to_reactance_field() {
@@ -195,9 +201,9 @@ TEST_P(WaysOutOnSize, ACalculationWorksAndChoiceFiveEnds) {
     start(options);
     to_menu();
     run_->send("2\r159\r1000\r");
-    ASSERT_TRUE(run_->wait_for_row(13, "Capacitance=  1 uf")) << run_->screen_dump();
+    ASSERT_TRUE(run_->wait_for_row(shown_row(13), "Capacitance=  1 uf")) << run_->screen_dump();
     run_->send("\r");
-    ASSERT_TRUE(run_->wait_for_row(19, "Selection is")) << run_->screen_dump();
+    ASSERT_TRUE(run_->wait_for_row(shown_row(19), "Selection is")) << run_->screen_dump();
     run_->send("5\r");
     EXPECT_EQ(wait_exit(), testing_support::exited_with(0));
     expect_terminal_given_back(*run_);

@@ -1,7 +1,9 @@
 // The key decoder fed arbitrary bytes in arbitrary pieces at arbitrary
 // times: every key it yields is one the interface allows, key_ready agrees
-// with next_key, nothing stays held once the timeout has passed, and text
-// of plain ASCII characters comes out one key per byte.
+// with next_key, nothing waits for a flush once the timeout has passed, a
+// cursor-style answer gives only styles DECSCUSR has, and text of plain
+// ASCII characters comes out one key per byte (a line feed as Enter, none
+// after a carriage return).
 
 #include <algorithm>
 #include <cstddef>
@@ -78,6 +80,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     now += platform::escape_timeout + platform::DecoderTime{1};
     drain(decoder, now, out);
     fuzzing::require(!decoder.flush_time().has_value(), "bytes still held after the timeout");
+    if (const std::optional<int> style = decoder.take_cursor_style()) {
+        fuzzing::require(*style >= 0 && *style <= 6, "a cursor style DECSCUSR does not have");
+    }
 
     bool all_plain = true;
     for (char c : fed) {
@@ -85,10 +90,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (all_plain) {
         std::string expected;
+        char previous = 0;
         for (char c : fed) {
-            expected.push_back(static_cast<char>(plain_key(static_cast<std::uint8_t>(c)).code));
+            if (c == '\n' && previous == '\r') {
+                previous = c;
+                continue;
+            }
+            previous = c;
+            expected.push_back(c == '\n' ? '\r' : static_cast<char>(plain_key(static_cast<std::uint8_t>(c)).code));
         }
-        fuzzing::require(out.count == fed.size() && out.keys_as_codes == expected,
+        fuzzing::require(out.count == expected.size() && out.keys_as_codes == expected,
                          "plain ASCII does not come out one key per byte");
     }
     decoder.clear();

@@ -1,7 +1,8 @@
 // The terminal renderer against a real terminal emulator: arbitrary frames,
-// cursor moves and shapes, and resizes, in UTF-8 and ASCII and as the Linux
-// console. After every render the emulator must show exactly the model's
-// cells, colours and cursor, and nothing may have scrolled.
+// cursor moves and shapes, and resizes, in UTF-8 and ASCII, as the Linux
+// console, and on terminals without back-colour erase and ECH. After every
+// render the emulator must show exactly the model's cells, colours and
+// cursor as a terminal of its size shows them, and nothing may have scrolled.
 
 #include <algorithm>
 #include <cstddef>
@@ -21,7 +22,7 @@ struct Size {
     int columns;
 };
 
-constexpr Size sizes[] = {{25, 80}, {24, 80}, {20, 60}, {43, 132}, {26, 81}, {1, 1}};
+constexpr Size sizes[] = {{25, 80}, {24, 80}, {20, 60}, {43, 132}, {26, 81}, {1, 1}, {2, 10}, {12, 40}};
 constexpr std::size_t size_count = sizeof sizes / sizeof sizes[0];
 
 char32_t expected_character(std::uint8_t code, bool utf8) {
@@ -34,35 +35,48 @@ char32_t expected_character(std::uint8_t code, bool utf8) {
 struct Terminal {
     platform::TerminalRenderer renderer;
     testing_support::TerminalEmulator emulator;
+    testing_support::ExpectedView view;
     bool utf8;
     bool linux_console;
 
-    Terminal(Size size, bool utf8_glyphs, bool linux)
-        : renderer(options(size, utf8_glyphs, linux)),
+    Terminal(Size size, bool utf8_glyphs, bool linux, bool full_erase)
+        : renderer(options(size, utf8_glyphs, linux, full_erase)),
           emulator(size.rows, size.columns, utf8_glyphs),
+          view(size.rows, size.columns),
           utf8(utf8_glyphs),
           linux_console(linux) {
         emulator.set_bold_is_bright(linux);
+        emulator.set_back_colour_erase(full_erase);
     }
 
-    static platform::TerminalOptions options(Size size, bool utf8, bool linux) {
+    static platform::TerminalOptions options(Size size, bool utf8, bool linux, bool full_erase) {
         platform::TerminalOptions o;
         o.rows = size.rows;
         o.columns = size.columns;
         o.utf8 = utf8;
         o.linux_console = linux;
+        o.back_colour_erase = full_erase;
+        o.erase_characters = full_erase;
         return o;
+    }
+
+    void show(const platform::Frame& frame) {
+        view.follow(frame.cursor_row, frame.cursor_column);
+        emulator.feed(renderer.render(frame));
     }
 };
 
 void check_shows(const Terminal& t, const platform::Frame& frame, int scrolled_before) {
     const testing_support::TerminalEmulator& e = t.emulator;
-    const int rows = std::min(e.rows(), platform::screen_rows);
-    const int columns = std::min(e.columns(), platform::screen_columns);
-    for (int row = 1; row <= rows; ++row) {
-        for (int column = 1; column <= columns; ++column) {
+    for (int row = 1; row <= e.rows(); ++row) {
+        for (int column = 1; column <= e.columns(); ++column) {
             const testing_support::ScreenCell cell = e.cell(row, column);
-            const platform::Cell want = (*frame.cells)[platform::cell_index(row, column)];
+            const auto shown = t.view.model_cell(row, column);
+            if (!shown) {
+                fuzzing::require(cell.character == U' ', "the terminal shows something outside the model");
+                continue;
+            }
+            const platform::Cell want = (*frame.cells)[platform::cell_index(shown->first, shown->second)];
             fuzzing::require(cell.character == expected_character(want.character, t.utf8),
                              "the terminal shows another character than the model");
             const auto colours = testing_support::pc_colours(cell);
@@ -77,11 +91,11 @@ void check_shows(const Terminal& t, const platform::Frame& frame, int scrolled_b
     fuzzing::require(e.lines_scrolled_off() == scrolled_before, "the terminal scrolled");
     const testing_support::EmulatorCursor cursor = e.cursor();
     const int want_column = std::min(frame.cursor_column, platform::screen_columns);
-    const bool want_visible = frame.cursor_shape != platform::CursorShape::hidden &&
-                              frame.cursor_row <= e.rows() && want_column <= e.columns();
+    const auto want_at = t.view.terminal_cell(frame.cursor_row, want_column);
+    const bool want_visible = frame.cursor_shape != platform::CursorShape::hidden && want_at.has_value();
     fuzzing::require(cursor.visible == want_visible, "the cursor's visibility differs from the model");
     if (want_visible) {
-        fuzzing::require(cursor.row == frame.cursor_row && cursor.column == want_column,
+        fuzzing::require(cursor.row == want_at->first && cursor.column == want_at->second,
                          "the terminal cursor stands elsewhere than the model's");
         if (!t.linux_console) {  // libvterm knows DECSCUSR only
             const auto want_shape = frame.cursor_shape == platform::CursorShape::underline
@@ -105,7 +119,7 @@ struct Reader {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Reader in{data, size};
     const std::uint8_t setup = in.next();
-    Terminal t(sizes[(setup >> 2) % size_count], (setup & 1) == 0, (setup & 2) != 0);
+    Terminal t(sizes[(setup >> 3) % size_count], (setup & 1) == 0, (setup & 2) != 0, (setup & 4) == 0);
 
     platform::CellGrid cells{};
     platform::Frame frame{&cells, 1, 1, platform::CursorShape::hidden};
@@ -135,6 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 const Size next = sizes[in.next() % size_count];
                 t.renderer.resize(next.rows, next.columns);
                 t.emulator.resize(next.rows, next.columns);
+                t.view = testing_support::ExpectedView(next.rows, next.columns);
                 // An emulator pushes rows off the top when it shrinks; only
                 // scrolling caused by what the renderer sends counts.
                 scrolled = t.emulator.lines_scrolled_off();
@@ -145,14 +160,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                           cells.begin());
                 break;
             default: {
-                t.emulator.feed(t.renderer.render(frame));
+                t.show(frame);
                 ++renders;
                 check_shows(t, frame, scrolled);
                 break;
             }
         }
     }
-    t.emulator.feed(t.renderer.render(frame));
+    t.show(frame);
     check_shows(t, frame, scrolled);
     return 0;
 }

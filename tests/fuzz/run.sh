@@ -12,17 +12,9 @@ repo=$(cd "$here/../.." && pwd)
 build="$repo/build/fuzz"
 
 compiler=$(command -v clang++-14 || command -v clang++ || true)
-fuzzer_runtime=/usr/lib/llvm-14/lib/clang/14.0.6/lib/linux/libclang_rt.fuzzer-x86_64.a
 if [ -z "$compiler" ] || ! ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1; then
-    if [ "$(id -u)" -eq 0 ]; then
-        export DEBIAN_FRONTEND=noninteractive
-        apt-get update -qq
-        apt-get install -y -qq clang-14 libclang-rt-14-dev
-        compiler=$(command -v clang++-14)
-    else
-        echo "fuzz: needs clang++ 14 and libclang-rt-14-dev ($fuzzer_runtime)" >&2
-        exit 1
-    fi
+    bash "$repo/scripts/install-test-deps.sh" clang-14 libclang-rt-14-dev
+    compiler=$(command -v clang++-14)
 fi
 
 cmake -S "$here" -B "$build" -DCMAKE_CXX_COMPILER="$compiler" >/dev/null

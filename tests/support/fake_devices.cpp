@@ -16,13 +16,38 @@ void MemoryDisplay::bell() { ++bells; }
 
 bool ScriptedKeyboard::key_waiting() { return !slow_typist && !keys.empty(); }
 
+void ScriptedKeyboard::look_at_screen() {
+    const platform::CellGrid& cells = console::text_screen().cells;
+    if (seen_cells && *seen_cells != cells) {
+        ++screen_changes;
+    }
+    seen_cells = cells;
+}
+
 std::optional<platform::Key> ScriptedKeyboard::read_key() {
+    if (watching_screen) {
+        look_at_screen();
+    }
     if (keys.empty()) {
         return std::nullopt;
     }
     platform::Key key = keys.front();
     keys.pop_front();
     return key;
+}
+
+// Key by key, so that a watch of the screen sees what it sees at reads.
+std::size_t ScriptedKeyboard::read_characters(std::uint8_t* codes, std::size_t most) {
+    std::size_t count = 0;
+    while (count < most && key_waiting() && keys.front().name == platform::KeyName::character &&
+           keys.front().code >= 32) {
+        if (watching_screen) {
+            look_at_screen();
+        }
+        codes[count++] = keys.front().code;
+        keys.pop_front();
+    }
+    return count;
 }
 
 void ScriptedKeyboard::discard_waiting() {
@@ -60,6 +85,11 @@ ConsoleFakes::ConsoleFakes(bool stdin_is_console, bool stdout_is_console) {
     devices.stdout_is_console = stdout_is_console;
     devices.key_pause_delay = std::chrono::milliseconds{0};
     console::open_screen(devices);
+}
+
+const std::string& ConsoleFakes::output_bytes() const {
+    console::hand_on_output();
+    return output.bytes;
 }
 
 std::string row_text(int row) {

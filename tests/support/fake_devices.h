@@ -3,6 +3,7 @@
 // it was shown, a keyboard that plays a script of keys, and a byte stream.
 
 #include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -29,14 +30,24 @@ struct ScriptedKeyboard : platform::Keyboard {
     // as from a slow typist, instead of as one pasted group.
     bool slow_typist = false;
     int discards = 0;
+    // While watching, the reads of a key at which the cells had changed
+    // since the read before: each group of characters put into a shown line
+    // is one change. look_at_screen takes the last look, after the reads.
+    bool watching_screen = false;
+    int screen_changes = 0;
+    void look_at_screen();
 
     bool key_waiting() override;
     std::optional<platform::Key> read_key() override;
     void discard_waiting() override;
+    std::size_t read_characters(std::uint8_t* codes, std::size_t most) override;
 
     // Each byte is one character key; '\r' is Enter.
     void type(std::string_view text);
     void press(platform::KeyName name, std::uint8_t code = 0);
+
+private:
+    std::optional<platform::CellGrid> seen_cells;
 };
 
 struct MemoryStream : platform::Stream {
@@ -68,6 +79,10 @@ struct ConsoleFakes {
     EndingProcess process;
 
     explicit ConsoleFakes(bool stdin_is_console = true, bool stdout_is_console = true);
+
+    // What reached the output stream, with what the console still holds
+    // handed on first.
+    const std::string& output_bytes() const;
 };
 
 // The characters of one row of the model, columns 1 to 80, as bytes.

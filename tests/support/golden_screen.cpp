@@ -66,19 +66,6 @@ std::string describe(std::uint8_t attribute) {
     return text;
 }
 
-void append_utf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-}
-
 std::string two_digits(int n) {
     return std::string{static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)};
 }
@@ -204,7 +191,7 @@ std::string render_screen(const ScreenCapture& capture) {
         out += two_digits(row) + "|";
         for (int column = 1; column <= platform::screen_columns; ++column) {
             const std::uint8_t code = capture.cells[platform::cell_index(row, column)].character;
-            append_utf8(out, platform::cp437_unicode[code]);
+            out += platform::utf8_bytes(platform::cp437_unicode[code]).view();
         }
         out += "|\n";
     }

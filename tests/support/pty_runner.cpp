@@ -5,6 +5,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -55,6 +56,45 @@ std::vector<char*> pointers_to(std::vector<std::string>& strings) {
     return pointers;
 }
 
+// In the child, before exec: what the options ask of the program's start.
+void apply_start_conditions(const PtyOptions& options) {
+    for (const auto& [resource, value] : options.limits) {
+        rlimit limit{value, value};
+        setrlimit(static_cast<__rlimit_resource>(resource), &limit);
+    }
+    for (int number : options.ignored_signals) {
+        signal(number, SIG_IGN);
+    }
+}
+
+// The shell's part of a background start: the program in a process group
+// of its own, brought to the foreground when a byte arrives on `go`, and
+// its end passed on as this process's own.
+[[noreturn]] void run_as_background_job(char** argv, char** envp, const PtyOptions& options, int go) {
+    const pid_t program = fork();
+    if (program == 0) {
+        setpgid(0, 0);
+        apply_start_conditions(options);
+        execve(argv[0], argv, envp);
+        _exit(127);
+    }
+    setpgid(program, program);
+    char byte = 0;
+    while (read(go, &byte, 1) < 0 && errno == EINTR) {
+    }
+    signal(SIGTTOU, SIG_IGN);
+    tcsetpgrp(STDIN_FILENO, program);
+    kill(-program, SIGCONT);
+    int status = 0;
+    while (waitpid(program, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFSIGNALED(status)) {
+        signal(WTERMSIG(status), SIG_DFL);
+        raise(WTERMSIG(status));
+    }
+    _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 127);
+}
+
 std::chrono::milliseconds remaining(Clock::time_point deadline) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     return left.count() > 0 ? left : 0ms;
@@ -90,7 +130,7 @@ PtyRunner::~PtyRunner() {
         kill(pid_, SIGKILL);
         reap(true);
     }
-    for (int fd : {master_, slave_, error_pipe_}) {
+    for (int fd : {master_, slave_, error_pipe_, foreground_pipe_}) {
         if (fd >= 0) {
             close(fd);
         }
@@ -148,6 +188,10 @@ bool PtyRunner::start(std::string* why) {
     std::vector<char*> argv = pointers_to(arguments);
     std::vector<char*> envp = pointers_to(environment);
     int error_fd = options_.capture_stderr ? error_pipe[1] : slave_;
+    int go_pipe[2] = {-1, -1};
+    if (options_.background && pipe2(go_pipe, O_CLOEXEC) != 0) {
+        return fail("pipe");
+    }
 
     pid_ = fork();
     if (pid_ < 0) {
@@ -167,8 +211,16 @@ bool PtyRunner::start(std::string* why) {
         sigset_t none;
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);
+        if (options_.background) {
+            run_as_background_job(argv.data(), envp.data(), options_, go_pipe[0]);
+        }
+        apply_start_conditions(options_);
         execve(argv[0], argv.data(), envp.data());
         _exit(127);
+    }
+    if (options_.background) {
+        close(go_pipe[0]);
+        foreground_pipe_ = go_pipe[1];
     }
     if (input_fd != slave_) {
         close(input_fd);
@@ -223,6 +275,18 @@ void PtyRunner::hang_up() {
         master_ = -1;
     }
 }
+
+void PtyRunner::bring_to_foreground() {
+    if (foreground_pipe_ >= 0) {
+        (void)!write(foreground_pipe_, "g", 1);
+        close(foreground_pipe_);
+        foreground_pipe_ = -1;
+    }
+}
+
+void PtyRunner::suspend_output() { tcflow(slave_, TCOOFF); }
+
+void PtyRunner::resume_output() { tcflow(slave_, TCOON); }
 
 void PtyRunner::read_available() {
     char buffer[16384];

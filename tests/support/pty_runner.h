@@ -13,8 +13,9 @@
 //   ASSERT_TRUE(result && result->exited && result->status == 0);
 //   EXPECT_EQ(run.settings_text(), run.settings_text_before());
 
-#include <termios.h>
+#include <sys/resource.h>
 #include <sys/types.h>
+#include <termios.h>
 
 #include <chrono>
 #include <functional>
@@ -22,6 +23,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "support/terminal_emulator.h"
@@ -57,6 +59,14 @@ struct PtyOptions {
     // The terminal's settings at start; by default the kernel's own for a
     // new pseudo-terminal plus IUTF8, as a terminal window has them.
     std::optional<termios> settings;
+    // Resource limits (RLIMIT_AS, RLIMIT_STACK, ...) set for the program.
+    std::vector<std::pair<int, rlim_t>> limits;
+    // Signals the program inherits as ignored, as under nohup or `trap ''`.
+    std::vector<int> ignored_signals;
+    // Started as a shell starts `velmorax &`: in a process group of its own
+    // that is not the terminal's foreground one, until bring_to_foreground.
+    // pid() is then the shell's part, which ends as the program ends.
+    bool background = false;
 };
 
 struct ExitResult {
@@ -115,6 +125,12 @@ public:
     void resize(int rows, int columns);
     // The terminal goes away under the program (its window is closed).
     void hang_up();
+    // As `fg` in the shell, for a run started in the background.
+    void bring_to_foreground();
+    // As Ctrl+S and Ctrl+Q at the terminal: the program's output stops
+    // flowing, and its writes block, until it is resumed.
+    void suspend_output();
+    void resume_output();
 
     // Reads what the program wrote within `timeout` into the emulator;
     // true when anything arrived.
@@ -154,6 +170,7 @@ private:
     int master_ = -1;
     int slave_ = -1;  // kept open to read the settings even after the program ended
     int error_pipe_ = -1;
+    int foreground_pipe_ = -1;  // a byte here: the shell's part runs `fg`
     pid_t pid_ = -1;
     std::optional<ExitResult> result_;
     termios settings_before_{};

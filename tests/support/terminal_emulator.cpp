@@ -2,7 +2,10 @@
 
 #include <vterm.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <string>
+#include <utility>
 
 #include "platform/cp437.h"
 
@@ -25,25 +28,7 @@ int colour_index(const VTermColor& colour, bool foreground) {
 
 }  // namespace
 
-std::string utf8_of(char32_t c) {
-    std::string out;
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-    return out;
-}
+std::string utf8_of(char32_t c) { return std::string(platform::utf8_bytes(c).view()); }
 
 std::optional<PcColours> pc_colours(const ScreenCell& cell) {
     if (cell.reverse || cell.foreground < 0 || cell.foreground > 15 || cell.background < 0 ||
@@ -128,9 +113,111 @@ TerminalEmulator::TerminalEmulator(int rows, int columns, bool utf8) : rows_(row
 TerminalEmulator::~TerminalEmulator() { vterm_free(vterm_); }
 
 void TerminalEmulator::feed(std::string_view bytes) {
-    if (!bytes.empty()) {
+    if (!back_colour_erase_) {
+        feed_without_back_colour_erase(bytes);
+    } else if (!bytes.empty()) {
         vterm_input_write(vterm_, bytes.data(), bytes.size());
     }
+}
+
+void TerminalEmulator::set_back_colour_erase(bool erase_in_colour) { back_colour_erase_ = erase_in_colour; }
+
+namespace {
+
+// CSI finals that erase or move cells and fill the room with blanks: ED,
+// EL, ECH, ICH, DCH, IL, DL, SU, SD.
+bool fills_blanks(char final) { return std::string_view("JKX@PLMST").find(final) != std::string_view::npos; }
+
+// ESC finals that may scroll: IND, NEL, RI.
+bool may_scroll(char final) { return final == 'D' || final == 'E' || final == 'M'; }
+
+void append_colour(std::string& out, const VTermColor& colour, bool foreground) {
+    if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&colour) : VTERM_COLOR_IS_DEFAULT_BG(&colour)) {
+        out += foreground ? "39" : "49";
+    } else if (VTERM_COLOR_IS_INDEXED(&colour)) {
+        out += (foreground ? "38;5;" : "48;5;") + std::to_string(colour.indexed.idx);
+    } else {
+        out += (foreground ? "38;2;" : "48;2;") + std::to_string(colour.rgb.red) + ";" +
+               std::to_string(colour.rgb.green) + ";" + std::to_string(colour.rgb.blue);
+    }
+}
+
+}  // namespace
+
+// libvterm fills with the pen's colours; a terminal without back-colour
+// erase fills with the defaults. Each filling sequence therefore runs with
+// the default colours as the pen, and the pen is put back after it.
+void TerminalEmulator::feed_in_default_colours(std::string_view sequence) {
+    VTermState* state = vterm_obtain_state(vterm_);
+    VTermValue foreground{};
+    VTermValue background{};
+    vterm_state_get_penattr(state, VTERM_ATTR_FOREGROUND, &foreground);
+    vterm_state_get_penattr(state, VTERM_ATTR_BACKGROUND, &background);
+    std::string bytes = "\x1b[39;49m";
+    bytes += sequence;
+    bytes += "\x1b[";
+    append_colour(bytes, foreground.color, true);
+    bytes += ';';
+    append_colour(bytes, background.color, false);
+    bytes += 'm';
+    vterm_input_write(vterm_, bytes.data(), bytes.size());
+}
+
+void TerminalEmulator::feed_without_back_colour_erase(std::string_view bytes) {
+    std::string plain;
+    auto flush = [&]() {
+        if (!plain.empty()) {
+            vterm_input_write(vterm_, plain.data(), plain.size());
+            plain.clear();
+        }
+    };
+    for (char byte : bytes) {
+        switch (scan_) {
+            case Scan::ground:
+                if (byte == '\x1b') {
+                    held_.assign(1, byte);
+                    scan_ = Scan::escape;
+                } else if (byte == '\n' || byte == '\v' || byte == '\f') {
+                    flush();
+                    feed_in_default_colours(std::string_view(&byte, 1));
+                } else {
+                    plain.push_back(byte);
+                }
+                break;
+            case Scan::escape:
+                held_.push_back(byte);
+                if (byte == '[') {
+                    scan_ = Scan::csi;
+                    break;
+                }
+                scan_ = Scan::ground;
+                if (may_scroll(byte)) {
+                    flush();
+                    feed_in_default_colours(held_);
+                } else {
+                    plain += held_;
+                }
+                break;
+            case Scan::csi: {
+                held_.push_back(byte);
+                auto code = static_cast<unsigned char>(byte);
+                if (code < 0x40 || code > 0x7E) {
+                    break;
+                }
+                scan_ = Scan::ground;
+                // Parameters only (no intermediate bytes) before the final.
+                bool plain_csi = held_.find_first_not_of("0123456789;:<=>?", 2) == held_.size() - 1;
+                if (plain_csi && fills_blanks(byte)) {
+                    flush();
+                    feed_in_default_colours(held_);
+                } else {
+                    plain += held_;
+                }
+                break;
+            }
+        }
+    }
+    flush();
 }
 
 void TerminalEmulator::resize(int rows, int columns) {
@@ -244,19 +331,86 @@ std::string hex(std::uint32_t value) {
 
 }  // namespace
 
+ExpectedView::ExpectedView(int rows, int columns)
+    : window_rows_(rows >= platform::screen_rows ? 0 : rows == 1 ? 1 : rows - 1),
+      shown_columns_(std::min(columns, platform::screen_columns)) {
+    if (rows >= platform::screen_rows) {
+        for (int row = 1; row <= platform::screen_rows; ++row) {
+            shown_rows_.push_back(row);
+        }
+        return;
+    }
+    // The window's last row is 24, or 25 in a single row.
+    int last = rows == 1 ? platform::screen_rows : platform::screen_rows - 1;
+    for (int row = last - window_rows_ + 1; row <= last; ++row) {
+        shown_rows_.push_back(row);
+    }
+    if (rows > 1) {
+        shown_rows_.push_back(platform::screen_rows);
+    }
+}
+
+void ExpectedView::follow(int cursor_row, int cursor_column) {
+    if (cursor_row < 1 || cursor_row > platform::screen_rows || cursor_column < 1 ||
+        cursor_column > platform::screen_columns + 1) {
+        return;
+    }
+    int column = std::min(cursor_column, platform::screen_columns);
+    if (column < left_) {
+        left_ = column;
+    } else if (column >= left_ + shown_columns_) {
+        left_ = column - shown_columns_ + 1;
+    }
+    // Row 25 is always shown, but in a single row.
+    bool on_last_row = cursor_row == platform::screen_rows && shown_rows_.size() > 1;
+    if (window_rows_ == 0 || on_last_row) {
+        return;
+    }
+    auto window = shown_rows_.begin();
+    int shift = cursor_row < window[0] ? cursor_row - window[0]
+                : cursor_row > window[window_rows_ - 1] ? cursor_row - window[window_rows_ - 1]
+                                                       : 0;
+    for (int i = 0; i < window_rows_; ++i) {
+        window[i] += shift;
+    }
+}
+
+std::optional<std::pair<int, int>> ExpectedView::model_cell(int row, int column) const {
+    if (row < 1 || row > static_cast<int>(shown_rows_.size()) || column < 1 || column > shown_columns_) {
+        return std::nullopt;
+    }
+    return std::pair{shown_rows_[static_cast<std::size_t>(row - 1)], left_ + column - 1};
+}
+
+std::optional<std::pair<int, int>> ExpectedView::terminal_cell(int model_row, int model_column) const {
+    for (std::size_t i = 0; i < shown_rows_.size(); ++i) {
+        int column = model_column - left_ + 1;
+        if (shown_rows_[i] == model_row && column >= 1 && column <= shown_columns_) {
+            return std::pair{static_cast<int>(i) + 1, column};
+        }
+    }
+    return std::nullopt;
+}
+
 ::testing::AssertionResult shows_cells(const TerminalEmulator& screen, const platform::CellGrid& cells,
                                        bool utf8) {
+    return shows_view(screen, cells, ExpectedView(screen.rows(), screen.columns()), utf8);
+}
+
+::testing::AssertionResult shows_view(const TerminalEmulator& screen, const platform::CellGrid& cells,
+                                      const ExpectedView& view, bool utf8) {
     for (int row = 1; row <= screen.rows(); ++row) {
         for (int column = 1; column <= screen.columns(); ++column) {
             ScreenCell cell = screen.cell(row, column);
-            if (row > platform::screen_rows || column > platform::screen_columns) {
+            std::optional<std::pair<int, int>> shown = view.model_cell(row, column);
+            if (!shown) {
                 if (cell.character != U' ') {
                     return ::testing::AssertionFailure() << "outside the model at " << row << "," << column
                                                          << ": U+" << hex(cell.character);
                 }
                 continue;
             }
-            platform::Cell want = cells[platform::cell_index(row, column)];
+            platform::Cell want = cells[platform::cell_index(shown->first, shown->second)];
             char32_t want_character =
                 !utf8 ? static_cast<char32_t>(platform::cp437_ascii_stand_in(want.character))
                 : want.character == 0 ? U' '

@@ -69,6 +69,12 @@ public:
 
     // The Linux console shows bold foregrounds 0-7 as the bright ones.
     void set_bold_is_bright(bool bright);
+    // Off: the terminal has no back-colour erase (GNU screen by default):
+    // erased, inserted and scrolled-in cells take the default colours
+    // instead of the current background. Not modelled: the scroll after
+    // writing the last column of the bottom row with auto-wrap on, and
+    // 8-bit C1 controls.
+    void set_back_colour_erase(bool erase_in_colour);
 
     int rows() const { return rows_; }
     int columns() const { return columns_; }
@@ -92,6 +98,11 @@ public:
 
 private:
     friend struct EmulatorCallbacks;
+    enum class Scan { ground, escape, csi };
+
+    void feed_without_back_colour_erase(std::string_view bytes);
+    void feed_in_default_colours(std::string_view sequence);
+
     VTerm* vterm_ = nullptr;
     VTermScreen* screen_ = nullptr;
     int rows_;
@@ -99,7 +110,35 @@ private:
     int bells_ = 0;
     int lines_scrolled_off_ = 0;
     bool alternate_screen_used_ = false;
+    bool back_colour_erase_ = true;
+    Scan scan_ = Scan::ground;
+    std::string held_;  // an escape sequence not yet complete
     EmulatorCursor cursor_state_;
+};
+
+// Which part of the 80x25 model a terminal of some size shows, worked out
+// independently of the renderer to check it. At least 25 rows and 80
+// columns show the model at the top left. Fewer rows: the last row shows
+// row 25 and the rows above a window on rows 1 to 24 (one row: a window on
+// all 25). Fewer columns: a window on columns 1 to 80. The windows start
+// lowest and leftmost, and move as little as keeps the cursor in view.
+class ExpectedView {
+public:
+    ExpectedView(int rows, int columns);
+
+    // The cursor of the next frame (hidden or not; column 81 counts as 80).
+    void follow(int cursor_row, int cursor_column);
+
+    // The model cell that a terminal cell shows; empty for none.
+    std::optional<std::pair<int, int>> model_cell(int row, int column) const;
+    // The terminal cell that shows a model cell; empty when it is not shown.
+    std::optional<std::pair<int, int>> terminal_cell(int model_row, int model_column) const;
+
+private:
+    std::vector<int> shown_rows_;  // the model row on each terminal row
+    int window_rows_;              // how many of them move with the cursor
+    int shown_columns_;
+    int left_ = 1;
 };
 
 // The last setting of each DEC private mode (CSI ? n h / l) in a byte
@@ -107,8 +146,11 @@ private:
 std::map<int, bool> private_modes(std::string_view bytes);
 
 // Whether the emulator shows exactly these model cells (character as code
-// page 437 in UTF-8 or as its ASCII stand-in, colours, blink) in its top-left
-// part, and blanks outside the model; the first difference otherwise.
+// page 437 in UTF-8 or as its ASCII stand-in, colours, blink) as `view`
+// places them, and blanks outside the model; the first difference otherwise.
+::testing::AssertionResult shows_view(const TerminalEmulator& screen, const platform::CellGrid& cells,
+                                      const ExpectedView& view, bool utf8 = true);
+// The same with the windows of a smaller terminal where they start.
 ::testing::AssertionResult shows_cells(const TerminalEmulator& screen, const platform::CellGrid& cells,
                                        bool utf8 = true);
 

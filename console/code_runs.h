@@ -1,0 +1,55 @@
+#pragma once
+// Splitting a text at the codes a 256-entry table marks: the console's one
+// loop over the codes it writes.
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace console {
+
+template <typename Action>
+struct CodeEntry {
+    std::uint8_t code;
+    Action action;
+};
+
+// The table for the codes listed; every other code stays at Action{}.
+template <typename Action, std::size_t count>
+constexpr std::array<Action, 256> make_code_table(const std::array<CodeEntry<Action>, count>& entries) {
+    std::array<Action, 256> table{};
+    for (const CodeEntry<Action>& entry : entries) {
+        table[entry.code] = entry.action;
+    }
+    return table;
+}
+
+// The tables mark only codes below 32 (checked where each is made).
+inline constexpr std::uint8_t first_unmarked_code = 32;
+
+template <typename Action>
+constexpr bool marks_only_control_codes(const std::array<Action, 256>& table) {
+    return std::all_of(table.begin() + first_unmarked_code, table.end(),
+                       [](Action action) { return action == Action{}; });
+}
+
+// on_run for each stretch of codes the table leaves at Action{} (possibly
+// empty), on_code for each code it marks otherwise, in order.
+template <typename Action, typename OnRun, typename OnCode>
+void for_each_run(std::string_view text, const std::array<Action, 256>& table, OnRun on_run, OnCode on_code) {
+    const auto marked = [&table](char code) { return table[static_cast<std::uint8_t>(code)] != Action{}; };
+    std::string_view::const_iterator start = text.begin();
+    for (;;) {
+        const std::string_view::const_iterator end = std::find_if(start, text.end(), marked);
+        on_run(std::string_view(start, end));
+        if (end == text.end()) {
+            return;
+        }
+        on_code(table[static_cast<std::uint8_t>(*end)], static_cast<std::uint8_t>(*end));
+        start = end + 1;
+    }
+}
+
+}  // namespace console

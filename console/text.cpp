@@ -1,0 +1,61 @@
+#include "console/text.h"
+
+#include <algorithm>
+#include <cstddef>
+
+#include "console/fatal_errors.h"
+
+namespace console {
+
+namespace {
+
+// The longest text a helper builds; beyond it the text store is full.
+constexpr long longest_text = 32767;
+
+void check_count(long n) {
+    if (n < 0) {
+        raise_error(ErrorSite::negative_count);
+    }
+}
+
+bool is_leading_blank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+
+char upper_of(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+char lower_of(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+}  // namespace
+
+std::string left_text(std::string_view text, long n) {
+    check_count(n);
+    return std::string(text.substr(0, static_cast<std::size_t>(n)));
+}
+
+std::string upper_text(std::string_view text) {
+    std::string result(text);
+    std::transform(result.begin(), result.end(), result.begin(), upper_of);
+    return result;
+}
+
+std::string lower_text(std::string_view text) {
+    std::string result(text);
+    std::transform(result.begin(), result.end(), result.begin(), lower_of);
+    return result;
+}
+
+bool texts_equal(std::string_view a, std::string_view b) { return a == b; }
+
+std::string_view without_leading_blanks(std::string_view text) {
+    const std::string_view::const_iterator start = std::find_if_not(text.begin(), text.end(), is_leading_blank);
+    return {start, text.end()};
+}
+
+std::string repeat_char(long n, int code) {
+    check_count(n);
+    if (n > longest_text) {
+        raise_error(ErrorSite::text_too_long);
+    }
+    return std::string(static_cast<std::size_t>(n), static_cast<char>(code & 0xFF));
+}
+
+}  // namespace console

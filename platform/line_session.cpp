@@ -1,0 +1,72 @@
+#include "platform/line_session.h"
+
+#include <unistd.h>
+
+#include "platform/cp437.h"
+#include "platform/fd_keyboard.h"
+#include "platform/fd_stream.h"
+#include "platform/terminal_capabilities.h"
+
+namespace platform {
+
+namespace {
+
+bool passes_as_control(std::uint8_t code) {
+    return code == 7 || code == 8 || code == 9 || code == 10 || code == 13;
+}
+
+class LineSession final : public Session {
+public:
+    LineSession(StreamKinds kinds, bool transcode, bool utf8, FdStream::FailureHandler on_failure)
+        : kinds_(kinds), file_output_(STDOUT_FILENO), terminal_output_(file_output_, utf8),
+          keyboard_(make_stream_keyboard(STDIN_FILENO)), transcode_(transcode) {
+        file_output_.set_failure_handler(on_failure);
+    }
+
+    StreamKinds stream_kinds() const override { return kinds_; }
+    Display* display() override { return nullptr; }
+    Keyboard& keyboard() override { return *keyboard_; }
+    Stream& output() override {
+        if (transcode_) {
+            return terminal_output_;
+        }
+        return file_output_;
+    }
+    void restore() override { file_output_.flush(); }
+
+private:
+    StreamKinds kinds_;
+    FdStream file_output_;
+    Cp437TerminalStream terminal_output_;
+    std::unique_ptr<Keyboard> keyboard_;
+    bool transcode_;
+};
+
+}  // namespace
+
+void Cp437TerminalStream::write(std::string_view bytes) {
+    converted_.clear();
+    for (char byte : bytes) {
+        const auto code = static_cast<std::uint8_t>(byte);
+        if ((code >= 0x20 && code < 0x7f) || passes_as_control(code)) {
+            converted_.push_back(byte);
+        } else if (utf8_) {
+            converted_ += utf8_bytes(cp437_unicode[code]).view();
+        } else {
+            converted_.push_back(cp437_ascii_stand_in(code));
+        }
+    }
+    inner_.write(converted_);
+}
+
+std::unique_ptr<Session> open_line_session(StreamKinds kinds, FdStream::FailureHandler on_failure) {
+    const int terminal_fd = kinds.stdout_is_terminal ? STDOUT_FILENO : STDIN_FILENO;
+    if ((!kinds.stdin_is_terminal && !kinds.stdout_is_terminal) || !terminal_capabilities(terminal_fd).line_mode) {
+        return nullptr;
+    }
+    StreamKinds as_streams;
+    as_streams.input_echoed = kinds.stdin_is_terminal && kinds.stdout_is_terminal;
+    return std::make_unique<LineSession>(as_streams, kinds.stdout_is_terminal, locale_is_utf8(), on_failure);
+}
+
+}  // namespace platform

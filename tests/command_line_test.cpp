@@ -1,0 +1,199 @@
+// The command line: --help and --version answer on standard output, any
+// other argument is refused on standard error with status 2, and "--"
+// alone starts the program as usual. The real binary under a
+// pseudo-terminal shows that none of this touches the terminal.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/command_line.h"
+#include "support/pty_runner.h"
+#include "support/terminal_given_back.h"
+
+namespace {
+
+using testing_support::exited_with;
+using testing_support::PtyOptions;
+using testing_support::PtyRunner;
+
+constexpr std::string_view version_line = "velmorax " VELMORAX_VERSION "\n";
+constexpr std::string_view try_help = "Try 'velmorax --help' for more information.\n";
+
+std::string refusal(std::string_view complaint) {
+    return "velmorax: " + std::string(complaint) + "\n" + std::string(try_help);
+}
+
+app::CommandLineAnswer answer(const std::vector<std::string_view>& arguments) {
+    return app::answer_command_line(arguments);
+}
+
+struct Refused {
+    std::vector<std::string_view> arguments;
+    std::string complaint;
+};
+
+TEST(CommandLine, RefusesWhatItDoesNotKnowWithStatusTwoOnStandardError) {
+    const Refused cases[] = {
+        {{"--foo"}, "unrecognized option '--foo'"},
+        {{"--helpx"}, "unrecognized option '--helpx'"},
+        {{"--foo=1"}, "unrecognized option '--foo=1'"},
+        {{"--help=yes"}, "option '--help' doesn't allow an argument"},
+        {{"--ver=1"}, "option '--version' doesn't allow an argument"},
+        {{"-h"}, "invalid option -- 'h'"},
+        {{"-xyz"}, "invalid option -- 'x'"},
+        {{"word"}, "extra operand 'word'"},
+        {{"-"}, "extra operand '-'"},
+        {{""}, "extra operand ''"},
+        {{"one", "two"}, "extra operand 'one'"},
+        {{"--", "--help"}, "extra operand '--help'"},
+        {{"--", "word"}, "extra operand 'word'"},
+        // The first bad option is the one named, as getopt does.
+        {{"--foo", "--help"}, "unrecognized option '--foo'"},
+    };
+    for (const Refused& refused : cases) {
+        SCOPED_TRACE(testing::PrintToString(refused.arguments));
+        const app::CommandLineAnswer result = answer(refused.arguments);
+        EXPECT_FALSE(result.run);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(result.output, "");
+        EXPECT_EQ(result.errors, refusal(refused.complaint));
+    }
+}
+
+TEST(CommandLine, HelpAndVersionAnswerOnStandardOutputWithStatusZero) {
+    struct Case {
+        std::vector<std::string_view> arguments;
+        bool help;
+    };
+    const Case cases[] = {
+        {{"--help"}, true},
+        {{"--he"}, true},
+        {{"--h"}, true},
+        {{"--version"}, false},
+        {{"--v"}, false},
+        // Options act in order, and operands are only judged after them.
+        {{"--help", "--foo"}, true},
+        {{"--version", "--help"}, false},
+        {{"word", "--help"}, true},
+    };
+    for (const Case& test_case : cases) {
+        SCOPED_TRACE(testing::PrintToString(test_case.arguments));
+        const app::CommandLineAnswer result = answer(test_case.arguments);
+        EXPECT_FALSE(result.run);
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.errors, "");
+        if (test_case.help) {
+            EXPECT_TRUE(result.output.starts_with("Usage: velmorax [OPTION]\n")) << result.output;
+        } else {
+            EXPECT_EQ(result.output, version_line);
+        }
+    }
+}
+
+TEST(CommandLine, HelpTellsTheBatchFormTheExitStatusesAndTheManual) {
+    const std::string help = answer({"--help"}).output;
+    for (const std::string_view part :
+         {"--help", "--version", "iconv -f CP437 -t UTF-8", "printf '\\n2\\n159\\n1000\\n\\n5\\n' | velmorax",
+          "  0 ", "  2 ", "  255 ", "man velmorax"}) {
+        EXPECT_NE(help.find(part), std::string::npos) << part;
+    }
+    // Fits an 80-column terminal.
+    std::size_t start = 0;
+    for (std::size_t end = help.find('\n'); end != std::string::npos; end = help.find('\n', start)) {
+        EXPECT_LE(end - start, 79u) << help.substr(start, end - start);
+        start = end + 1;
+    }
+}
+
+TEST(CommandLine, NoArgumentsOrAnEndOfOptionsAloneRunTheProgram) {
+    for (const std::vector<std::string_view>& arguments :
+         std::vector<std::vector<std::string_view>>{{}, {"--"}}) {
+        const app::CommandLineAnswer result = answer(arguments);
+        EXPECT_TRUE(result.run);
+        EXPECT_EQ(result.output, "");
+        EXPECT_EQ(result.errors, "");
+    }
+}
+
+// The real binary at a terminal: what it writes, where, and that it leaves
+// the terminal's settings alone and sends it no escape sequence.
+struct AtTerminal {
+    std::vector<std::string> arguments;
+    int status;
+    std::string output;  // exact, or the start of it for the help
+    bool output_is_prefix;
+    std::string errors;
+};
+
+std::string without_carriage_returns(std::string text) {
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    return text;
+}
+
+TEST(CommandLineOfTheProgram, AnswersAtATerminalWithoutTouchingIt) {
+    const AtTerminal cases[] = {
+        {{"--help"}, 0, "Usage: velmorax [OPTION]\n", true, ""},
+        {{"--version"}, 0, std::string(version_line), false, ""},
+        {{"--frobnicate"}, 2, "", false, refusal("unrecognized option '--frobnicate'")},
+        {{"word"}, 2, "", false, refusal("extra operand 'word'")},
+        {{"--", "--version"}, 2, "", false, refusal("extra operand '--version'")},
+    };
+    for (const AtTerminal& test_case : cases) {
+        SCOPED_TRACE(testing::PrintToString(test_case.arguments));
+        PtyOptions options;
+        options.arguments = test_case.arguments;
+        PtyRunner run(options);
+        std::string why;
+        ASSERT_TRUE(run.start(&why)) << why;
+        const auto result = run.wait_exit();
+        ASSERT_TRUE(result);
+        EXPECT_EQ(*result, exited_with(test_case.status));
+        const std::string output = without_carriage_returns(run.output());
+        if (test_case.output_is_prefix) {
+            EXPECT_TRUE(output.starts_with(test_case.output)) << output;
+        } else {
+            EXPECT_EQ(output, test_case.output);
+        }
+        EXPECT_EQ(run.output().find('\x1b'), std::string::npos);
+        EXPECT_EQ(run.error_output(), test_case.errors);
+        EXPECT_EQ(run.settings_text(), run.settings_text_before());
+    }
+}
+
+TEST(CommandLineOfTheProgram, AnEndOfOptionsAloneStartsItAsUsual) {
+    PtyOptions options;
+    options.arguments = {"--"};
+    PtyRunner run(options);
+    std::string why;
+    ASSERT_TRUE(run.start(&why)) << why;
+    ASSERT_TRUE(run.wait_for_text("Press <ENTER> to continue.")) << run.screen_dump();
+    run.send(testing_support::keys::enter);
+    ASSERT_TRUE(run.wait_for_row(19, "Selection is")) << run.screen_dump();
+    run.send("5\r");
+    const auto result = run.wait_exit();
+    ASSERT_TRUE(result);
+    EXPECT_EQ(*result, exited_with(0));
+    testing_support::expect_terminal_given_back(run);
+}
+
+TEST(CommandLineOfTheProgram, AFailedWriteOfTheAnswerIsReported) {
+    PtyOptions options;
+    options.arguments = {"--version"};
+    options.stdout_file = "/dev/full";
+    PtyRunner run(options);
+    std::string why;
+    ASSERT_TRUE(run.start(&why)) << why;
+    const auto result = run.wait_exit();
+    ASSERT_TRUE(result);
+    EXPECT_EQ(*result, exited_with(255));
+    EXPECT_EQ(run.error_output(), "velmorax: cannot write standard output: No space left on device\n");
+    EXPECT_EQ(run.output(), "");
+    EXPECT_EQ(run.settings_text(), run.settings_text_before());
+}
+
+}  // namespace

@@ -1,0 +1,95 @@
+// What the program makes of a terminal's terminfo entry.
+
+#include "platform/terminal_capabilities.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using platform::TerminalFacts;
+using platform::capabilities_from;
+
+TerminalFacts xterm_256color() {
+    TerminalFacts facts;
+    facts.term = "xterm-256color";
+    facts.known = true;
+    facts.back_colour_erase = true;
+    facts.erase_characters = true;
+    facts.cursor_addressing = true;
+    facts.keypad_on = "\x1b[?1h\x1b=";
+    facts.keypad_off = "\x1b[?1l\x1b>";
+    facts.cursor_shape_reset = "\x1b[2 q";
+    facts.utf8_locale = true;
+    return facts;
+}
+
+TEST(TerminalCapabilities, XtermKeepsEverythingAndTurnsTheKeypadOn) {
+    const auto result = capabilities_from(xterm_256color());
+    EXPECT_FALSE(result.line_mode);
+    EXPECT_TRUE(result.ask_cursor_shape);
+    EXPECT_TRUE(result.options.back_colour_erase);
+    EXPECT_TRUE(result.options.erase_characters);
+    EXPECT_EQ(result.options.keypad_on, "\x1b[?1h\x1b=");
+    EXPECT_EQ(result.options.keypad_off, "\x1b[?1l\x1b>");
+    EXPECT_EQ(result.options.cursor_shape_reset, "\x1b[2 q");
+    EXPECT_TRUE(result.options.utf8);
+    EXPECT_FALSE(result.options.linux_console);
+}
+
+TEST(TerminalCapabilities, ScreenWithoutBceAndEch) {
+    TerminalFacts facts = xterm_256color();
+    facts.term = "screen";
+    facts.back_colour_erase = false;
+    facts.erase_characters = false;
+    const auto result = capabilities_from(facts);
+    EXPECT_FALSE(result.options.back_colour_erase);
+    EXPECT_FALSE(result.options.erase_characters);
+    EXPECT_FALSE(result.line_mode);
+}
+
+TEST(TerminalCapabilities, LinuxConsoleIsNotAskedForItsCursor) {
+    TerminalFacts facts = xterm_256color();
+    facts.term = "linux";
+    facts.keypad_on.clear();
+    facts.keypad_off.clear();
+    facts.cursor_shape_reset.reset();
+    const auto result = capabilities_from(facts);
+    EXPECT_TRUE(result.options.linux_console);
+    EXPECT_FALSE(result.ask_cursor_shape);
+    EXPECT_EQ(result.options.keypad_on, "");
+}
+
+TEST(TerminalCapabilities, NoCursorAddressingIsLineMode) {
+    TerminalFacts facts;
+    facts.term = "dumb";
+    facts.known = true;
+    const auto result = capabilities_from(facts);
+    EXPECT_TRUE(result.line_mode);
+    EXPECT_FALSE(result.ask_cursor_shape);
+}
+
+// TERM unset or not in the database: the ANSI terminal assumed all along,
+// and nothing is asked of it.
+TEST(TerminalCapabilities, UnsetOrUnknownTermKeepsTheAnsiDefaults) {
+    for (const std::string& term : {std::string(), std::string("no-such-terminal")}) {
+        TerminalFacts facts;
+        facts.term = term;
+        const auto result = capabilities_from(facts);
+        const platform::TerminalOptions defaults;
+        EXPECT_FALSE(result.line_mode) << term;
+        EXPECT_FALSE(result.ask_cursor_shape) << term;
+        EXPECT_TRUE(result.options.back_colour_erase) << term;
+        EXPECT_TRUE(result.options.erase_characters) << term;
+        EXPECT_EQ(result.options.keypad_on, "") << term;
+        EXPECT_EQ(result.options.cursor_shape_reset, defaults.cursor_shape_reset) << term;
+    }
+}
+
+TEST(TerminalCapabilities, CursorShapeResetForAReportedStyle) {
+    EXPECT_EQ(platform::cursor_shape_reset_for(0), "\x1b[0 q");
+    EXPECT_EQ(platform::cursor_shape_reset_for(6), "\x1b[6 q");
+}
+
+}  // namespace

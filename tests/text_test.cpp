@@ -1,0 +1,51 @@
+// The text helpers the screens use.
+
+#include "console/text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/error_of.h"
+
+namespace {
+
+using namespace std::string_literals;
+using testing_support::error_of;
+
+TEST(TextHelpers, LeftText) {
+    EXPECT_EQ(console::left_text("abc", 0), "");
+    EXPECT_EQ(console::left_text("abc", 2), "ab");
+    EXPECT_EQ(console::left_text("abc", 5), "abc");
+    EXPECT_EQ(console::left_text("", 3), "");
+    EXPECT_EQ(error_of([] { console::left_text("abc", -1); }), 5);
+}
+
+TEST(TextHelpers, CaseChangesOnlyAsciiLetters) {
+    const std::string mixed = "aZ09 m\xCD\xEA\xBA\x7B\x40\x60[";
+    EXPECT_EQ(console::upper_text(mixed), "AZ09 M\xCD\xEA\xBA\x7B\x40\x60[");
+    EXPECT_EQ(console::lower_text(mixed), "az09 m\xCD\xEA\xBA\x7B\x40\x60[");
+    EXPECT_EQ(console::upper_text(""), "");
+    EXPECT_EQ(console::lower_text("\x80\xFFQ"), "\x80\xFFq");
+}
+
+TEST(TextHelpers, TextsEqualIsExact) {
+    EXPECT_FALSE(console::texts_equal("M", "m"));
+    EXPECT_TRUE(console::texts_equal("", ""));
+    EXPECT_TRUE(console::texts_equal("P", "P"));
+    EXPECT_FALSE(console::texts_equal("P", "P "));
+    EXPECT_FALSE(console::texts_equal("a\0b"s, "a\0c"s));
+}
+
+TEST(TextHelpers, RepeatChar) {
+    EXPECT_EQ(console::repeat_char(0, 205), "");
+    EXPECT_EQ(console::repeat_char(41, 205), std::string(41, '\xCD'));
+    EXPECT_EQ(console::repeat_char(3, 0x141), "AAA");
+    EXPECT_EQ(error_of([] { console::repeat_char(-1, 205); }), 5);
+    // A text too long for the text store.
+    EXPECT_EQ(error_of([] { console::repeat_char(32768, 65); }), 14);
+    EXPECT_EQ(error_of([] { console::repeat_char(1L << 40, 65); }), 14);
+    EXPECT_EQ(console::repeat_char(32767, 65).size(), 32767u);
+}
+
+}  // namespace
