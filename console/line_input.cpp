@@ -498,7 +498,8 @@ std::optional<Key> next_key(EditLine& line) {
 [[noreturn]] void input_ended(EditLine& line) {
     put_typed_ahead(line);
     finish_at_end(line);
-    raise_error(console_devices().keyboard->read_error() != 0 ? ErrorSite::input_unreadable : ErrorSite::input_past_end);
+    raise_error(console_devices().keyboard->read_error() != 0 ? ErrorSite::input_unreadable
+                                                              : ErrorSite::input_past_end);
 }
 
 // ---- Around the line -----------------------------------------------------

@@ -266,7 +266,8 @@ public:
     std::size_t read_characters(std::uint8_t* codes, std::size_t most) override {
         const char* const start = buffer_.get() + position_;
         const char* const end = start + std::min(most, length_ - position_);
-        const char* const stop = std::find_if(start, end, [](char byte) { return static_cast<std::uint8_t>(byte) < 32; });
+        const char* const stop =
+            std::find_if(start, end, [](char byte) { return static_cast<std::uint8_t>(byte) < 32; });
         const auto count = static_cast<std::size_t>(stop - start);
         std::memcpy(codes, start, count);
         position_ += count;
