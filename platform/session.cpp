@@ -583,6 +583,11 @@ void give_back_at_exit() {
 
 }  // namespace
 
+void Session::End::end(int status) {
+    session_.restore();
+    std::exit(status);
+}
+
 StreamKinds detect_stream_kinds() {
     static const StreamKinds kinds{isatty(STDIN_FILENO) == 1, isatty(STDOUT_FILENO) == 1};
     return kinds;
