@@ -457,7 +457,7 @@ private:
 class TerminalSession final : public Session {
 public:
     TerminalSession(StreamKinds kinds, StandardDescriptors descriptors)
-        : kinds_(kinds), descriptors_(descriptors), output_(descriptors.output) {
+        : kinds_(kinds), descriptors_(descriptors), output_(descriptors.output, unbuffered) {
         output_.set_failure_handler(end_for_failed_output);
     }
 
@@ -509,10 +509,13 @@ bool open_wake_pipe() {
 // signal handlers and their stack are in place already). Taking it is the
 // last step.
 void TerminalSession::open(std::string& why) {
+    // Without a terminal there is nothing to give back: every signal keeps
+    // its default action, which already tells the parent the true cause.
     if (!kinds_.stdin_is_terminal && !kinds_.stdout_is_terminal) {
         keyboard_ = make_stream_keyboard(descriptors_.input);
         return;
     }
+    install_signal_handlers();
     int display_fd = STDOUT_FILENO;
     if (!kinds_.stdout_is_terminal) {
         display_fd = open_display_terminal();
@@ -601,7 +604,6 @@ std::unique_ptr<Session> open_session(std::string& why) {
     if (std::unique_ptr<Session> line_session = open_line_session(detect_stream_kinds(), end_for_failed_output)) {
         return line_session;
     }
-    install_signal_handlers();
     auto session = std::make_unique<TerminalSession>(detect_stream_kinds(), descriptors);
     session->open(why);
     if (!why.empty()) {
