@@ -9,7 +9,7 @@
 
 #include "app/app.h"
 #include "app/command_line.h"
-#include "console/fatal_errors.h"
+#include "console/program.h"
 #include "console/numeric.h"
 #include "console/text_screen.h"
 #include "platform/session.h"
@@ -37,14 +37,13 @@ int run_session() {
     devices.display = session->display();
     devices.keyboard = &session->keyboard();
     devices.output = &session->output();
+    devices.process = &session->process();
     devices.stdin_is_console = kinds.stdin_is_terminal;
     devices.stdout_is_console = kinds.stdout_is_terminal;
     devices.input_echoed = kinds.input_echoed;
     console::open_screen(devices);
 
-    const int status = console::run_program(app::run_velmorax);
-    session->restore();
-    return status;
+    console::run_program(app::run_velmorax);
 }
 
 }  // namespace

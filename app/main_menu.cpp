@@ -9,7 +9,7 @@
 #include "app/app.h"
 #include "app/module_values.h"
 #include "app/screen_writes.h"
-#include "console/fatal_errors.h"
+#include "console/program.h"
 #include "console/line_input.h"
 #include "console/numeric.h"
 #include "console/text_screen.h"
@@ -27,7 +27,7 @@ namespace {
 using namespace std::string_view_literals;
 
 // Every module value back to empty or 0; nothing on the screen changes.
-void reset_module_values() { module_values() = ModuleValues{}; }
+void reset_program_state() { module_values() = ModuleValues{}; }
 
 void end_this_program() {
     console::clear_screen();
@@ -134,7 +134,7 @@ void show_main_menu() {
 
 void run_main_loop() {
     for (;;) {
-        reset_module_values();
+        reset_program_state();
         show_main_menu();
         ModuleValues& values = module_values();
         values.menu_choice = console::text_to_number(values.menu_choice_text);

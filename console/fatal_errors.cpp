@@ -2,11 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <new>
-#include <thread>
-#include <utility>
-
-#include "console/text_screen.h"
+#include <cstddef>
 
 namespace console {
 
@@ -31,37 +27,91 @@ constexpr std::array error_messages{
     ErrorMessage{string_space_corrupt, "String space corrupt"},
 };
 
+// One row per site, in the order of ErrorSite. The addresses are fixed: a
+// site keeps its address when its code is edited or moves to another file.
+struct RaiseSite {
+    ErrorSite site;
+    int number;
+    CodeLocation location;
+};
+
+constexpr std::array raise_sites{
+    RaiseSite{ErrorSite::colour_out_of_range, illegal_function_call, {0x1829, 0x0262}},
+    RaiseSite{ErrorSite::locate_out_of_range, illegal_function_call, {0x1829, 0x02B4}},
+    RaiseSite{ErrorSite::extended_out_of_range, overflow, {0xE505, 0x0190}},
+    RaiseSite{ErrorSite::power_out_of_range, overflow, {0xE505, 0x0284}},
+    RaiseSite{ErrorSite::zero_divided_by_zero, overflow, {0xE505, 0x04F6}},
+    RaiseSite{ErrorSite::divided_by_zero, division_by_zero, {0xE505, 0x0508}},
+    RaiseSite{ErrorSite::unordered_comparison, overflow, {0xE505, 0x05EA}},
+    RaiseSite{ErrorSite::single_out_of_range, overflow, {0xE505, 0x0774}},
+    RaiseSite{ErrorSite::zero_to_negative_power, illegal_function_call, {0xE505, 0x0846}},
+    RaiseSite{ErrorSite::negative_to_fractional_power, illegal_function_call, {0xE505, 0x0898}},
+    RaiseSite{ErrorSite::integer_out_of_range, overflow, {0xE505, 0x09D2}},
+    RaiseSite{ErrorSite::number_beyond_double, overflow, {0xE6C1, 0x0A86}},
+    RaiseSite{ErrorSite::decimal_type_mark, type_mismatch, {0xE6C1, 0x0DA4}},
+    RaiseSite{ErrorSite::integer_type_mark, type_mismatch, {0xE6C1, 0x1142}},
+    RaiseSite{ErrorSite::long_type_mark, type_mismatch, {0xE6C1, 0x11C0}},
+    RaiseSite{ErrorSite::negative_count, illegal_function_call, {0xE6C1, 0x1236}},
+    RaiseSite{ErrorSite::text_too_long, out_of_string_space, {0xE6C1, 0x1688}},
+    RaiseSite{ErrorSite::input_past_end, input_past_end_of_file, {0xFEC9, 0x1EE0}},
+    RaiseSite{ErrorSite::input_unreadable, device_io_error, {0xFEC9, 0x1F3A}},
+    RaiseSite{ErrorSite::storage_exhausted, out_of_memory, {0xCFB6, 0x0120}},
+};
+
+constexpr bool same_location(CodeLocation a, CodeLocation b) {
+    return a.segment == b.segment && a.offset == b.offset;
+}
+
+constexpr bool sites_in_order_and_apart() {
+    for (std::size_t i = 0; i < raise_sites.size(); ++i) {
+        if (raise_sites[i].site != static_cast<ErrorSite>(i)) {
+            return false;
+        }
+        for (std::size_t j = 0; j < i; ++j) {
+            if (same_location(raise_sites[i].location, raise_sites[j].location)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+static_assert(sites_in_order_and_apart(), "one row per site, in order, each at its own address");
+static_assert(raise_sites.back().site == ErrorSite::storage_exhausted, "a row for every site");
+
 constexpr std::string_view module_name = "VELMORAX";
 constexpr std::string_view line_end = "\r\n";
 
-struct ProgramState {
-    std::function<void()> module_reset;
-};
+}  // namespace
 
-ProgramState& program_state() {
-    static ProgramState state;
-    return state;
+RunTimeError site_error(ErrorSite site) {
+    const RaiseSite& row = raise_sites[static_cast<std::size_t>(site)];
+    return RunTimeError{row.number, row.location};
 }
 
-// The report built in place, so that it can still be written when no
-// storage can be had ("Out of memory").
-struct ReportText {
-    std::array<char, 128> text{};
-    std::size_t length = 0;
+void raise_error(ErrorSite site) { throw site_error(site); }
 
-    void append(std::string_view piece) {
-        const std::size_t count = std::min(piece.size(), text.size() - length);
-        std::copy_n(piece.begin(), count, text.begin() + static_cast<std::ptrdiff_t>(length));
-        length += count;
-    }
-    void append_hex4(std::uint16_t value) {
-        constexpr std::string_view digits = "0123456789ABCDEF";
-        for (int shift = 12; shift >= 0; shift -= 4) {
-            append(digits.substr((value >> shift) & 0xF, 1));
+std::string_view error_message(int number) {
+    for (const ErrorMessage& message : error_messages) {
+        if (message.number == number) {
+            return message.text;
         }
     }
-    std::string_view view() const { return {text.data(), length}; }
-};
+    return "Unprintable error";
+}
+
+void ReportText::append(std::string_view piece) {
+    const std::size_t count = std::min(piece.size(), text.size() - length);
+    std::copy_n(piece.begin(), count, text.begin() + static_cast<std::ptrdiff_t>(length));
+    length += count;
+}
+
+void ReportText::append_hex4(std::uint16_t value) {
+    constexpr std::string_view digits = "0123456789ABCDEF";
+    for (int shift = 12; shift >= 0; shift -= 4) {
+        append(digits.substr((value >> shift) & 0xF, 1));
+    }
+}
 
 ReportText report_text(const RunTimeError& error) {
     ReportText report;
@@ -78,131 +128,6 @@ ReportText report_text(const RunTimeError& error) {
     return report;
 }
 
-// The report, "*Break*" and the key pause always go to standard output.
-// A redirected stream takes the bytes as they are; on the screen a CR LF
-// pair is one line end, so that the pause sits one empty row below the
-// report rather than two.
-void write_to_standard_output(std::string_view text) {
-    const ConsoleDevices& devices = console_devices();
-    if (!devices.stdout_is_console) {
-        if (devices.output != nullptr) {
-            devices.output->write(text);
-        }
-        return;
-    }
-    for (;;) {
-        const std::size_t end = text.find(line_end);
-        put_chars(text.substr(0, end));
-        if (end == std::string_view::npos) {
-            return;
-        }
-        new_line();
-        text.remove_prefix(end + line_end.size());
-    }
-}
-
-void key_pause() {
-    const ConsoleDevices& devices = console_devices();
-    write_to_standard_output(line_end);
-    write_to_standard_output("Hit any key to return to system");
-    flush_screen();
-    // Keys hit during the report would otherwise end the pause unseen.
-    std::this_thread::sleep_for(devices.key_pause_delay);
-    devices.keyboard->discard_waiting();
-    (void)devices.keyboard->read_key();
-    devices.keyboard->discard_waiting();
-    write_to_standard_output(line_end);
-}
-
-int end_sequence(bool stopped_by_error_or_break, int exit_status) {
-    const ConsoleDevices& devices = console_devices();
-    if (stopped_by_error_or_break && devices.stdin_is_console && devices.stdout_is_console) {
-        key_pause();
-    }
-    close_screen();
-    if (devices.output != nullptr) {
-        devices.output->flush();
-    }
-    return exit_status;
-}
-
-}  // namespace
-
-CodeLocation code_location_of(const std::source_location& where) {
-    // FNV-1a over the file's own name, so the address does not change with
-    // the folder the program was built in.
-    std::string_view file = where.file_name();
-    if (auto slash = file.find_last_of('/'); slash != std::string_view::npos) {
-        file.remove_prefix(slash + 1);
-    }
-    std::uint32_t hash = 2166136261U;
-    for (char c : file) {
-        hash = (hash ^ static_cast<std::uint8_t>(c)) * 16777619U;
-    }
-    const auto segment = static_cast<std::uint16_t>((hash >> 16) ^ (hash & 0xFFFF));
-    const auto offset = static_cast<std::uint16_t>(where.line() * 16 + where.column());
-    return CodeLocation{segment, offset};
-}
-
-void raise_error(int number, std::source_location where) {
-    throw RunTimeError{number, code_location_of(where)};
-}
-
-std::string_view error_message(int number) {
-    for (const ErrorMessage& message : error_messages) {
-        if (message.number == number) {
-            return message.text;
-        }
-    }
-    return "Unprintable error";
-}
-
 std::string error_report(const RunTimeError& error) { return std::string(report_text(error).view()); }
-
-void break_program() {
-    console_devices().keyboard->discard_waiting();
-    write_to_standard_output("*Break*");
-    throw ProgramStop{StopKind::user_break};
-}
-
-void end_program() { throw ProgramStop{StopKind::end}; }
-
-void set_module_reset(std::function<void()> reset) { program_state().module_reset = std::move(reset); }
-
-void reset_program_state() {
-    if (program_state().module_reset) {
-        program_state().module_reset();
-    }
-}
-
-namespace {
-
-constexpr int error_status = 255;
-
-// Storage may run out again while the report or the key pause is shown;
-// the session then gives the terminal back as on any other way out.
-int report_and_end(const RunTimeError& error) {
-    try {
-        write_to_standard_output(report_text(error).view());
-        return end_sequence(true, error_status);
-    } catch (const std::bad_alloc&) {
-        return error_status;
-    }
-}
-
-}  // namespace
-
-int run_program(const std::function<void()>& application) {
-    try {
-        application();
-        return end_sequence(false, 0);
-    } catch (const ProgramStop& stop) {
-        return end_sequence(stop.kind == StopKind::user_break, 0);
-    } catch (const RunTimeError& error) {
-        return report_and_end(error);
-    } catch (const std::bad_alloc&) {
-        return report_and_end(RunTimeError{out_of_memory, {}});
-    }
-}
 
 }  // namespace console

@@ -1,14 +1,13 @@
 #pragma once
-// Run-time errors and the three ways the program ends.
+// Run-time errors: their numbers, their messages, raising them and the text
+// of the error report.
 //
 // A failing operation calls raise_error, which throws RunTimeError; nothing in
-// the application catches it. run_program, which wraps the whole application,
-// turns it into the error report and the end sequence. end_program and
-// break_program throw ProgramStop, which run_program also finishes.
+// the application catches it (run_program reports it, see program.h).
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
-#include <functional>
-#include <source_location>
 #include <string>
 #include <string_view>
 
@@ -39,37 +38,54 @@ struct RunTimeError {
     CodeLocation location;
 };
 
-enum class StopKind : std::uint8_t { end, user_break };
-
-struct ProgramStop {
-    StopKind kind = StopKind::end;
+// Every place in the console layer that raises. A site raises one error
+// number and has one fixed code location, both in the site table beside the
+// messages, so an address never moves when the code around it is edited.
+enum class ErrorSite : std::uint8_t {
+    colour_out_of_range,           // set_colour
+    locate_out_of_range,           // locate
+    extended_out_of_range,         // an Extended operand or result infinite or invalid
+    power_out_of_range,            // power, a result beyond the Extended range
+    zero_divided_by_zero,          // divide
+    divided_by_zero,               // divide
+    unordered_comparison,          // compare
+    single_out_of_range,           // to_single
+    zero_to_negative_power,        // power
+    negative_to_fractional_power,  // power
+    integer_out_of_range,          // round_to_integer
+    number_beyond_double,          // text_to_number
+    decimal_type_mark,             // text_to_number, a decimal number
+    integer_type_mark,             // text_to_number, &H or &O with %
+    long_type_mark,                // text_to_number, &H or &O with &
+    negative_count,                // left_text, repeat_char
+    text_too_long,                 // repeat_char
+    input_past_end,                // line input from a redirected standard input
+    input_unreadable,              // line input, reading the input failed
+    storage_exhausted,             // run_program, storage not obtained
 };
 
-// The code location is derived from the place that raises, so that each
-// place keeps its own address from run to run.
-[[noreturn]] void raise_error(int number,
-                              std::source_location where = std::source_location::current());
-
-CodeLocation code_location_of(const std::source_location& where);
+// The site's error number and code location.
+RunTimeError site_error(ErrorSite site);
+// Throws site_error(site).
+[[noreturn]] void raise_error(ErrorSite site);
 
 // "Overflow", ..., or "Unprintable error" for a number without a message.
 std::string_view error_message(int number);
 
+// The report built in place, with no storage from the heap, so that it can
+// still be written when none can be had ("Out of memory").
+struct ReportText {
+    std::array<char, 128> text{};
+    std::size_t length = 0;
+
+    void append(std::string_view piece);
+    void append_hex4(std::uint16_t value);
+    std::string_view view() const { return {text.data(), length}; }
+};
+
 // The whole report: CR LF, message, " in ", "module ", "VELMORAX",
 // " at address ", XXXX:XXXX, CR LF.
+ReportText report_text(const RunTimeError& error);
 std::string error_report(const RunTimeError& error);
-
-[[noreturn]] void break_program();
-[[noreturn]] void end_program();
-
-// Called by the main loop before every showing of the menu; clears the
-// application's module values through the hook the application registers.
-void reset_program_state();
-void set_module_reset(std::function<void()> reset);
-
-// Runs the application under the error state: the screen must already be
-// open. Catches every way out, writes what it writes, performs the end
-// sequence (key pause, close_screen) and returns the exit status.
-int run_program(const std::function<void()>& application);
 
 }  // namespace console

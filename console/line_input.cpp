@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "console/fatal_errors.h"
+#include "console/program.h"
 #include "console/text.h"
 #include "console/text_screen.h"
 
@@ -505,7 +506,8 @@ std::optional<Key> next_key(EditLine& line) {
 [[noreturn]] void input_ended(EditLine& line) {
     put_typed_ahead(line);
     finish_at_end(line);
-    raise_error(console_devices().keyboard->read_error() != 0 ? device_io_error : input_past_end_of_file);
+    raise_error(console_devices().keyboard->read_error() != 0 ? ErrorSite::input_unreadable
+                                                              : ErrorSite::input_past_end);
 }
 
 // ---- Around the line -----------------------------------------------------

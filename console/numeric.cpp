@@ -23,7 +23,7 @@ namespace {
 // Operands are checked the same way, so that nothing infinite ever enters.
 Extended checked(Extended value) {
     if (!std::isfinite(value)) {
-        raise_error(overflow);
+        raise_error(ErrorSite::extended_out_of_range);
     }
     return value;
 }
@@ -38,7 +38,7 @@ Extended power_of_positive(Extended base, Extended exponent) {
     }
     if (size >= 16384) {
         if (t > 0) {
-            raise_error(overflow);
+            raise_error(ErrorSite::power_out_of_range);
         }
         return 0;
     }
@@ -85,14 +85,14 @@ Extended divide(Extended a, Extended b) {
     checked(a);
     checked(b);
     if (b == 0) {
-        raise_error(a == 0 ? overflow : division_by_zero);
+        raise_error(a == 0 ? ErrorSite::zero_divided_by_zero : ErrorSite::divided_by_zero);
     }
     return checked(a / b);
 }
 
 std::partial_ordering compare(Extended a, Extended b) {
     if (std::isnan(a) || std::isnan(b)) {
-        raise_error(overflow);
+        raise_error(ErrorSite::unordered_comparison);
     }
     if (a < b) {
         return std::partial_ordering::less;
@@ -109,7 +109,7 @@ std::partial_ordering compare(Extended a, Extended b) {
 Single to_single(Extended value) {
     const Single result = static_cast<Single>(checked(value));
     if (std::isinf(result)) {
-        raise_error(overflow);
+        raise_error(ErrorSite::single_out_of_range);
     }
     return result;
 }
@@ -127,13 +127,13 @@ Extended power(Extended base, Extended exponent) {
         if (exponent > 0) {
             return 0;
         }
-        raise_error(illegal_function_call);
+        raise_error(ErrorSite::zero_to_negative_power);
     }
     if (exponent == 0) {
         return 1;
     }
     if (!is_integer_below_2_64(exponent)) {
-        raise_error(illegal_function_call);
+        raise_error(ErrorSite::negative_to_fractional_power);
     }
     const Extended magnitude = power_of_positive(-base, exponent);
     return is_odd_integer(exponent) ? -magnitude : magnitude;
@@ -147,7 +147,7 @@ std::int16_t round_to_integer(Extended value) {
         rounded = 2 * std::round(value / 2);
     }
     if (rounded < -32768 || rounded > 32767) {
-        raise_error(overflow);
+        raise_error(ErrorSite::integer_out_of_range);
     }
     return static_cast<std::int16_t>(rounded);
 }

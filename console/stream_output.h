@@ -39,8 +39,9 @@ public:
 
     // What the buffer holds before it is handed on without a flush: a batch
     // run waits for no key, so without this nothing would go before the end.
-    // Larger than a descriptor stream's own buffer, so that a full one goes
-    // straight to the descriptor instead of being copied again.
+    // The stream behind it keeps nothing back, so each block is one write;
+    // large blocks measured faster in batch (1 MiB against 64 KiB: 3.7 and
+    // 4.2 times cat) and cost a start-up no more than one mapping.
     static constexpr std::size_t block_size = std::size_t{1024} * 1024;
 
 private:

@@ -15,7 +15,7 @@ constexpr long longest_text = 32767;
 
 void check_count(long n) {
     if (n < 0) {
-        raise_error(illegal_function_call);
+        raise_error(ErrorSite::negative_count);
     }
 }
 
@@ -73,7 +73,7 @@ std::string_view without_leading_blanks(std::string_view text) {
 std::string repeat_char(long n, int code) {
     check_count(n);
     if (n > longest_text) {
-        raise_error(out_of_string_space);
+        raise_error(ErrorSite::text_too_long);
     }
     return std::string(static_cast<std::size_t>(n), static_cast<char>(code & 0xFF));
 }

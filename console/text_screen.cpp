@@ -329,11 +329,11 @@ namespace {
 
 bool within(long value, long low, long high) { return value >= low && value <= high; }
 
-void change_colour(std::optional<long> foreground, std::optional<long> background, std::source_location where) {
+void change_colour(std::optional<long> foreground, std::optional<long> background) {
     // An omitted value is checked as the lowest, which is always acceptable,
     // and changes nothing.
     if (!within(foreground.value_or(0), 0, max_foreground) || !within(background.value_or(0), 0, max_background)) {
-        raise_error(illegal_function_call, where);
+        raise_error(ErrorSite::colour_out_of_range);
     }
     TextScreen& s = screen();
     s.foreground = static_cast<int>(foreground.value_or(s.foreground));
@@ -341,11 +341,11 @@ void change_colour(std::optional<long> foreground, std::optional<long> backgroun
     s.attribute = attribute_of(s.foreground, s.background);
 }
 
-void change_position(std::optional<long> row, std::optional<long> column, std::source_location where) {
+void change_position(std::optional<long> row, std::optional<long> column) {
     TextScreen& s = screen();
     const long last_row = s.key_line_shown ? scroll_bottom_row : key_line_row;
     if (!within(row.value_or(top_row), top_row, last_row) || !within(column.value_or(1), 1, last_column)) {
-        raise_error(illegal_function_call, where);
+        raise_error(ErrorSite::locate_out_of_range);
     }
     s.row = static_cast<int>(row.value_or(s.row));
     s.column = static_cast<int>(column.value_or(s.column));
@@ -354,19 +354,15 @@ void change_position(std::optional<long> row, std::optional<long> column, std::s
 
 }  // namespace
 
-void set_colour(long foreground, long background, std::source_location where) {
-    change_colour(foreground, background, where);
+void set_colour(long foreground, long background) { change_colour(foreground, background); }
+
+void set_colour(std::optional<long> foreground, std::optional<long> background) {
+    change_colour(foreground, background);
 }
 
-void set_colour(std::optional<long> foreground, std::optional<long> background, std::source_location where) {
-    change_colour(foreground, background, where);
-}
+void locate(long row, long column) { change_position(row, column); }
 
-void locate(long row, long column, std::source_location where) { change_position(row, column, where); }
-
-void locate(std::optional<long> row, std::optional<long> column, std::source_location where) {
-    change_position(row, column, where);
-}
+void locate(std::optional<long> row, std::optional<long> column) { change_position(row, column); }
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
-#include <source_location>
 #include <string_view>
 
 #include "platform/display.h"
 #include "platform/keyboard.h"
+#include "platform/process.h"
 #include "platform/stream.h"
 
 namespace console {
@@ -20,13 +20,15 @@ using Cell = platform::Cell;
 using CursorShape = platform::CursorShape;
 
 // What the console layer works through for one run. display may be null
-// (nothing is shown); keyboard and output must be set. Once the screen is
-// open, console_devices().output is the console's buffer in front of the
-// stream, so that bytes written there keep their place.
+// (nothing is shown); keyboard and output must be set, and process too
+// before run_program. Once the screen is open, console_devices().output is
+// the console's buffer in front of the stream, so that bytes written there
+// keep their place.
 struct ConsoleDevices {
     platform::Display* display = nullptr;
     platform::Keyboard* keyboard = nullptr;
     platform::Stream* output = nullptr;
+    platform::Process* process = nullptr;
     bool stdin_is_console = true;
     bool stdout_is_console = true;
     // Neither stream is the console, yet the terminal has echoed each typed
@@ -65,16 +67,13 @@ const TextScreen& text_screen();
 const ConsoleDevices& console_devices();
 
 // The application's operations. set_colour and locate raise run-time error 5
-// for a value out of range and then change nothing; the error carries the
-// caller's place, so each statement of the application keeps its own address.
-// An omitted (empty) value keeps the current one.
+// for a value out of range and then change nothing. An omitted (empty) value
+// keeps the current one.
 void clear_screen();
-void set_colour(long foreground, long background, std::source_location where = std::source_location::current());
-void set_colour(std::optional<long> foreground, std::optional<long> background = std::nullopt,
-                std::source_location where = std::source_location::current());
-void locate(long row, long column, std::source_location where = std::source_location::current());
-void locate(std::optional<long> row, std::optional<long> column = std::nullopt,
-            std::source_location where = std::source_location::current());
+void set_colour(long foreground, long background);
+void set_colour(std::optional<long> foreground, std::optional<long> background = std::nullopt);
+void locate(long row, long column);
+void locate(std::optional<long> row, std::optional<long> column = std::nullopt);
 void print_text(std::string_view text);
 void print_line(std::string_view text);
 void beep();

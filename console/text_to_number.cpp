@@ -160,7 +160,7 @@ double nearest_double(std::uint64_t mantissa, int power) {
     const std::from_chars_result result = std::from_chars(text.chars.data(), end, value);
     if (result.ec == std::errc::result_out_of_range) {
         if (power >= 0) {
-            raise_error(overflow);
+            raise_error(ErrorSite::number_beyond_double);
         }
         return 0;
     }
@@ -232,7 +232,7 @@ double decimal_number(std::string_view text) {
     const DecimalReading reading = read_decimal(in);
     const double value = decimal_value(reading);
     if (!decimal_mark_accepted(in.peek(), reading)) {
-        raise_error(type_mismatch);
+        raise_error(ErrorSite::decimal_type_mark);
     }
     return value;
 }
@@ -288,14 +288,14 @@ double radix_number(std::string_view text) {
         bits <= 0xFFFFu ? static_cast<std::int16_t>(bits) : static_cast<std::int32_t>(bits);
     const int mark = position < rest.size() ? static_cast<unsigned char>(rest[position]) : end_of_text;
     if (mark == '%' && (result < -32768 || result > 32767)) {
-        raise_error(type_mismatch);
+        raise_error(ErrorSite::integer_type_mark);
     }
     if (mark == '&') {
         const std::int64_t written =
             negative ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);
         if (written < std::numeric_limits<std::int32_t>::min() ||
             written > std::numeric_limits<std::int32_t>::max()) {
-            raise_error(type_mismatch);
+            raise_error(ErrorSite::long_type_mark);
         }
         return static_cast<double>(written);
     }

@@ -236,7 +236,7 @@ private:
 
 class StreamKeyboard final : public Keyboard {
 public:
-    explicit StreamKeyboard(int fd) : fd_(fd), buffer_(block_size) {}
+    explicit StreamKeyboard(int fd) : fd_(fd), buffer_(std::make_unique_for_overwrite<char[]>(block_size)) {}
 
     bool key_waiting() override {
         if (position_ < length_) {
@@ -264,11 +264,12 @@ public:
     int read_error() const override { return end_.error; }
 
     std::size_t read_characters(std::uint8_t* codes, std::size_t most) override {
-        const auto start = buffer_.begin() + static_cast<std::ptrdiff_t>(position_);
-        const auto end = start + static_cast<std::ptrdiff_t>(std::min(most, length_ - position_));
-        const auto stop = std::find_if(start, end, [](char byte) { return static_cast<std::uint8_t>(byte) < 32; });
+        const char* const start = buffer_.get() + position_;
+        const char* const end = start + std::min(most, length_ - position_);
+        const char* const stop =
+            std::find_if(start, end, [](char byte) { return static_cast<std::uint8_t>(byte) < 32; });
         const auto count = static_cast<std::size_t>(stop - start);
-        std::memcpy(codes, buffer_.data() + position_, count);
+        std::memcpy(codes, start, count);
         position_ += count;
         after_carriage_return_ = after_carriage_return_ && count == 0;
         return count;
@@ -292,7 +293,7 @@ private:
     void refill(bool may_wait) {
         while (!end_.ended) {
             std::size_t count = 0;
-            switch (end_.note(read_some(fd_, buffer_.data(), buffer_.size(), count))) {
+            switch (end_.note(read_some(fd_, buffer_.get(), block_size, count))) {
                 case IoResult::ready:
                     position_ = 0;
                     length_ = count;
@@ -313,7 +314,8 @@ private:
     }
 
     int fd_;
-    std::vector<char> buffer_;
+    // Not cleared first: a short input touches only the pages it fills.
+    std::unique_ptr<char[]> buffer_;
     std::size_t position_ = 0;
     std::size_t length_ = 0;
     InputEnd end_;

@@ -32,7 +32,7 @@ int write_all(int fd, const char* bytes, std::size_t length) {
     return 0;
 }
 
-FdStream::FdStream(int fd, std::size_t capacity) : fd_(fd), capacity_(capacity > 0 ? capacity : 1) {}
+FdStream::FdStream(int fd, std::size_t capacity) : fd_(fd), capacity_(capacity) {}
 
 FdStream::~FdStream() { flush(); }
 

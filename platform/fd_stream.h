@@ -17,6 +17,10 @@ namespace platform {
 int write_all(int fd, const char* bytes, std::size_t length);
 inline int write_all(int fd, std::string_view bytes) { return write_all(fd, bytes.data(), bytes.size()); }
 
+// Capacity 0: every write goes straight to the descriptor, for a writer
+// that already hands on whole blocks (the console's output buffer).
+inline constexpr std::size_t unbuffered = 0;
+
 class FdStream final : public Stream {
 public:
     static constexpr std::size_t default_capacity = 256 * 1024;

@@ -228,8 +228,11 @@ std::optional<Step> decode_status_reply(std::string_view bytes) {
     return bytes.size() >= max_status_reply ? dropped(bytes.size()) : need_more_bytes;
 }
 
-// clang-format off
-const std::vector<KeySequence> builtin_sequences{
+// Built at the first use, not at start: a run with no terminal never needs
+// it, and storage that runs out here is an ordinary start-up failure.
+const std::vector<KeySequence>& builtin_sequences() {
+    // clang-format off
+    static const std::vector<KeySequence> sequences{
     // Cursor keys and Home/End: normal (CSI) and application (SS3) mode.
     {"\x1b[A", key(KeyName::up)},    {"\x1bOA", key(KeyName::up)},
     {"\x1b[B", key(KeyName::down)},  {"\x1bOB", key(KeyName::down)},
@@ -288,7 +291,9 @@ const std::vector<KeySequence> builtin_sequences{
     {"\x1bOv", character_key('6')}, {"\x1bOw", character_key('7')},
     {"\x1bOx", character_key('8')}, {"\x1bOy", character_key('9')},
 };
-// clang-format on
+    // clang-format on
+    return sequences;
+}
 
 bool is_structured(std::string_view sequence) {
     return sequence.size() >= 2 && byte_at(sequence, 0) == esc &&
@@ -297,11 +302,11 @@ bool is_structured(std::string_view sequence) {
 
 }  // namespace
 
-const std::vector<KeySequence>& builtin_key_sequences() { return builtin_sequences; }
+const std::vector<KeySequence>& builtin_key_sequences() { return builtin_sequences(); }
 
 KeyDecoder::KeyDecoder(std::uint8_t erase_character, const std::vector<KeySequence>& extra_sequences)
     : erase_character_(erase_character) {
-    for (const KeySequence& sequence : builtin_sequences) {
+    for (const KeySequence& sequence : builtin_sequences()) {
         sequences_.emplace(sequence.bytes, sequence.key);
     }
     for (const KeySequence& sequence : extra_sequences) {

@@ -18,7 +18,7 @@ bool passes_as_control(std::uint8_t code) {
 class LineSession final : public Session {
 public:
     LineSession(StreamKinds kinds, bool transcode, bool utf8, FdStream::FailureHandler on_failure)
-        : kinds_(kinds), file_output_(STDOUT_FILENO), terminal_output_(file_output_, utf8),
+        : kinds_(kinds), file_output_(STDOUT_FILENO, unbuffered), terminal_output_(file_output_, utf8),
           keyboard_(make_stream_keyboard(STDIN_FILENO)), transcode_(transcode) {
         file_output_.set_failure_handler(on_failure);
     }

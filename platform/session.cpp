@@ -381,17 +381,8 @@ public:
 
     void present(const Frame& frame) override {
         catch_up_with_terminal();
-        if (ask_cursor_shape_) {
-            ask_cursor_shape_ = false;
-            write_all(terminal_.fd(), cursor_shape_query);
-        }
         terminal_.present(frame);
     }
-
-    // Just before the first paint: start-up can no longer fail (an answer
-    // that came after the program had ended would land in the shell), and
-    // no shape of ours has been sent yet, so the answer is the user's.
-    void ask_cursor_shape() { ask_cursor_shape_ = true; }
 
     void bell() override { terminal_.bell(); }
 
@@ -433,7 +424,6 @@ private:
 
     TerminalDisplay terminal_;
     std::string published_;
-    bool ask_cursor_shape_ = false;
 };
 
 // The terminal's keys; a wake of the wait repaints the display before the
@@ -467,7 +457,7 @@ private:
 class TerminalSession final : public Session {
 public:
     TerminalSession(StreamKinds kinds, StandardDescriptors descriptors)
-        : kinds_(kinds), descriptors_(descriptors), output_(descriptors.output) {
+        : kinds_(kinds), descriptors_(descriptors), output_(descriptors.output, unbuffered) {
         output_.set_failure_handler(end_for_failed_output);
     }
 
@@ -519,10 +509,13 @@ bool open_wake_pipe() {
 // signal handlers and their stack are in place already). Taking it is the
 // last step.
 void TerminalSession::open(std::string& why) {
+    // Without a terminal there is nothing to give back: every signal keeps
+    // its default action, which already tells the parent the true cause.
     if (!kinds_.stdin_is_terminal && !kinds_.stdout_is_terminal) {
         keyboard_ = make_stream_keyboard(descriptors_.input);
         return;
     }
+    install_signal_handlers();
     int display_fd = STDOUT_FILENO;
     if (!kinds_.stdout_is_terminal) {
         display_fd = open_display_terminal();
@@ -552,6 +545,10 @@ void TerminalSession::open(std::string& why) {
     const TerminalCapabilities capabilities = terminal_capabilities(display_fd);
     TerminalOptions options = capabilities.options;
     std::tie(options.rows, options.columns) = terminal_size(display_fd);
+    // Only the keyboard can take the answer, whenever it comes.
+    if (capabilities.ask_cursor_shape && kinds_.stdin_is_terminal) {
+        options.first_paint_query = cursor_shape_query;
+    }
     display_ = std::make_unique<SessionDisplay>(display_fd, options);
     if (kinds_.stdin_is_terminal) {
         keyboard_ = std::make_unique<SessionKeyboard>(
@@ -579,10 +576,6 @@ void TerminalSession::open(std::string& why) {
         hold.settings_changed = true;
         hold.held = 1;
     }
-    // Only the keyboard can take the answer, whenever it comes.
-    if (capabilities.ask_cursor_shape && kinds_.stdin_is_terminal) {
-        display_->ask_cursor_shape();
-    }
 }
 
 void give_back_at_exit() {
@@ -592,6 +585,11 @@ void give_back_at_exit() {
 }
 
 }  // namespace
+
+void Session::End::end(int status) {
+    session_.restore();
+    std::exit(status);
+}
 
 StreamKinds detect_stream_kinds() {
     static const StreamKinds kinds{isatty(STDIN_FILENO) == 1, isatty(STDOUT_FILENO) == 1};
@@ -606,7 +604,6 @@ std::unique_ptr<Session> open_session(std::string& why) {
     if (std::unique_ptr<Session> line_session = open_line_session(detect_stream_kinds(), end_for_failed_output)) {
         return line_session;
     }
-    install_signal_handlers();
     auto session = std::make_unique<TerminalSession>(detect_stream_kinds(), descriptors);
     session->open(why);
     if (!why.empty()) {

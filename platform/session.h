@@ -11,6 +11,7 @@
 
 #include "platform/display.h"
 #include "platform/keyboard.h"
+#include "platform/process.h"
 #include "platform/stream.h"
 
 namespace platform {
@@ -28,6 +29,9 @@ StreamKinds detect_stream_kinds();
 
 class Session {
 public:
+    Session() = default;
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
     virtual ~Session() = default;
     virtual StreamKinds stream_kinds() const = 0;
     // Null when no terminal is in use (both streams redirected and no screen is shown).
@@ -37,6 +41,20 @@ public:
     // Puts the terminal back as it was found: settings, auto-wrap, cursor
     // visibility and shape, default colours. Safe to call more than once.
     virtual void restore() = 0;
+    // Ends the process after restore, without unwinding: the session's
+    // destructor does not run.
+    Process& process() { return end_; }
+
+private:
+    class End final : public Process {
+    public:
+        explicit End(Session& session) : session_(session) {}
+        [[noreturn]] void end(int status) override;
+
+    private:
+        Session& session_;
+    };
+    End end_{*this};
 };
 
 // Empty when the terminal cannot be set up; `why` then says what failed.

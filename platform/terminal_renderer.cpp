@@ -330,6 +330,9 @@ void TerminalRenderer::paint_background(const CellGrid& cells, std::string& out)
             attribute = candidate;
         }
     }
+    if (!shown_.ever_drawn) {
+        out += options_.first_paint_query;
+    }
     if (!shown_.keypad_sent) {
         out += options_.keypad_on;
         shown_.keypad_sent = true;

@@ -45,6 +45,11 @@ struct TerminalOptions {
     // off again in the restore sequence.
     std::string keypad_on;
     std::string keypad_off;
+    // A question for the terminal (the user's cursor shape), sent once at the
+    // head of the first paint: by then start-up can no longer fail, so the
+    // answer never lands in the shell, and no shape of ours has been sent,
+    // so it is the user's.
+    std::string first_paint_query;
 };
 
 class TerminalRenderer {

@@ -30,9 +30,9 @@ echo "clang-tidy: ${#sources[@]} files"
 # One process per file, in parallel. A file's output is shown only when it
 # fails, so the "N warnings generated" chatter of clean files stays out;
 # xargs exits non-zero when any of them failed.
-tidy_one='out=$("$0" -p "$1" --quiet --extra-arg=-include --extra-arg="$3" "$2" 2>&1) || { printf "%s\n" "$out"; exit 1; }'
+tidy_one='out=$("$0" -p "$1" --quiet "$2" 2>&1) || { printf "%s\n" "$out"; exit 1; }'
 if ! printf '%s\n' "${sources[@]}" |
-    xargs -P "$(nproc)" -I{} bash -c "$tidy_one" "$clang_tidy" "$build_dir" {} "$PWD/scripts/clang14-source-location.h"; then
+    xargs -P "$(nproc)" -I{} bash -c "$tidy_one" "$clang_tidy" "$build_dir" {}; then
     status=1
     echo "clang-tidy: findings above" >&2
 fi

@@ -167,33 +167,6 @@ std::string first_difference(const std::string& expected, const std::string& act
            "\n  actual:   " + ::testing::PrintToString(actual.substr(from, 160));
 }
 
-// The code location in an error report names the place in the console
-// layer that raised the error, so it moves whenever that source is edited.
-// Transcripts are compared with each well-formed XXXX:XXXX location masked;
-// a malformed one is left as it is and so fails the comparison.
-std::string with_addresses_masked(std::string text) {
-    constexpr std::string_view marker = " at address ";
-    constexpr std::string_view hex = "0123456789ABCDEF";
-    for (std::size_t at = text.find(marker); at != std::string::npos; at = text.find(marker, at + 1)) {
-        const std::size_t start = at + marker.size();
-        if (start + 9 > text.size()) {
-            break;
-        }
-        bool well_formed = text[start + 4] == ':';
-        for (std::size_t i : {0, 1, 2, 3, 5, 6, 7, 8}) {
-            well_formed = well_formed && hex.find(text[start + i]) != std::string_view::npos;
-        }
-        if (well_formed) {
-            text.replace(start, 9, "####:####");
-        }
-    }
-    return text;
-}
-
-bool same_transcript(const std::string& expected, const std::string& actual) {
-    return with_addresses_masked(expected) == with_addresses_masked(actual);
-}
-
 bool update_requested() {
     const char* value = std::getenv("VELMORAX_UPDATE_GOLDEN");
     return value != nullptr && std::string_view(value) == "1";
@@ -212,7 +185,7 @@ TEST_P(BatchTranscript, MatchesTheCheckedInTranscriptByteForByte) {
     }
     const std::string expected = read_file(expected_path);
     EXPECT_EQ(outcome.status, c.status);
-    EXPECT_TRUE(same_transcript(expected, outcome.output)) << first_difference(expected, outcome.output);
+    EXPECT_TRUE(outcome.output == expected) << first_difference(expected, outcome.output);
     EXPECT_EQ(outcome.errors, "");
 }
 
@@ -224,7 +197,7 @@ TEST_P(BatchTranscript, EveryLineEndStyleGivesTheSameTranscript) {
     for (std::string_view line_end : {"\r", "\r\n"}) {
         const Outcome outcome = run_with_files(with_line_ends(input, line_end));
         EXPECT_EQ(outcome.status, c.status) << ::testing::PrintToString(line_end);
-        EXPECT_TRUE(same_transcript(expected, outcome.output))
+        EXPECT_TRUE(outcome.output == expected)
             << ::testing::PrintToString(line_end) << " " << first_difference(expected, outcome.output);
     }
 }
@@ -258,7 +231,8 @@ TEST(BatchErrors, TheCodeLocationIsStableFromRunToRun) {
 TEST(BatchPipes, EmptyInputEndsAtTheTitleScreenWithInputPastEndOfFile) {
     const Outcome outcome = run_with_pipes("");
     EXPECT_EQ(outcome.status, 255);
-    EXPECT_NE(outcome.output.find("\r\nInput past end of file in module VELMORAX at address "), std::string::npos);
+    EXPECT_NE(outcome.output.find("\r\nInput past end of file in module VELMORAX at address FEC9:1EE0\r\n"),
+              std::string::npos);
 }
 
 }  // namespace

@@ -2,17 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <set>
-#include <tuple>
-
-#include "console/text_screen.h"
-#include "support/fake_devices.h"
+#include <string>
+#include <string_view>
+#include <utility>
 
 namespace {
 
+using console::ErrorSite;
 using console::RunTimeError;
-using testing_support::ConsoleFakes;
-using testing_support::row_text_trimmed;
 
 TEST(ErrorMessages, KnownNumbersAndUnprintable) {
     const std::pair<int, std::string_view> cases[] = {
@@ -37,80 +36,70 @@ TEST(ErrorReport, ExactBytes) {
               "\r\nOverflow in module VELMORAX at address 1A2B:00C0\r\n");
 }
 
-TEST(ErrorReport, EachPlaceThatRaisesHasItsOwnStableAddress) {
-    auto location_of_line = [](int which) {
+struct SiteCase {
+    console::ErrorSite site;
+    int number;
+    std::string_view address;
+};
+
+// Every site, with its number and address exactly. The first three are those
+// the batch transcripts hold.
+constexpr SiteCase site_cases[] = {
+    {ErrorSite::input_past_end, 62, "FEC9:1EE0"},
+    {ErrorSite::single_out_of_range, 6, "E505:0774"},
+    {ErrorSite::decimal_type_mark, 13, "E6C1:0DA4"},
+    {ErrorSite::colour_out_of_range, 5, "1829:0262"},
+    {ErrorSite::locate_out_of_range, 5, "1829:02B4"},
+    {ErrorSite::extended_out_of_range, 6, "E505:0190"},
+    {ErrorSite::power_out_of_range, 6, "E505:0284"},
+    {ErrorSite::zero_divided_by_zero, 6, "E505:04F6"},
+    {ErrorSite::divided_by_zero, 11, "E505:0508"},
+    {ErrorSite::unordered_comparison, 6, "E505:05EA"},
+    {ErrorSite::zero_to_negative_power, 5, "E505:0846"},
+    {ErrorSite::negative_to_fractional_power, 5, "E505:0898"},
+    {ErrorSite::integer_out_of_range, 6, "E505:09D2"},
+    {ErrorSite::number_beyond_double, 6, "E6C1:0A86"},
+    {ErrorSite::integer_type_mark, 13, "E6C1:1142"},
+    {ErrorSite::long_type_mark, 13, "E6C1:11C0"},
+    {ErrorSite::negative_count, 5, "E6C1:1236"},
+    {ErrorSite::text_too_long, 14, "E6C1:1688"},
+    {ErrorSite::input_unreadable, 57, "FEC9:1F3A"},
+    {ErrorSite::storage_exhausted, 7, "CFB6:0120"},
+};
+
+std::string address_text(const RunTimeError& error) {
+    const std::string report = console::error_report(error);
+    const std::string_view marker = " at address ";
+    return report.substr(report.find(marker) + marker.size(), 9);
+}
+
+TEST(RaiseSites, EachSiteRaisesItsNumberAtItsOwnAddress) {
+    std::set<std::string> addresses;
+    for (const SiteCase& c : site_cases) {
+        const auto index = static_cast<int>(c.site);
         try {
-            if (which == 0) {
-                console::raise_error(6);
-            }
-            console::raise_error(6);
+            console::raise_error(c.site);
+            ADD_FAILURE() << "site " << index << " returned";
         } catch (const RunTimeError& error) {
-            return std::pair{error.location.segment, error.location.offset};
+            EXPECT_EQ(error.number, c.number) << "site " << index;
+            EXPECT_EQ(address_text(error), c.address) << "site " << index;
+            addresses.insert(address_text(error));
         }
-        return std::pair<std::uint16_t, std::uint16_t>{};
-    };
-    EXPECT_NE(location_of_line(0), location_of_line(1));
-    EXPECT_EQ(location_of_line(1), location_of_line(1));
+    }
+    EXPECT_EQ(addresses.size(), std::size(site_cases));
+    EXPECT_EQ(static_cast<std::size_t>(ErrorSite::storage_exhausted) + 1, std::size(site_cases))
+        << "a site without a case here";
 }
 
-TEST(RunProgram, RedirectedReportAndStatus255) {
-    ConsoleFakes fakes(false, false);
-    const int status = console::run_program([] { console::raise_error(6); });
-    EXPECT_EQ(status, 255);
-    const std::string& out = fakes.output.bytes;
-    EXPECT_EQ(out.rfind("\r\nOverflow in module VELMORAX at address ", 0), 0U) << out;
-    ASSERT_EQ(out.size(), std::string("\r\nOverflow in module VELMORAX at address XXXX:XXXX\r\n").size());
-    EXPECT_EQ(out.substr(out.size() - 2), "\r\n");
-    // No key pause when a stream is redirected.
-    EXPECT_EQ(out.find("Hit any key"), std::string::npos);
-}
-
-TEST(RunProgram, ConsoleReportThenKeyPauseOneEmptyRowBelow) {
-    ConsoleFakes fakes;
-    console::locate(5, 1);
-    console::print_text("typed");
-    fakes.keyboard.type("x");  // typed before the pause: discarded, not the answer
-    const int status = console::run_program([] { console::raise_error(6); });
-    EXPECT_EQ(status, 255);
-    EXPECT_EQ(row_text_trimmed(5), "typed");
-    EXPECT_EQ(row_text_trimmed(6).rfind("Overflow in module VELMORAX at address ", 0), 0U)
-        << row_text_trimmed(6);
-    EXPECT_EQ(row_text_trimmed(7), "");
-    EXPECT_EQ(row_text_trimmed(8), "Hit any key to return to system");
-    EXPECT_GE(fakes.keyboard.discards, 1);
-    EXPECT_TRUE(fakes.output.bytes.empty());
-}
-
-TEST(RunProgram, BreakWritesBreakRightAfterTheCursorAndExitsZero) {
-    ConsoleFakes fakes;
-    console::locate(3, 10);
-    console::print_text("12");
-    const int status = console::run_program([] { console::break_program(); });
-    EXPECT_EQ(status, 0);
-    EXPECT_EQ(row_text_trimmed(3), "         12*Break*");
-    EXPECT_EQ(row_text_trimmed(4), "Hit any key to return to system");
-}
-
-TEST(RunProgram, EndProgramShowsNothingAndExitsZero) {
-    ConsoleFakes fakes(false, false);
-    EXPECT_EQ(console::run_program([] { console::end_program(); }), 0);
-    EXPECT_TRUE(fakes.output.bytes.empty());
-    EXPECT_EQ(fakes.keyboard.discards, 0);
-}
-
-TEST(RunProgram, BreakRedirectedWritesTheWordOnly) {
-    ConsoleFakes fakes(false, false);
-    EXPECT_EQ(console::run_program([] { console::break_program(); }), 0);
-    EXPECT_EQ(fakes.output.bytes, "*Break*");
-}
-
-TEST(ResetProgramState, RunsTheRegisteredReset) {
-    int resets = 0;
-    console::set_module_reset([&resets] { ++resets; });
-    console::reset_program_state();
-    console::reset_program_state();
-    EXPECT_EQ(resets, 2);
-    console::set_module_reset({});
+TEST(RaiseSites, SiteErrorIsWhatRaiseErrorThrows) {
+    const RunTimeError expected = console::site_error(ErrorSite::divided_by_zero);
+    try {
+        console::raise_error(ErrorSite::divided_by_zero);
+    } catch (const RunTimeError& error) {
+        EXPECT_EQ(error.number, expected.number);
+        EXPECT_EQ(error.location.segment, expected.location.segment);
+        EXPECT_EQ(error.location.offset, expected.location.offset);
+    }
 }
 
 }  // namespace

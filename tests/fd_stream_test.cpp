@@ -65,6 +65,17 @@ TEST(FdStream, NothingReachesTheFileBeforeAFlush) {
     EXPECT_EQ(file.contents(), "abc");
 }
 
+// Behind the console's own buffer the stream keeps nothing back.
+TEST(FdStream, UnbufferedWritesReachTheFileAtOnce) {
+    TemporaryFile file;
+    platform::FdStream stream(file.fd(), platform::unbuffered);
+    stream.write("abc");
+    EXPECT_EQ(file.contents(), "abc");
+    stream.write("");
+    stream.write("d");
+    EXPECT_EQ(file.contents(), "abcd");
+}
+
 TEST(FdStream, AFullBufferIsHandedOnAndLongWritesGoStraightThrough) {
     TemporaryFile file;
     platform::FdStream stream(file.fd(), 8);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console/fatal_errors.h"
+#include "console/program.h"
 #include "console/line_input.h"
 #include "console/text_screen.h"
 #include "support/fake_devices.h"
@@ -522,12 +523,7 @@ TEST(ReadField, CtrlCFinishesTheLineAndBreaks) {
     fakes.keyboard.press(KeyName::left);
     fakes.keyboard.press(KeyName::left);
     fakes.keyboard.type("\x03zz\r");
-    try {
-        (void)console::read_field("");
-        FAIL() << "read_field returned";
-    } catch (const console::ProgramStop& stop) {
-        EXPECT_EQ(stop.kind, console::StopKind::user_break);
-    }
+    EXPECT_THROW((void)console::read_field(""), console::ProgramStop);
     EXPECT_EQ(row_text_trimmed(3), "? 12*Break*");
     EXPECT_TRUE(fakes.keyboard.keys.empty());
     EXPECT_GE(fakes.keyboard.discards, 1);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/module_values.h"
 #include "support/golden_screen.h"
 #include "support/trimmed.h"
 
@@ -125,6 +126,19 @@ TEST(MenuChoice, AnUnquotedCommaIsAskedForAgainBeforeTheLoopSeesIt) {
     EXPECT_EQ(capture.cursor_column, 1);
     const auto then_two = run_program_with_keys("\r1,5\r2\r").capture;
     EXPECT_EQ(captured_text(then_two, 6, 18, 63), "               FIND CAPACITANCE               ");
+}
+
+// The notice's choice is still held while it is shown, and gone once the
+// loop comes round again: the input then ends at the menu.
+TEST(MainLoop, EveryPassStartsFromEmptyModuleValues) {
+    EXPECT_EQ(run_program_with_keys("\r7\r").exit_status, 255);
+    EXPECT_EQ(app::module_values().menu_choice_text, "7");
+    EXPECT_EQ(app::module_values().menu_choice, 7.0);
+    const auto run = run_program_with_keys("hello\r7\r\r");
+    EXPECT_EQ(run.exit_status, 255);
+    EXPECT_EQ(app::module_values().title_reply, "");
+    EXPECT_EQ(app::module_values().menu_choice_text, "");
+    EXPECT_EQ(app::module_values().menu_choice, 0.0);
 }
 
 }  // namespace

@@ -286,6 +286,21 @@ TEST(TerminalRenderer, KeypadModeIsOnWhilePaintedAndOffInTheRestore) {
     EXPECT_NE(renderer.render(title.frame()).find(options.keypad_on), std::string::npos);
 }
 
+// The question for the terminal goes once, ahead of any cursor shape of
+// ours, so that the answer is the user's shape.
+TEST(TerminalRenderer, FirstPaintQueryGoesOnceBeforeAnyShape) {
+    platform::TerminalOptions options;
+    options.first_paint_query = "\x1bP$q q\x1b\\";
+    platform::TerminalRenderer renderer(options);
+    SampleFrame title = testing_support::title_screen_frame();
+    const std::string first = renderer.render(title.frame());
+    const std::size_t query = first.find(options.first_paint_query);
+    ASSERT_NE(query, std::string::npos);
+    EXPECT_LT(query, first.find(" q", query + options.first_paint_query.size()));
+    renderer.repaint_all();
+    EXPECT_EQ(renderer.render(title.frame()).find(options.first_paint_query), std::string::npos);
+}
+
 // Sizes, encodings and terminals: rows, columns, UTF-8, back-colour erase
 // and ECH (both or neither).
 class RendererOnTerminal : public ::testing::TestWithParam<std::tuple<int, int, bool, bool>> {};

@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/fatal_errors.h"
@@ -498,22 +500,26 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedColour{"huge_negative", -(1L << 40), 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Colours, RefusalsOfDifferentStatementsHaveDifferentAddresses) {
+// Every refusal of set_colour is one site, and every refusal of locate another.
+TEST(Colours, RefusalsCarryTheAddressOfTheirOperation) {
     ConsoleFakes fakes;
-    std::vector<console::CodeLocation> locations;
-    for (int i = 0; i < 2; ++i) {
+    const auto location_of = [](void (*call)()) {
         try {
-            if (i == 0) {
-                console::set_colour(99, 0);
-            } else {
-                console::set_colour(0, 99);
-            }
+            call();
         } catch (const console::RunTimeError& error) {
-            locations.push_back(error.location);
+            return std::pair{error.location.segment, error.location.offset};
         }
-    }
-    ASSERT_EQ(locations.size(), 2U);
-    EXPECT_FALSE(locations[0].segment == locations[1].segment && locations[0].offset == locations[1].offset);
+        return std::pair<std::uint16_t, std::uint16_t>{};
+    };
+    const auto colour = console::site_error(console::ErrorSite::colour_out_of_range).location;
+    const auto place = console::site_error(console::ErrorSite::locate_out_of_range).location;
+    const std::pair colour_address{colour.segment, colour.offset};
+    const std::pair locate_address{place.segment, place.offset};
+    EXPECT_EQ(location_of([] { console::set_colour(99, 0); }), colour_address);
+    EXPECT_EQ(location_of([] { console::set_colour(0, 99); }), colour_address);
+    EXPECT_EQ(location_of([] { console::locate(26, 1); }), locate_address);
+    EXPECT_EQ(location_of([] { console::locate(std::nullopt, 0); }), locate_address);
+    EXPECT_NE(colour_address, locate_address);
 }
 
 // ---- locate ------------------------------------------------------------------------

@@ -1,11 +1,12 @@
 // set_colour and locate called with two whole numbers act exactly as with
-// two given optional values: same checks, same state, same error, carrying
-// the caller's place.
+// two given optional values: same checks, same state, same error at the same
+// address.
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <optional>
-#include <source_location>
+#include <utility>
 #include <vector>
 
 #include "console/fatal_errors.h"
@@ -89,20 +90,19 @@ console::CodeLocation error_place(Call call) {
     return {};
 }
 
-// The place is the caller's: this file's, and each call its own.
-TEST(WholeNumberCalls, ErrorsCarryTheCallersPlace) {
-    const std::uint16_t this_file = console::code_location_of(std::source_location::current()).segment;
-    const std::vector<console::CodeLocation> places = {
-        error_place([] { console::locate(26, 1); }),
-        error_place([] { console::locate(1, 81); }),
-        error_place([] { console::set_colour(32, 0); }),
-        error_place([] { console::set_colour(0, 16); }),
+// Both forms of a call refuse at the one address of their operation.
+TEST(WholeNumberCalls, ErrorsCarryTheAddressOfTheOperation) {
+    const console::CodeLocation colour = console::site_error(console::ErrorSite::colour_out_of_range).location;
+    const console::CodeLocation place = console::site_error(console::ErrorSite::locate_out_of_range).location;
+    const std::vector<std::pair<console::CodeLocation, console::CodeLocation>> places = {
+        {error_place([] { console::locate(26, 1); }), place},
+        {error_place([] { console::locate(std::optional<long>(1), std::optional<long>(81)); }), place},
+        {error_place([] { console::set_colour(32, 0); }), colour},
+        {error_place([] { console::set_colour(std::optional<long>(0), std::optional<long>(16)); }), colour},
     };
     for (std::size_t i = 0; i < places.size(); ++i) {
-        EXPECT_EQ(places[i].segment, this_file) << "call " << i;
-        for (std::size_t j = 0; j < i; ++j) {
-            EXPECT_NE(places[i].offset, places[j].offset) << "calls " << j << " and " << i;
-        }
+        EXPECT_EQ(places[i].first.segment, places[i].second.segment) << "call " << i;
+        EXPECT_EQ(places[i].first.offset, places[i].second.offset) << "call " << i;
     }
 }
 

@@ -12,7 +12,6 @@
 #include <string_view>
 
 #include "app/app.h"
-#include "console/fatal_errors.h"
 #include "console/numeric.h"
 #include "console/text_screen.h"
 #include "fuzz_support.h"
@@ -64,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     devices.keyboard = keyboard.get();
     console::open_screen(devices);
 
-    const int status = console::run_program(app::run_velmorax);
+    const int status = testing_support::run_until_end(app::run_velmorax);
     close(fd);
     const std::string_view output = fakes.output.bytes;
 

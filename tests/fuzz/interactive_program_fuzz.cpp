@@ -9,7 +9,6 @@
 #include <span>
 
 #include "app/app.h"
-#include "console/fatal_errors.h"
 #include "console/numeric.h"
 #include "console/text_screen.h"
 #include "fuzz_support.h"
@@ -44,6 +43,7 @@ struct CheckingKeyboard : testing_support::ScriptedKeyboard {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     testing_support::MemoryDisplay display;
     testing_support::MemoryStream output;
+    testing_support::EndingProcess process;
     CheckingKeyboard keyboard;
     keyboard.display = &display;
     keyboard.slow_typist = true;
@@ -54,10 +54,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     devices.display = &display;
     devices.keyboard = &keyboard;
     devices.output = &output;
+    devices.process = &process;
     devices.key_pause_delay = std::chrono::milliseconds{0};
     console::open_screen(devices);
 
-    const int status = console::run_program(app::run_velmorax);
+    const int status = testing_support::run_until_end(app::run_velmorax);
     fuzzing::require(status == 0 || status == 255, "exit status other than 0 and 255");
     // At a terminal everything, the report included, goes to the screen.
     fuzzing::require(output.bytes.empty(), "a terminal run wrote to the output stream");

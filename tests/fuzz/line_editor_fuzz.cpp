@@ -10,6 +10,7 @@
 #include <string>
 
 #include "console/fatal_errors.h"
+#include "console/program.h"
 #include "console/line_input.h"
 #include "console/numeric.h"
 #include "console/text_screen.h"
@@ -148,9 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzzing::require(error.number == console::input_past_end_of_file,
                          "line input raised an error other than 62");
         fuzzing::require(keyboard.keys.empty(), "error 62 before the keys ended");
-    } catch (const console::ProgramStop& stop) {
-        fuzzing::require(stop.kind == console::StopKind::user_break,
-                         "line input ended the program other than by a break");
+    } catch (const console::ProgramStop&) {
         fuzzing::require(is_break_key(keyboard.last_key), "a break without Ctrl+C or Ctrl+Break");
         // "*Break*" has been written behind the line and may fill its row.
         const console::TextScreen& screen = console::text_screen();

@@ -1,5 +1,6 @@
 #include "support/fake_devices.h"
 
+#include "console/program.h"
 #include "support/trimmed.h"
 
 namespace testing_support {
@@ -64,11 +65,22 @@ void ScriptedKeyboard::press(platform::KeyName name, std::uint8_t code) {
     keys.push_back(platform::Key{name, code});
 }
 
+void EndingProcess::end(int status) { throw ProcessEnded{status}; }
+
+int run_until_end(void (*application)()) {
+    try {
+        console::run_program(application);
+    } catch (const ProcessEnded& ended) {
+        return ended.status;
+    }
+}
+
 ConsoleFakes::ConsoleFakes(bool stdin_is_console, bool stdout_is_console) {
     console::ConsoleDevices devices;
     devices.display = &display;
     devices.keyboard = &keyboard;
     devices.output = &output;
+    devices.process = &process;
     devices.stdin_is_console = stdin_is_console;
     devices.stdout_is_console = stdout_is_console;
     devices.key_pause_delay = std::chrono::milliseconds{0};

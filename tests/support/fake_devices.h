@@ -10,6 +10,7 @@
 #include "console/text_screen.h"
 #include "platform/display.h"
 #include "platform/keyboard.h"
+#include "platform/process.h"
 #include "platform/stream.h"
 
 namespace testing_support {
@@ -56,12 +57,26 @@ struct MemoryStream : platform::Stream {
     void flush() override { ++flushes; }
 };
 
+// What the fake process throws where the real one ends: the tests go on
+// after the program's end.
+struct ProcessEnded {
+    int status = 0;
+};
+
+struct EndingProcess : platform::Process {
+    [[noreturn]] void end(int status) override;
+};
+
+// Runs the application as the program does and gives its exit status.
+int run_until_end(void (*application)());
+
 // Opens the console on fresh fakes; every test that touches the screen
 // starts from one of these.
 struct ConsoleFakes {
     MemoryDisplay display;
     ScriptedKeyboard keyboard;
     MemoryStream output;
+    EndingProcess process;
 
     explicit ConsoleFakes(bool stdin_is_console = true, bool stdout_is_console = true);
 

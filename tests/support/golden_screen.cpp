@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "app/app.h"
-#include "console/fatal_errors.h"
 #include "console/numeric.h"
 #include "console/text_screen.h"
 #include "platform/cp437.h"
@@ -154,6 +153,7 @@ ProgramRun run_program_with_keys(std::string_view keys) {
     MemoryDisplay display;
     CapturingKeyboard keyboard;
     MemoryStream output;
+    EndingProcess process;
     keyboard.capture = &run.capture;
     keyboard.display = &display;
     keyboard.type(keys);
@@ -161,10 +161,11 @@ ProgramRun run_program_with_keys(std::string_view keys) {
     devices.display = &display;
     devices.keyboard = &keyboard;
     devices.output = &output;
+    devices.process = &process;
     devices.key_pause_delay = std::chrono::milliseconds{0};
     console::set_floating_point_environment();
     console::open_screen(devices);
-    run.exit_status = console::run_program(app::run_velmorax);
+    run.exit_status = run_until_end(app::run_velmorax);
     run.final_cells = console::text_screen().cells;
     run.bells = display.bells;
     run.output = output.bytes;

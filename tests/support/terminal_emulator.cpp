@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/cp437.h"
+#include "support/trimmed.h"
 
 namespace testing_support {
 
@@ -258,11 +259,7 @@ std::string TerminalEmulator::row_text(int row) const {
     return text;
 }
 
-std::string TerminalEmulator::row_text_trimmed(int row) const {
-    std::string text = row_text(row);
-    text.erase(text.find_last_not_of(' ') + 1);
-    return text;
-}
+std::string TerminalEmulator::row_text_trimmed(int row) const { return trimmed(row_text(row)); }
 
 std::optional<std::pair<int, int>> TerminalEmulator::find_text(std::string_view utf8_text) const {
     for (int row = 1; row <= rows_; ++row) {
