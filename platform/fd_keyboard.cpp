@@ -263,12 +263,20 @@ public:
 
     int read_error() const override { return end_.error; }
 
+    // The run is first checked whole, with no early exit, which the compiler
+    // does sixteen codes at a time; only a run with another key in it is
+    // searched code by code.
     std::size_t read_characters(std::uint8_t* codes, std::size_t most) override {
         const char* const start = buffer_.get() + position_;
-        const char* const end = start + std::min(most, length_ - position_);
-        const char* const stop =
-            std::find_if(start, end, [](char byte) { return static_cast<std::uint8_t>(byte) < 32; });
-        const auto count = static_cast<std::size_t>(stop - start);
+        const std::size_t available = std::min(most, length_ - position_);
+        std::uint8_t smallest = 0xFF;
+        for (std::size_t i = 0; i < available; ++i) {
+            smallest = std::min(smallest, static_cast<std::uint8_t>(start[i]));
+        }
+        const auto is_other_key = [](char byte) { return static_cast<std::uint8_t>(byte) < 32; };
+        const std::size_t count = smallest >= 32 ? available
+                                                 : static_cast<std::size_t>(
+                                                       std::find_if(start, start + available, is_other_key) - start);
         std::memcpy(codes, start, count);
         position_ += count;
         after_carriage_return_ = after_carriage_return_ && count == 0;
