@@ -145,8 +145,7 @@ struct ConversionText {
 
 // Every power of ten up to 10^22 is a double exactly, and so is every whole
 // number up to 2^53.
-constexpr int max_exact_power = 22;
-constexpr std::array<double, max_exact_power + 1> exact_powers_of_ten{
+constexpr std::array exact_powers_of_ten{
     1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
     1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22,
 };
@@ -155,17 +154,18 @@ constexpr std::uint64_t exact_mantissa_limit = std::uint64_t{1} << 53;
 // The correctly rounded Double nearest mantissa x 10^power: in one step where
 // that is exact, otherwise by std::from_chars over the kept digits and the
 // computed exponent. The power stays within a few tens of thousands, so it
-// always fits the text; from_chars reports both
-// overflow and underflow to zero as out of range, and the power's sign tells
-// them apart (a 19-digit mantissa with a negative power is below 10^19).
+// always fits the text; from_chars reports both overflow and underflow to
+// zero as out of range, and the power's sign tells them apart (a 19-digit
+// mantissa with a negative power is below 10^19).
 double nearest_double(std::uint64_t mantissa, int power) {
     // Both the mantissa and the power of ten exact doubles: one correctly
     // rounded multiply or divide is already the nearest double, and the
     // typed numbers are nearly all of this kind.
-    if (mantissa <= exact_mantissa_limit && power >= -max_exact_power && power <= max_exact_power) {
+    const auto power_magnitude = static_cast<std::size_t>(std::abs(power));
+    if (mantissa <= exact_mantissa_limit && power_magnitude < exact_powers_of_ten.size()) {
         const auto exact_mantissa = static_cast<double>(mantissa);
-        return power >= 0 ? exact_mantissa * exact_powers_of_ten[static_cast<std::size_t>(power)]
-                          : exact_mantissa / exact_powers_of_ten[static_cast<std::size_t>(-power)];
+        const double power_of_ten = exact_powers_of_ten[power_magnitude];
+        return power >= 0 ? exact_mantissa * power_of_ten : exact_mantissa / power_of_ten;
     }
     ConversionText text;
     text.put_number(mantissa);
