@@ -36,37 +36,6 @@ void advance_column(int& column, std::size_t count) {
 
 std::string_view one_code(const std::uint8_t& code) { return {reinterpret_cast<const char*>(&code), 1}; }
 
-constexpr std::size_t block_length = 16;
-
-std::uint8_t code_of(char code) { return static_cast<std::uint8_t>(code); }
-
-// Copies the text to out and yields its smallest code. The loops run over
-// whole blocks of sixteen, with no early exit, so that the compiler does
-// each block in one step with no code-by-code tail: the whole blocks first,
-// then the last block ending with the text, which may overlap the one
-// before. A text shorter than a block goes code by code.
-std::uint8_t copy_finding_smallest(std::string_view text, char* out) {
-    std::uint8_t smallest = 0xFF;
-    const auto take = [&](std::size_t i) {
-        out[i] = text[i];
-        smallest = std::min(smallest, code_of(text[i]));
-    };
-    if (text.size() < block_length) {
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            take(i);
-        }
-        return smallest;
-    }
-    const std::size_t whole_blocks = text.size() & ~(block_length - 1);
-    for (std::size_t i = 0; i < whole_blocks; ++i) {
-        take(i);
-    }
-    for (std::size_t i = text.size() - block_length; i < text.size(); ++i) {
-        take(i);
-    }
-    return smallest;
-}
-
 // To the next tab stop, as a viewer of the text would show it.
 int tab_stop(int column) { return std::min(column - (column - 1) % tab_width + tab_width, column_limit); }
 
@@ -109,13 +78,22 @@ void StreamOutput::flush() {
 }
 
 // Most texts hold no code below 32: copied as they are, and the column
-// moves on. A text with a smaller code is copied again code by code.
+// moves on. One pass both copies and finds the smallest code, which the
+// compiler does sixteen codes at a time; a text with a smaller one is
+// copied again code by code.
 void StreamOutput::append_text(std::string_view text, int& column) {
-    if (text.size() <= capacity_ - size_ &&
-        copy_finding_smallest(text, buffer_.get() + size_) >= first_unmarked_code) {
-        size_ += text.size();
-        advance_column(column, text.size());
-        return;
+    if (text.size() <= capacity_ - size_) {
+        char* const out = buffer_.get() + size_;
+        std::uint8_t smallest = 0xFF;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            out[i] = text[i];
+            smallest = std::min(smallest, static_cast<std::uint8_t>(text[i]));
+        }
+        if (smallest >= first_unmarked_code) {
+            size_ += text.size();
+            advance_column(column, text.size());
+            return;
+        }
     }
     append_with_codes(text, column);
 }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <cstdint>
 
 #include "console/fatal_errors.h"
 
@@ -20,19 +19,6 @@ void check_count(long n) {
 }
 
 bool is_leading_blank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
-
-// Long enough that the compiler keeps the check of a block a loop, which it
-// does sixteen codes at a time.
-constexpr std::size_t block_length = 32;
-
-// A fixed count with no early exit or branch.
-bool block_is_blank(const char* codes) {
-    std::uint8_t blank = 0xFF;
-    for (std::size_t i = 0; i < block_length; ++i) {
-        blank &= is_leading_blank(codes[i]) ? 0xFF : 0;
-    }
-    return blank != 0;
-}
 
 char upper_of(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -59,14 +45,8 @@ std::string lower_text(std::string_view text) {
 
 bool texts_equal(std::string_view a, std::string_view b) { return a == b; }
 
-// A long run of blanks is passed over a block at a time.
 std::string_view without_leading_blanks(std::string_view text) {
-    std::size_t blocks_end = 0;
-    while (text.size() - blocks_end >= block_length && block_is_blank(text.data() + blocks_end)) {
-        blocks_end += block_length;
-    }
-    const std::string_view::const_iterator start =
-        std::find_if_not(text.begin() + static_cast<std::ptrdiff_t>(blocks_end), text.end(), is_leading_blank);
+    const std::string_view::const_iterator start = std::find_if_not(text.begin(), text.end(), is_leading_blank);
     return {start, text.end()};
 }
 
