@@ -7,6 +7,7 @@
 #include <string>
 
 #include "console/number_display.h"
+#include "console/text.h"
 #include "console/text_screen.h"
 #include "console/text_to_number.h"
 

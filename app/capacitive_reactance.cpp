@@ -13,6 +13,7 @@
 #include "app/calculator_frame.h"
 #include "console/line_input.h"
 #include "console/numeric.h"
+#include "console/text.h"
 #include "console/text_screen.h"
 #include "console/text_to_number.h"
 

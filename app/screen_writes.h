@@ -8,7 +8,6 @@
 #include <string_view>
 
 #include "console/text_screen.h"
-#include "console/text_to_number.h"
 
 namespace app {
 

@@ -10,7 +10,6 @@
 #include "app/screen_writes.h"
 #include "console/line_input.h"
 #include "console/text_screen.h"
-#include "console/text_to_number.h"
 
 namespace app {
 namespace {

@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "console/fatal_errors.h"
+#include "console/text.h"
 
 namespace console {
 

@@ -3,9 +3,6 @@
 
 #include <string_view>
 
-// The text helpers, for the files that include them from here.
-#include "console/text.h"
-
 namespace console {
 
 // Reads as much of the text as forms a number; text without one gives 0.
