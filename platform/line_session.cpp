@@ -60,10 +60,6 @@ void Cp437TerminalStream::write(std::string_view bytes) {
 }
 
 std::unique_ptr<Session> open_line_session(StreamKinds kinds, FdStream::FailureHandler on_failure) {
-    const int terminal_fd = kinds.stdout_is_terminal ? STDOUT_FILENO : STDIN_FILENO;
-    if ((!kinds.stdin_is_terminal && !kinds.stdout_is_terminal) || !terminal_capabilities(terminal_fd).line_mode) {
-        return nullptr;
-    }
     StreamKinds as_streams;
     as_streams.input_echoed = kinds.stdin_is_terminal && kinds.stdout_is_terminal;
     return std::make_unique<LineSession>(as_streams, kinds.stdout_is_terminal, locale_is_utf8(), on_failure);

@@ -29,8 +29,8 @@ private:
     std::string converted_;
 };
 
-// Null unless one of the standard streams is a terminal that cannot place
-// the cursor. A failed write of the output goes to on_failure.
+// For standard streams of which one is a terminal that cannot place the
+// cursor. A failed write of the output goes to on_failure.
 std::unique_ptr<Session> open_line_session(StreamKinds kinds, FdStream::FailureHandler on_failure);
 
 }  // namespace platform

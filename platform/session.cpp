@@ -478,7 +478,7 @@ public:
     TerminalSession& operator=(const TerminalSession&) = delete;
 
     // Empty `why` on success.
-    void open(std::string& why);
+    void open(const TerminalCapabilities& capabilities, std::string& why);
 
     StreamKinds stream_kinds() const override { return kinds_; }
     Display* display() override { return display_ ? display_.get() : nullptr; }
@@ -505,10 +505,10 @@ bool open_wake_pipe() {
 }
 
 // Everything that can fail is set up before the terminal is taken: the
-// descriptors, the settings, terminfo, the display, the keyboard (the
-// signal handlers and their stack are in place already). Taking it is the
+// signal handlers and their stack, the descriptors, the settings, the
+// display, the keyboard (terminfo was read by the caller). Taking it is the
 // last step.
-void TerminalSession::open(std::string& why) {
+void TerminalSession::open(const TerminalCapabilities& capabilities, std::string& why) {
     // Without a terminal there is nothing to give back: every signal keeps
     // its default action, which already tells the parent the true cause.
     if (!kinds_.stdin_is_terminal && !kinds_.stdout_is_terminal) {
@@ -542,7 +542,6 @@ void TerminalSession::open(std::string& why) {
         return;
     }
 
-    const TerminalCapabilities capabilities = terminal_capabilities(display_fd);
     TerminalOptions options = capabilities.options;
     std::tie(options.rows, options.columns) = terminal_size(display_fd);
     // Only the keyboard can take the answer, whenever it comes.
@@ -600,12 +599,17 @@ std::unique_ptr<Session> open_session(std::string& why) {
     why.clear();
     const StandardDescriptors descriptors = hold_closed_descriptors();
     broken_pipe_ignored_at_start = ignored_at_start(SIGPIPE);
-    // Line mode leaves the terminal as it is: nothing to give back.
-    if (std::unique_ptr<Session> line_session = open_line_session(detect_stream_kinds(), end_for_failed_output)) {
-        return line_session;
+    const StreamKinds kinds = detect_stream_kinds();
+    TerminalCapabilities capabilities;
+    if (kinds.stdin_is_terminal || kinds.stdout_is_terminal) {
+        capabilities = terminal_capabilities(kinds.stdout_is_terminal ? STDOUT_FILENO : STDIN_FILENO);
+        // Line mode leaves the terminal as it is: nothing to give back.
+        if (capabilities.line_mode) {
+            return open_line_session(kinds, end_for_failed_output);
+        }
     }
-    auto session = std::make_unique<TerminalSession>(detect_stream_kinds(), descriptors);
-    session->open(why);
+    auto session = std::make_unique<TerminalSession>(kinds, descriptors);
+    session->open(capabilities, why);
     if (!why.empty()) {
         return nullptr;
     }

@@ -138,10 +138,6 @@ TEST(LineModePtyInterrupt, CtrlCIsTheTerminalsInterrupt) {
     EXPECT_EQ(run.output().find('\x1b'), std::string::npos);
 }
 
-}  // namespace
-
-namespace {
-
 // Ctrl+D at the start of a line is the terminal's end of input: the report
 // of a redirected input that has ended, and no key pause.
 TEST(LineModePtyEndOfInput, CtrlDEndsTheInput) {
