@@ -17,9 +17,10 @@ bool passes_as_control(std::uint8_t code) {
 
 class LineSession final : public Session {
 public:
-    LineSession(StreamKinds kinds, bool transcode, bool utf8, FdStream::FailureHandler on_failure)
-        : kinds_(kinds), file_output_(STDOUT_FILENO, unbuffered), terminal_output_(file_output_, utf8),
-          keyboard_(make_stream_keyboard(STDIN_FILENO)), transcode_(transcode) {
+    LineSession(StreamKinds kinds, int input_fd, int output_fd, bool transcode, bool utf8,
+                FdStream::FailureHandler on_failure)
+        : kinds_(kinds), file_output_(output_fd, unbuffered), terminal_output_(file_output_, utf8),
+          keyboard_(make_stream_keyboard(input_fd)), transcode_(transcode) {
         file_output_.set_failure_handler(on_failure);
     }
 
@@ -59,10 +60,12 @@ void Cp437TerminalStream::write(std::string_view bytes) {
     inner_.write(converted_);
 }
 
-std::unique_ptr<Session> open_line_session(StreamKinds kinds, FdStream::FailureHandler on_failure) {
+std::unique_ptr<Session> open_line_session(StreamKinds kinds, int input_fd, int output_fd,
+                                           FdStream::FailureHandler on_failure) {
     StreamKinds as_streams;
     as_streams.input_echoed = kinds.stdin_is_terminal && kinds.stdout_is_terminal;
-    return std::make_unique<LineSession>(as_streams, kinds.stdout_is_terminal, locale_is_utf8(), on_failure);
+    return std::make_unique<LineSession>(as_streams, input_fd, output_fd, kinds.stdout_is_terminal, locale_is_utf8(),
+                                         on_failure);
 }
 
 }  // namespace platform

@@ -30,7 +30,10 @@ private:
 };
 
 // For standard streams of which one is a terminal that cannot place the
-// cursor. A failed write of the output goes to on_failure.
-std::unique_ptr<Session> open_line_session(StreamKinds kinds, FdStream::FailureHandler on_failure);
+// cursor, read from `input_fd` and written to `output_fd` (-1 for one closed
+// at start, which fails as in batch). A failed write of the output goes to
+// on_failure.
+std::unique_ptr<Session> open_line_session(StreamKinds kinds, int input_fd, int output_fd,
+                                           FdStream::FailureHandler on_failure);
 
 }  // namespace platform

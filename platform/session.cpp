@@ -12,7 +12,9 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <string_view>
 #include <tuple>
 #include <utility>
@@ -27,8 +29,9 @@ namespace platform {
 namespace {
 
 // What the signal handlers may touch: the settings to put back and the
-// bytes that give the screen back, prepared in advance. Two byte buffers,
-// so that a handler always finds a complete one while the other is redone.
+// bytes that give the screen back, prepared in advance, and the news they
+// leave for the normal path. Two byte buffers, so that a handler always
+// finds a complete one while the other is redone.
 struct TerminalHold {
     static constexpr std::size_t capacity = 256;
     int settings_fd = -1;
@@ -42,17 +45,22 @@ struct TerminalHold {
     char restore_bytes[2][capacity]{};
     volatile std::sig_atomic_t restore_length[2]{};
     volatile std::sig_atomic_t active = 0;
-    volatile std::sig_atomic_t held = 0;  // the terminal is ours and not yet given back
+    volatile std::sig_atomic_t held = 0;     // the terminal is ours and not yet given back
+    volatile std::sig_atomic_t stopped = 0;  // given back for a stop, to be taken again
+    volatile std::sig_atomic_t continues = 0;       // SIGCONTs so far
+    volatile std::sig_atomic_t window_changed = 0;  // the normal path repaints
+    volatile std::sig_atomic_t continued = 0;       // the normal path repaints
+    // The cursor-shape question went out and its answer has not come: the
+    // answer must not be left to the shell. It arrives on keyboard_fd.
+    int keyboard_fd = -1;
+    volatile std::sig_atomic_t question_pending = 0;
+    timespec question_time{};
+    // A resize or a continue writes a byte here; the wait for a key watches
+    // the reading end, so news that lands just before the wait still cuts it short.
+    int wake_pipe[2] = {-1, -1};
 };
 
 TerminalHold hold;
-volatile std::sig_atomic_t window_changed = 0;
-volatile std::sig_atomic_t continued = 0;
-volatile std::sig_atomic_t stopped = 0;  // given back for a stop, to be taken again
-
-// A resize or a continue writes a byte here; the wait for a key watches the
-// reading end, so news that lands just before the wait still cuts it short.
-int wake_pipe[2] = {-1, -1};
 
 bool broken_pipe_ignored_at_start = false;
 
@@ -84,45 +92,170 @@ int set_settings(int fd, const termios& settings) {
     return retried([&] { return tcsetattr(fd, TCSANOW, &settings); });
 }
 
-// Writes what the terminal takes within a short while and gives up on the
-// rest. Async-signal-safe.
-void write_without_blocking(const char* bytes, std::size_t length) {
-    const int fd = hold.restore_fd >= 0 ? hold.restore_fd : hold.display_fd;
-    constexpr int waits = 10;
-    constexpr int wait_ms = 20;
-    for (int wait = 0; length > 0 && wait <= waits;) {
+// Milliseconds of the monotonic clock. Async-signal-safe.
+long long milliseconds_of(const timespec& time) {
+    return static_cast<long long>(time.tv_sec) * 1000 + time.tv_nsec / 1000000;
+}
+
+long long monotonic_ms() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return milliseconds_of(now);
+}
+
+// Whether the terminal is ours to use: our process group is its foreground
+// one (or it cannot tell, not being our controlling terminal). Async-signal-safe.
+bool in_foreground(int fd) {
+    const pid_t foreground = tcgetpgrp(fd);
+    return foreground < 0 || foreground == getpgrp();
+}
+
+int restore_descriptor() { return hold.restore_fd >= 0 ? hold.restore_fd : hold.display_fd; }
+
+// Writes what the terminal takes at once, without waiting; how much that was.
+std::size_t write_now(int fd, const char* bytes, std::size_t length) {
+    std::size_t sent = 0;
+    while (sent < length) {
         pollfd room{fd, POLLOUT, 0};
         if (hold.restore_fd < 0 && ::poll(&room, 1, 0) <= 0) {
-            ++wait;
-            ::poll(nullptr, 0, wait_ms);
-            continue;
+            break;  // a blocking descriptor: write only while it has room
         }
-        const ssize_t written = ::write(fd, bytes, length);
+        const ssize_t written = ::write(fd, bytes + sent, length - sent);
         if (written > 0) {
-            bytes += written;
-            length -= static_cast<std::size_t>(written);
-        } else if (written < 0 && errno == EAGAIN) {
-            ++wait;
-            ::poll(&room, 1, wait_ms);
+            sent += static_cast<std::size_t>(written);
         } else if (!(written < 0 && errno == EINTR)) {
-            return;
+            break;
         }
+    }
+    return sent;
+}
+
+enum class Written : std::uint8_t { all, stalled, failed };
+
+// Writes what the terminal takes within a short while: all of it, or it
+// stalled (took no more for the whole wait), or it failed (a hang-up).
+// Async-signal-safe.
+Written write_within_wait(const char* bytes, std::size_t length) {
+    const int fd = restore_descriptor();
+    constexpr int waits = 10;
+    constexpr int wait_ms = 20;
+    for (int wait = 0; wait <= waits; ++wait) {
+        const std::size_t sent = write_now(fd, bytes, length);
+        bytes += sent;
+        length -= sent;
+        if (length == 0) {
+            return Written::all;
+        }
+        if (hold.restore_fd >= 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+            return Written::failed;
+        }
+        pollfd room{fd, POLLOUT, 0};
+        ::poll(&room, 1, wait_ms);
+    }
+    return Written::stalled;
+}
+
+// The terminal takes no output (Ctrl+S, a stalled link): the screen output
+// still unsent is thrown away and the restore, which is small, waits in its
+// place. A pseudo-terminal whose output is stopped queues nothing at all,
+// not even that; there the restore is let through and the stop put back.
+// CAN first: an escape sequence cut short by the discard would swallow the
+// restore's first bytes. Async-signal-safe.
+void queue_in_place_of_unsent_output(const char* bytes, std::size_t length) {
+    const int fd = restore_descriptor();
+    char queued[TerminalHold::capacity + 1];
+    constexpr char cancel = 0x18;
+    queued[0] = cancel;
+    std::memcpy(queued + 1, bytes, length);
+    ++length;
+    tcflush(fd, TCOFLUSH);
+    const std::size_t sent = write_now(fd, queued, length);
+    if (sent < length) {
+        tcflow(fd, TCOON);
+        write_now(fd, queued + sent, length - sent);
+        tcflow(fd, TCOOFF);
     }
 }
 
-// Async-signal-safe: write and tcsetattr only.
+// The answer comes within a round trip of the question, or not at all (tmux
+// and GNU screen give none): a run that ends soon after its first paint
+// waits a little for it, and later ones do not wait.
+constexpr long long answer_wait_ms = 200;
+constexpr long long answer_expected_within_ms = 1000;
+constexpr int answer_most_bytes = 64;
+
+// Reads the cursor-shape answer still on its way, up to its string
+// terminator (ESC \, BEL or 0x9C), one byte at a time so that a key typed
+// after it stays for the shell. Part of it may have been read already; what
+// comes before it was typed before it, as the program would have read it.
+// Async-signal-safe.
+void consume_pending_answer() {
+    const int fd = hold.keyboard_fd;
+    if (hold.question_pending == 0 || fd < 0 || !in_foreground(fd)) {
+        return;
+    }
+    hold.question_pending = 0;
+    const long long deadline =
+        std::min(monotonic_ms() + answer_wait_ms, milliseconds_of(hold.question_time) + answer_expected_within_ms);
+    constexpr char esc = 0x1b;
+    constexpr char bell = 0x07;
+    constexpr char string_terminator = static_cast<char>(0x9c);
+    char previous = 0;
+    for (int taken = 0; taken < answer_most_bytes;) {
+        const long long left = deadline - monotonic_ms();
+        if (left <= 0) {
+            return;
+        }
+        pollfd ready{fd, POLLIN, 0};
+        const int result = ::poll(&ready, 1, static_cast<int>(left));
+        if (result < 0 && errno == EINTR) {
+            continue;
+        }
+        char byte = 0;
+        if (result <= 0 || (ready.revents & POLLIN) == 0 || ::read(fd, &byte, 1) != 1) {
+            return;
+        }
+        ++taken;
+        if (byte == bell || byte == string_terminator || (previous == esc && byte == '\\')) {
+            return;
+        }
+        previous = byte;
+    }
+}
+
+// Async-signal-safe: write, poll, read and the terminal calls only.
 void give_back_terminal() {
     if (hold.held == 0) {
         return;
     }
     hold.held = 0;
-    int i = hold.active;
+    const int i = hold.active;
+    Written written = Written::all;
     if (hold.display_fd >= 0 && hold.restore_length[i] > 0) {
-        write_without_blocking(hold.restore_bytes[i], static_cast<std::size_t>(hold.restore_length[i]));
+        const char* bytes = hold.restore_bytes[i];
+        const auto length = static_cast<std::size_t>(hold.restore_length[i]);
+        written = write_within_wait(bytes, length);
+        if (written == Written::stalled) {
+            queue_in_place_of_unsent_output(bytes, length);
+        }
+    }
+    // The question may never have reached a terminal that takes no output.
+    if (written == Written::all) {
+        consume_pending_answer();
     }
     if (hold.settings_changed) {
         set_settings(hold.settings_fd, hold.original);
     }
+}
+
+// Raw mode again, and a repaint by the normal path. Async-signal-safe.
+void take_terminal_now() {
+    hold.stopped = 0;
+    hold.held = 1;
+    if (hold.settings_changed) {
+        set_settings(hold.settings_fd, hold.raw);
+    }
+    hold.continued = 1;
 }
 
 void publish_restore_bytes(std::string_view bytes) {
@@ -134,9 +267,15 @@ void publish_restore_bytes(std::string_view bytes) {
     hold.active = next;
 }
 
+void note_question_asked() {
+    clock_gettime(CLOCK_MONOTONIC, &hold.question_time);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    hold.question_pending = 1;
+}
+
 void wake_the_wait() {
-    if (wake_pipe[1] >= 0) {
-        (void)!::write(wake_pipe[1], "w", 1);
+    if (hold.wake_pipe[1] >= 0) {
+        (void)!::write(hold.wake_pipe[1], "w", 1);
     }
 }
 
@@ -151,33 +290,57 @@ void on_fatal_signal(int number) {
 
 void on_window_change(int /*signal*/) {
     int saved_errno = errno;
-    window_changed = 1;
+    hold.window_changed = 1;
     wake_the_wait();
     errno = saved_errno;
 }
 
-// A stop (SIGTSTP) hands the terminal to the shell as at the end...
-void on_stop_request(int /*signal*/) {
+// The default action of a stop signal, from inside its handler. Unlike
+// SIGSTOP, the kernel discards it for an orphaned process group, which no
+// shell would ever continue.
+void stop_by_default_action(int number) {
+    struct sigaction default_action {};
+    struct sigaction ours {};
+    default_action.sa_handler = SIG_DFL;
+    sigemptyset(&default_action.sa_mask);
+    sigaction(number, &default_action, &ours);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, number);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    raise(number);
+    sigprocmask(SIG_BLOCK, &only, nullptr);
+    sigaction(number, &ours, nullptr);
+}
+
+// A stop (SIGTSTP, or the suspend key) hands the terminal to the shell as
+// at the end...
+void on_stop_request(int number) {
     int saved_errno = errno;
     if (hold.held != 0) {
         give_back_terminal();
-        stopped = 1;
+        hold.stopped = 1;
     }
-    raise(SIGSTOP);
+    stop_by_default_action(number);
     errno = saved_errno;
 }
 
-// ... and continuing takes it again and paints the screen afresh.
+// ... and continuing takes it again, only in the foreground: after `bg` the
+// terminal is the shell's, and the next wait for a key stops again. A run
+// continued in the background while it still held the terminal (stopped by
+// SIGSTOP, which no handler sees) gives it back now.
 void on_continue(int /*signal*/) {
     int saved_errno = errno;
-    if (stopped != 0) {
-        stopped = 0;
-        hold.held = 1;
+    hold.continues = hold.continues + 1;
+    if (hold.settings_fd >= 0 && in_foreground(hold.settings_fd)) {
+        if (hold.stopped != 0) {
+            take_terminal_now();
+        }
+    } else if (hold.held != 0) {
+        give_back_terminal();
+        hold.stopped = 1;
     }
-    if (hold.held != 0 && hold.settings_changed) {
-        set_settings(hold.settings_fd, hold.raw);
-    }
-    continued = 1;
+    hold.continued = 1;
     wake_the_wait();
     errno = saved_errno;
 }
@@ -201,16 +364,28 @@ bool ignored_at_start(int number) {
     return sigaction(number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
 }
 
-// A signal ignored when the program started (nohup, `trap '' USR1`) stays ignored.
-void install_handler(int number, void (*handler)(int), int flags) {
-    if (ignored_at_start(number)) {
-        return;
-    }
+bool blocked_now(int number) {
+    sigset_t blocked;
+    sigprocmask(SIG_BLOCK, nullptr, &blocked);
+    return sigismember(&blocked, number) == 1;
+}
+
+// Whoever started the program does job control: a stop signal would stop it.
+bool stops_allowed(int number) { return !ignored_at_start(number) && !blocked_now(number); }
+
+void set_handler(int number, void (*handler)(int), int flags) {
     struct sigaction action {};
     action.sa_handler = handler;
     action.sa_flags = flags | SA_ONSTACK;
     action.sa_mask = handler_mask();
     sigaction(number, &action, nullptr);
+}
+
+// A signal ignored when the program started (nohup, `trap '' USR1`) stays ignored.
+void install_handler(int number, void (*handler)(int), int flags) {
+    if (!ignored_at_start(number)) {
+        set_handler(number, handler, flags);
+    }
 }
 
 void install_signal_handlers() {
@@ -227,7 +402,9 @@ void install_signal_handlers() {
     // No SA_RESTART, and a byte down the wake pipe: a wait for a key is cut
     // short so the screen can be redrawn.
     install_handler(SIGWINCH, on_window_change, 0);
-    install_handler(SIGCONT, on_continue, 0);
+    // Even when ignored at start: ignoring SIGCONT never kept a process
+    // stopped, and only the handler tells whether a stop happened.
+    set_handler(SIGCONT, on_continue, 0);
     install_handler(SIGTSTP, on_stop_request, 0);
 }
 
@@ -277,21 +454,49 @@ void write_to_standard_error(std::string_view text) { (void)!::write(STDERR_FILE
     _exit(255);
 }
 
-// Started in the background: stop until brought to the foreground, as
-// shells and editors do. False when the stop cannot happen (the signal
-// ignored or blocked).
+// Stops the process group as the terminal stops a background reader, until
+// someone continues it. False when the stop did not happen: SIGTTIN ignored
+// or blocked, or the process group orphaned (`(velmorax &)`), for which the
+// kernel discards the signal, so that asking again would only spin.
+bool stop_until_continued() {
+    if (!stops_allowed(SIGTTIN)) {
+        return false;
+    }
+    const std::sig_atomic_t continues_before = hold.continues;
+    kill(0, SIGTTIN);
+    // Delivered to this process before kill returns, and when it stopped,
+    // the SIGCONT handler has run by the time it goes on.
+    return hold.continues != continues_before;
+}
+
+// In the background: stop until brought to the foreground, as shells and
+// editors do. False when that cannot happen.
 bool wait_for_foreground(int fd) {
-    for (;;) {
-        const pid_t foreground = tcgetpgrp(fd);
-        if (foreground < 0 || foreground == getpgrp()) {
-            return true;
-        }
-        sigset_t blocked;
-        sigprocmask(SIG_BLOCK, nullptr, &blocked);
-        if (ignored_at_start(SIGTTIN) || sigismember(&blocked, SIGTTIN) == 1) {
+    while (!in_foreground(fd)) {
+        if (!stop_until_continued()) {
             return false;
         }
-        kill(0, SIGTTIN);
+    }
+    return true;
+}
+
+// Given back for a stop and continued in the background, the program never
+// took the terminal again: it stops before it reads or paints, as at start,
+// until it is in the foreground.
+[[noreturn]] void end_left_in_the_background() {
+    write_to_standard_error("velmorax: cannot take the terminal back: in the background and cannot stop\n");
+    _exit(255);
+}
+
+void take_terminal_back() {
+    while (hold.stopped != 0) {
+        if (!wait_for_foreground(hold.settings_fd)) {
+            end_left_in_the_background();
+        }
+        SignalsBlocked blocked;
+        if (hold.stopped != 0 && in_foreground(hold.settings_fd)) {
+            take_terminal_now();
+        }
     }
 }
 
@@ -375,21 +580,27 @@ TerminalSession* active_session = nullptr;
 // handler would need to give the terminal back.
 class SessionDisplay final : public Display {
 public:
-    SessionDisplay(int fd, const TerminalOptions& options) : terminal_(fd, options) {
-        terminal_.set_before_write([this] { publish(); });
+    SessionDisplay(int fd, const TerminalOptions& options)
+        : terminal_(fd, options), asks_question_(!options.first_paint_query.empty()) {
+        terminal_.set_before_write([this] { before_write(); });
     }
 
     void present(const Frame& frame) override {
+        take_terminal_back();
         catch_up_with_terminal();
         terminal_.present(frame);
     }
 
-    void bell() override { terminal_.bell(); }
+    void bell() override {
+        take_terminal_back();
+        terminal_.bell();
+    }
 
     // The wait for a key was woken: redraw when the window changed or the
     // program was continued after a stop.
     void on_wake() {
-        if (window_changed != 0 || continued != 0) {
+        take_terminal_back();
+        if (hold.window_changed != 0 || hold.continued != 0) {
             catch_up_with_terminal();
             terminal_.repaint();
         }
@@ -399,19 +610,29 @@ public:
 
     // The terminal reported the user's cursor style: the end puts it back.
     void learn_cursor_style(int style) {
+        hold.question_pending = 0;
         terminal_.set_cursor_shape_reset(cursor_shape_reset_for(style));
         publish();
     }
 
 private:
     void catch_up_with_terminal() {
-        if (window_changed == 0 && continued == 0) {
+        if (hold.window_changed == 0 && hold.continued == 0) {
             return;
         }
-        window_changed = 0;
-        continued = 0;
+        hold.window_changed = 0;
+        hold.continued = 0;
         auto [rows, columns] = terminal_size(terminal_.fd());
         terminal_.set_size(rows, columns);
+    }
+
+    // The first paint carries the question (the user's cursor shape).
+    void before_write() {
+        if (asks_question_) {
+            asks_question_ = false;
+            note_question_asked();
+        }
+        publish();
     }
 
     void publish() {
@@ -424,6 +645,7 @@ private:
 
     TerminalDisplay terminal_;
     std::string published_;
+    bool asks_question_;
 };
 
 // The terminal's keys; a wake of the wait repaints the display before the
@@ -436,6 +658,7 @@ public:
     bool key_waiting() override { return keys_->key_waiting(); }
 
     std::optional<Key> read_key() override {
+        take_terminal_back();
         for (;;) {
             bool woken = false;
             std::optional<Key> key = keys_->wait_key(woken);
@@ -501,7 +724,7 @@ private:
 };
 
 bool open_wake_pipe() {
-    return wake_pipe[0] >= 0 || pipe2(wake_pipe, O_NONBLOCK | O_CLOEXEC) == 0;
+    return hold.wake_pipe[0] >= 0 || pipe2(hold.wake_pipe, O_NONBLOCK | O_CLOEXEC) == 0;
 }
 
 // Everything that can fail is set up before the terminal is taken: the
@@ -551,7 +774,7 @@ void TerminalSession::open(const TerminalCapabilities& capabilities, std::string
     display_ = std::make_unique<SessionDisplay>(display_fd, options);
     if (kinds_.stdin_is_terminal) {
         keyboard_ = std::make_unique<SessionKeyboard>(
-            make_terminal_keyboard(STDIN_FILENO, static_cast<std::uint8_t>(original.c_cc[VERASE]), wake_pipe[0],
+            make_terminal_keyboard(STDIN_FILENO, static_cast<std::uint8_t>(original.c_cc[VERASE]), hold.wake_pipe[0],
                                    terminfo_key_sequences(STDIN_FILENO),
                                    [this](int style) { display_->learn_cursor_style(style); }),
             *display_);
@@ -563,6 +786,7 @@ void TerminalSession::open(const TerminalCapabilities& capabilities, std::string
     hold.original = original;
     hold.raw = raw_settings(original, kinds_.stdin_is_terminal);
     hold.display_fd = display_fd;
+    hold.keyboard_fd = kinds_.stdin_is_terminal ? STDIN_FILENO : -1;
     hold.restore_fd = open_terminal_again(display_fd, O_WRONLY | O_NONBLOCK);
     hold.restore_length[0] = 0;
     hold.restore_length[1] = 0;
@@ -605,7 +829,7 @@ std::unique_ptr<Session> open_session(std::string& why) {
         capabilities = terminal_capabilities(kinds.stdout_is_terminal ? STDOUT_FILENO : STDIN_FILENO);
         // Line mode leaves the terminal as it is: nothing to give back.
         if (capabilities.line_mode) {
-            return open_line_session(kinds, end_for_failed_output);
+            return open_line_session(kinds, descriptors.input, descriptors.output, end_for_failed_output);
         }
     }
     auto session = std::make_unique<TerminalSession>(kinds, descriptors);
