@@ -1,13 +1,16 @@
 // The real binary under faults: full and closed output, file-size limits,
-// a reader that quits, input that cannot be read, signals, a stopped
-// terminal, a background start and tight limits. Each row names the fault,
-// how the program must end and what it must write; at a terminal, every
-// row also checks the terminal given back.
+// a reader that quits, input that cannot be read, signals, a stopped or
+// stalled terminal, a hang-up, job control from a real shell, terminals
+// that answer late or not at all, and tight limits. Each row names the
+// fault, how the program must end and what it must write; at a terminal,
+// every row also checks the terminal given back.
 
 #include <fcntl.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -23,8 +26,10 @@
 #include <utility>
 #include <vector>
 
+#include "support/job_shell.h"
 #include "support/pty_runner.h"
 #include "support/terminal_given_back.h"
+#include "support/trimmed.h"
 
 extern char** environ;
 
@@ -33,6 +38,8 @@ namespace {
 using namespace std::chrono_literals;
 using testing_support::ExitResult;
 using testing_support::exited_with;
+using testing_support::GivenBack;
+using testing_support::JobShell;
 using testing_support::killed_by;
 using testing_support::PtyOptions;
 using testing_support::PtyRunner;
@@ -69,7 +76,9 @@ struct BatchRow {
     std::vector<int> ignored_signals;
     ExitResult expected;
     std::string_view standard_error;  // exactly
-    std::string_view output_contains;  // in what reached standard output
+    // In what reached standard output; nothing to look for where nothing
+    // can be read back (a full device, a closed output).
+    std::optional<std::string_view> output_contains;
     std::size_t output_prefix_of_transcript = 0;  // so many bytes, the transcript's first
 };
 
@@ -262,7 +271,10 @@ TEST_P(BatchFaults, EndAsTheRowSaysAndWriteWhatItSays) {
     ASSERT_TRUE(outcome.result.has_value()) << "still running after 5 s";
     EXPECT_EQ(*outcome.result, row.expected);
     EXPECT_EQ(outcome.errors, row.standard_error);
-    EXPECT_NE(outcome.output.find(row.output_contains), std::string::npos) << outcome.output;
+    if (row.output_contains) {
+        ASSERT_FALSE(row.output_contains->empty()) << "a text that every output contains";
+        EXPECT_NE(outcome.output.find(*row.output_contains), std::string::npos) << outcome.output;
+    }
     if (row.output_prefix_of_transcript > 0) {
         EXPECT_EQ(outcome.output, batch_data("worked_examples.out").substr(0, row.output_prefix_of_transcript));
     }
@@ -272,13 +284,13 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, BatchFaults,
     ::testing::Values(
         BatchRow{"FullDevice", Input::transcript, Output::full_device, {}, {}, exited_with(255),
-                 "velmorax: cannot write standard output: No space left on device\n", "", 0},
+                 "velmorax: cannot write standard output: No space left on device\n", std::nullopt, 0},
         BatchRow{"ClosedOutput", Input::transcript, Output::closed, {}, {}, exited_with(255),
-                 "velmorax: cannot write standard output: Bad file descriptor\n", "", 0},
+                 "velmorax: cannot write standard output: Bad file descriptor\n", std::nullopt, 0},
         BatchRow{"FileSizeLimitWithSigxfszIgnored", Input::transcript, Output::file, small_file, {SIGXFSZ},
-                 exited_with(255), "velmorax: cannot write standard output: File too large\n", "", 1024},
-        BatchRow{"FileSizeLimit", Input::transcript, Output::file, small_file, {}, killed_by(SIGXFSZ), "", "",
-                 1024},
+                 exited_with(255), "velmorax: cannot write standard output: File too large\n", std::nullopt, 1024},
+        BatchRow{"FileSizeLimit", Input::transcript, Output::file, small_file, {}, killed_by(SIGXFSZ), "",
+                 std::nullopt, 1024},
         BatchRow{"ReaderQuitsWhileInputIsEndless", Input::endless_empty_lines,
                  Output::reader_quitting_after_100_bytes, {}, {}, killed_by(SIGPIPE), "", "ZOLB", 0},
         BatchRow{"ReaderQuitsWithSigpipeIgnored", Input::endless_empty_lines,
@@ -331,21 +343,54 @@ TEST(BatchFaults, EveryAddressSpaceLimitEndsWithAReportNeverAnAbort) {
 
 // ---- At a terminal ----------------------------------------------------------
 
+constexpr std::string_view title_text = "This program computes capacitive";
+constexpr std::string_view menu_prompt = "Make a selection from the MAIN MENU then <ENTER>.";
+constexpr std::string_view key_pause_text = "Hit any key to return to system";
+constexpr std::string_view field_label = "Capacitive Reactance (in ohms)=";
+constexpr std::string_view invalid_choice_notice = "You must select 1 to 5 from the MAIN MENU";
+constexpr std::string_view start_up_failure = "Error during run-time initialization";
+// The question the first paint asks, and the emulator's answer to it.
+constexpr std::string_view cursor_shape_question = "\x1bP$q q\x1b\\";
+constexpr std::string_view cursor_shape_answer = "\x1bP1$r1 q\x1b\\";
+// What the program sends first whenever it paints a screen of its own.
+constexpr std::string_view auto_wrap_off = "\x1b[?7l";
+
 enum class Stage : std::uint8_t { title, typing, key_pause };
+
 enum class Fault : std::uint8_t {
-    fatal_signal,           // ends the program by that signal
-    ignored_signal,         // inherited as ignored: the run goes on to choice 5
-    term_output_blocked,    // SIGTERM while the terminal takes no output
-    background_start,       // waits for `fg`, then runs to choice 5
-    small_stack,            // a 64 KiB stack: runs to choice 5, or the kernel's SIGSEGV
-    small_address_space,    // growing limits: the start-up message until the title shows
+    fatal_signal,                // ends the program by that signal
+    ignored_signal,              // inherited as ignored: the run goes on to its end
+    hang_up,                     // the terminal closed under the program: it ends, SIGHUP default or ignored
+    output_blocked,              // SIGTERM while the terminal takes no output; the restore once it does
+    small_stack,                 // a stack of `number` KiB
+    small_address_space,         // growing limits: the start-up message until the title shows
+    ended_before_the_answer,     // the program ends right after its first paint, as `ending` says
+    suspend_key_is_a_character,  // no job control or no suspend key: Ctrl+Z types code 26
+    line_mode_closed_stream,     // TERM=dumb with standard output or input closed
+    cursor_shape_never_told,     // the terminal never answers the question (tmux, GNU screen)
+    split_arrow_key,             // an arrow key's bytes `number` ms apart, ESCDELAY as `text`
+    late_line_feed,              // a line feed long after the Enter of the title
+    terminal_reply_typed,        // the terminal's reply `text` arrives while typing
+    invalid_choice_at_24_rows,   // the notice, then the menu and a calculator at 80x24
+    window_larger_than_screen,   // 100x30: outside 80x25 the terminal's own colours
+    output_redirected,           // standard output a file or a pipe, standard input the terminal
 };
 
+// How a row ends the program right after its first paint, or which stream
+// a row closes.
+enum class Ending : std::uint8_t { none, closed_output, full_output, broken_pipe, file_size_limit, signal, closed_input };
+
 struct PtyRow {
+    std::string name;
     Fault fault;
-    Stage stage;
+    Stage stage = Stage::title;
     int signal = 0;
+    Ending ending = Ending::none;
+    int number = 0;
+    std::string text = {};
 };
+
+void PrintTo(const PtyRow& row, std::ostream* out) { *out << row.name; }
 
 std::string stage_name(Stage stage) {
     switch (stage) {
@@ -359,41 +404,138 @@ std::string stage_name(Stage stage) {
     return "";
 }
 
-std::string row_name(const PtyRow& row) {
-    switch (row.fault) {
-        case Fault::fatal_signal:
-            return std::string(sigabbrev_np(row.signal) ? sigabbrev_np(row.signal) : "RT") + stage_name(row.stage);
-        case Fault::ignored_signal:
-            return std::string("Ignored") + sigabbrev_np(row.signal) + stage_name(row.stage);
-        case Fault::term_output_blocked:
-            return "TermWithTheOutputBlocked";
-        case Fault::background_start:
-            return "BackgroundStartThenForeground";
-        case Fault::small_stack:
-            return "SmallStack";
-        case Fault::small_address_space:
-            return "SmallAddressSpace";
+std::string signal_name(int number) {
+    if (number >= SIGRTMIN && number <= SIGRTMAX) {
+        return "RTMIN" + std::to_string(number - SIGRTMIN);
     }
-    return "";
+    return sigabbrev_np(number);
 }
 
-void PrintTo(const PtyRow& row, std::ostream* out) { *out << row_name(row); }
+// Standard output and error as the row's ending has them.
+void arrange_ending(Ending ending, PtyOptions& options) {
+    switch (ending) {
+        case Ending::closed_output:
+            options.close_stdout = true;
+            break;
+        case Ending::full_output:
+            options.stdout_file = "/dev/full";
+            break;
+        case Ending::broken_pipe:
+            options.stdout_pipe = PtyOptions::Pipe::reader_gone;
+            break;
+        case Ending::file_size_limit:
+            options.stdout_file = ::testing::TempDir() + "fault_matrix_small_file.txt";
+            options.limits.emplace_back(RLIMIT_FSIZE, 512);  // the title's text is larger
+            break;
+        case Ending::closed_input:
+            options.close_stdin = true;
+            break;
+        case Ending::none:
+        case Ending::signal:
+            break;
+    }
+}
 
-constexpr std::string_view title_text = "This program computes capacitive";
-constexpr std::string_view key_pause_text = "Hit any key to return to system";
+// What standard error says for an output that fails.
+std::string output_failure(Ending ending) {
+    switch (ending) {
+        case Ending::closed_output:
+            return "velmorax: cannot write standard output: Bad file descriptor\n";
+        case Ending::full_output:
+            return "velmorax: cannot write standard output: No space left on device\n";
+        default:
+            return "";
+    }
+}
+
+ExitResult end_of(Ending ending) {
+    switch (ending) {
+        case Ending::broken_pipe:
+            return killed_by(SIGPIPE);
+        case Ending::file_size_limit:
+            return killed_by(SIGXFSZ);
+        case Ending::signal:
+            return killed_by(SIGTERM);
+        default:
+            return exited_with(255);
+    }
+}
+
+// A new pseudo-terminal's settings after `stty susp undef`.
+termios settings_without_suspend_key() {
+    termios settings{};
+    int master = -1;
+    int slave = -1;
+    if (openpty(&master, &slave, nullptr, nullptr, nullptr) == 0) {
+        tcgetattr(slave, &settings);
+        close(master);
+        close(slave);
+    }
+    settings.c_iflag |= IUTF8;
+    settings.c_cc[VSUSP] = _POSIX_VDISABLE;
+    return settings;
+}
+
+std::string read_back(const std::string& path) { return read_file(path); }
 
 class TerminalFaults : public ::testing::TestWithParam<PtyRow> {
 protected:
     PtyOptions options_for(const PtyRow& row) const {
         PtyOptions options;
         options.limits = {{RLIMIT_CORE, 0}};
-        if (row.fault == Fault::ignored_signal) {
-            options.ignored_signals = {row.signal};
+        switch (row.fault) {
+            case Fault::ignored_signal:
+                options.ignored_signals = {row.signal};
+                break;
+            case Fault::hang_up:
+                if (row.signal != 0) {
+                    options.ignored_signals = {row.signal};
+                }
+                break;
+            case Fault::small_stack:
+                options.limits.emplace_back(RLIMIT_STACK, static_cast<rlim_t>(row.number) * 1024);
+                break;
+            case Fault::ended_before_the_answer:
+                options.answer_queries = false;
+                arrange_ending(row.ending, options);
+                break;
+            case Fault::suspend_key_is_a_character:
+                if (row.signal != 0) {
+                    options.ignored_signals = {row.signal};
+                } else {
+                    options.settings = settings_without_suspend_key();
+                }
+                break;
+            case Fault::line_mode_closed_stream:
+                options.term = "dumb";
+                arrange_ending(row.ending, options);
+                break;
+            case Fault::cursor_shape_never_told:
+                options.answer_queries = false;
+                options.term = row.text;
+                break;
+            case Fault::split_arrow_key:
+                if (!row.text.empty()) {
+                    options.environment.push_back("ESCDELAY=" + row.text);
+                }
+                break;
+            case Fault::invalid_choice_at_24_rows:
+                options.rows = 24;
+                break;
+            case Fault::window_larger_than_screen:
+                options.rows = 30;
+                options.columns = 100;
+                break;
+            case Fault::output_redirected:
+                if (row.text == "file") {
+                    options.stdout_file = ::testing::TempDir() + "fault_matrix_session.txt";
+                } else {
+                    options.stdout_pipe = PtyOptions::Pipe::read_by_test;
+                }
+                break;
+            default:
+                break;
         }
-        if (row.fault == Fault::small_stack) {
-            options.limits.emplace_back(RLIMIT_STACK, 64 * 1024);
-        }
-        options.background = row.fault == Fault::background_start;
         return options;
     }
 
@@ -405,7 +547,7 @@ protected:
         run_->send(keys::enter);
         ASSERT_TRUE(run_->wait_for_row(19, "Selection is")) << run_->screen_dump();
         run_->send("2\r");
-        ASSERT_TRUE(run_->wait_for_row(8, "Capacitive Reactance (in ohms)=")) << run_->screen_dump();
+        ASSERT_TRUE(run_->wait_for_row(8, field_label)) << run_->screen_dump();
         if (stage == Stage::typing) {
             run_->send("12");
             ASSERT_TRUE(run_->wait_for_row(8, "12")) << run_->screen_dump();
@@ -420,6 +562,27 @@ protected:
         run_->send(keys::enter);
         ASSERT_TRUE(run_->wait_for_row(19, "Selection is")) << run_->screen_dump();
         run_->send("5\r");
+    }
+
+    // From a stage to the run's own end: choice 5, or the key that ends
+    // the key pause (keys typed during its short delay are thrown away).
+    ExitResult finish_from(Stage stage) {
+        switch (stage) {
+            case Stage::title:
+                end_normally();
+                return exited_with(0);
+            case Stage::typing:
+                // Ctrl+U erases the field; an entry beginning with m goes back to the menu.
+                run_->send("\x15m\r");
+                EXPECT_TRUE(run_->wait_for_text(menu_prompt)) << run_->screen_dump();
+                run_->send("5\r");
+                return exited_with(0);
+            case Stage::key_pause:
+                run_->settle(400ms);
+                run_->send("x");
+                return exited_with(255);
+        }
+        return {};
     }
 
     // Below the title, each size ends before the terminal is taken: by the
@@ -438,8 +601,7 @@ protected:
                 ASSERT_TRUE(run_->wait_for_text(title_text)) << size << "\n" << run_->screen_dump();
                 break;
             }
-            const bool message =
-                *ended == exited_with(255) && run_->output() == "Error during run-time initialization";
+            const bool message = *ended == exited_with(255) && run_->output() == start_up_failure;
             message_seen = message_seen || message;
             EXPECT_TRUE(message || could_not_start(*ended, run_->output()))
                 << size << " " << *ended << " " << run_->output();
@@ -450,18 +612,26 @@ protected:
         end_normally();
     }
 
+    // Waits until the program has ended or the text shows, whichever comes first.
+    bool ended_or_showing(std::string_view text) {
+        return run_->wait_for([&](const testing_support::TerminalEmulator& screen) {
+            return !run_->running() || screen.find_text(text).has_value();
+        });
+    }
+
     std::optional<PtyRunner> run_;
+    GivenBack given_back_;
+    bool full_check_ = true;
 };
 
 TEST_P(TerminalFaults, EndAsTheRowSaysAndGiveTheTerminalBack) {
     const PtyRow& row = GetParam();
-    if (address_sanitizer && row.fault == Fault::small_address_space) {
-        GTEST_SKIP() << "the address sanitizer needs a vast address space of its own";
+    if (address_sanitizer && (row.fault == Fault::small_address_space || row.fault == Fault::small_stack)) {
+        GTEST_SKIP() << "the address sanitizer needs a vast address space and deep stacks of its own";
     }
     run_.emplace(options_for(row));
     std::string why;
     ASSERT_TRUE(run_->start(&why)) << why;
-    bool full_check = true;
     std::optional<ExitResult> result;
     switch (row.fault) {
         case Fault::fatal_signal:
@@ -470,91 +640,489 @@ TEST_P(TerminalFaults, EndAsTheRowSaysAndGiveTheTerminalBack) {
             result = run_->wait_exit();
             EXPECT_EQ(result, killed_by(row.signal));
             break;
-        case Fault::ignored_signal:
+        case Fault::ignored_signal: {
             reach(row.stage);
             run_->send_signal(row.signal);
             run_->settle(200ms);
-            EXPECT_TRUE(run_->running());
-            end_normally();
+            ASSERT_TRUE(run_->running()) << "ended by an ignored signal";
+            EXPECT_FALSE(run_->stopped()) << "stopped by an ignored signal";
+            const ExitResult expected = finish_from(row.stage);
             result = run_->wait_exit();
-            EXPECT_EQ(result, exited_with(0));
+            EXPECT_EQ(result, expected);
             break;
-        case Fault::term_output_blocked: {
+        }
+        case Fault::hang_up:
+            reach(row.stage);
+            run_->hang_up();
+            // Ended, not spinning on a terminal that is gone.
+            result = run_->wait_exit(1s);
+            ASSERT_TRUE(result.has_value()) << "still running a second after the hang-up";
+            if (row.signal == SIGHUP) {
+                // Reads see the end of the input: "Input past end of file",
+                // written where nothing can show it.
+                EXPECT_EQ(*result, exited_with(255));
+            } else {
+                // The kernel's SIGHUP, unless the read saw the end first.
+                EXPECT_TRUE(*result == killed_by(SIGHUP) || *result == exited_with(255)) << *result;
+            }
+            EXPECT_EQ(run_->error_output(), "");
+            // The terminal is gone: no settings or screen to look at.
+            full_check_ = false;
+            break;
+        case Fault::output_blocked: {
             reach(row.stage);
             run_->suspend_output();
             run_->resize(30, 100);  // a repaint that cannot be written
             std::this_thread::sleep_for(100ms);
+            const auto sent = std::chrono::steady_clock::now();
             run_->send_signal(SIGTERM);
             result = run_->wait_exit(1s);
-            EXPECT_EQ(result, killed_by(SIGTERM)) << "within a second of SIGTERM";
+            EXPECT_EQ(result, killed_by(SIGTERM));
+            EXPECT_LT(std::chrono::steady_clock::now() - sent, 400ms) << "quickly, though nothing can be written";
             run_->resume_output();
             run_->settle(100ms);
-            // What the terminal would not take was given up, so only the
-            // settings can be checked.
-            full_check = false;
-            EXPECT_EQ(run_->settings_text(), run_->settings_text_before());
             break;
         }
-        case Fault::background_start:
-            run_->settle(300ms);
-            EXPECT_TRUE(run_->running());
-            EXPECT_EQ(run_->output(), "") << "nothing drawn while in the background";
-            run_->bring_to_foreground();
-            reach(Stage::title);
+        case Fault::small_stack:
+            // The terminfo reader's frames may not fit a 64 to 96 KiB stack:
+            // that overflow comes before anything is written or the terminal
+            // taken, at once. Any larger stack runs the whole way.
+            ASSERT_TRUE(ended_or_showing(title_text)) << run_->screen_dump();
+            if (!run_->running() && row.number <= 96) {
+                result = run_->wait_exit();
+                EXPECT_EQ(result, killed_by(SIGSEGV));
+                EXPECT_EQ(run_->output(), "") << "nothing written";
+                EXPECT_EQ(run_->settings_text(), run_->settings_text_before());
+                EXPECT_EQ(run_->error_output(), "");
+                full_check_ = false;
+                break;
+            }
+            ASSERT_TRUE(run_->running()) << "a " << row.number << " KiB stack must do\n" << run_->output();
             end_normally();
             result = run_->wait_exit();
             EXPECT_EQ(result, exited_with(0));
-            break;
-        case Fault::small_stack:
-            if (address_sanitizer) {
-                GTEST_SKIP() << "the address sanitizer's frames need more stack";
-            }
-            // The terminfo reader's frames may not fit: that overflow comes
-            // before the terminal is taken, so the terminal stays untouched.
-            if (run_->wait_for_text(title_text, 3s)) {
-                end_normally();
-                result = run_->wait_exit();
-                EXPECT_EQ(result, exited_with(0));
-            } else {
-                result = run_->wait_exit();
-                EXPECT_EQ(result, killed_by(SIGSEGV));
-                EXPECT_EQ(run_->output(), "");
-                EXPECT_EQ(run_->settings_text(), run_->settings_text_before());
-                full_check = false;
-            }
             break;
         case Fault::small_address_space:
             scan_address_space(row);
             result = run_->wait_exit();
             EXPECT_EQ(result, exited_with(0));
             break;
+        case Fault::ended_before_the_answer: {
+            ASSERT_TRUE(run_->wait_for([&](const testing_support::TerminalEmulator&) {
+                return run_->output().find(cursor_shape_question) != std::string::npos;
+            })) << "the question was never asked\n" << run_->output();
+            if (row.ending == Ending::signal) {
+                run_->send_signal(SIGTERM);
+            }
+            // An Enter typed right behind the answer is the shell's.
+            run_->send(std::string(cursor_shape_answer) + "\r");
+            result = run_->wait_exit();
+            EXPECT_EQ(result, end_of(row.ending));
+            EXPECT_EQ(run_->error_output(), output_failure(row.ending));
+            EXPECT_EQ(run_->take_pending_input(), "\r") << "the answer left for the shell";
+            given_back_.no_error_output = false;
+            break;
+        }
+        case Fault::suspend_key_is_a_character:
+            reach(Stage::typing);
+            run_->send("\x1a");
+            // Code 26 shows as its code page 437 glyph.
+            EXPECT_TRUE(run_->wait_for_row(8, "12\u2192")) << run_->screen_dump();
+            EXPECT_TRUE(run_->running());
+            EXPECT_FALSE(run_->stopped());
+            run_->send("\x15m\r");
+            ASSERT_TRUE(run_->wait_for_text(menu_prompt)) << run_->screen_dump();
+            run_->send("5\r");
+            result = run_->wait_exit();
+            EXPECT_EQ(result, exited_with(0));
+            break;
+        case Fault::line_mode_closed_stream:
+            result = run_->wait_exit();
+            EXPECT_EQ(result, exited_with(255));
+            if (row.ending == Ending::closed_output) {
+                EXPECT_EQ(run_->output(), "");
+                EXPECT_EQ(run_->error_output(), output_failure(row.ending));
+            } else {
+                EXPECT_EQ(run_->error_output(), "velmorax: cannot read standard input: Bad file descriptor\n");
+                EXPECT_NE(run_->output().find("Device I/O error in module VELMORAX at address "), std::string::npos)
+                    << run_->output();
+                EXPECT_EQ(run_->output().find(key_pause_text), std::string::npos) << "no key pause";
+            }
+            EXPECT_EQ(run_->output().find('\x1b'), std::string::npos) << "no escape sequence in line mode";
+            EXPECT_EQ(run_->settings_text(), run_->settings_text_before());
+            full_check_ = false;
+            break;
+        case Fault::cursor_shape_never_told:
+            reach(Stage::typing);
+            run_->send("\x15m\r");
+            ASSERT_TRUE(run_->wait_for_text(menu_prompt)) << run_->screen_dump();
+            run_->send("5\r");
+            result = run_->wait_exit();
+            EXPECT_EQ(result, exited_with(0));
+            // The user's shape is unknown: the terminal's own default, not terminfo's steady block.
+            EXPECT_EQ(testing_support::last_cursor_shape(run_->output()),
+                      testing_support::terminal_default_cursor_shape);
+            break;
+        case Fault::split_arrow_key: {
+            reach(Stage::typing);
+            run_->send("\x1b");
+            std::this_thread::sleep_for(std::chrono::milliseconds(row.number));
+            run_->send("[D");
+            run_->settle(100ms);
+            run_->send("3");
+            // As the arrow: 12, one left, 3 over the 2. As Esc: the line
+            // erased and [D3 typed.
+            const bool arrow = row.text.empty() || std::stoi(row.text) > row.number;
+            const std::string field = std::string(field_label) + "  " + (arrow ? "13" : "[D3");
+            EXPECT_TRUE(run_->wait_for_row(8, field, 2s)) << run_->screen_dump();
+            run_->send("\x15m\r");
+            ASSERT_TRUE(run_->wait_for_text(menu_prompt)) << run_->screen_dump();
+            run_->send("5\r");
+            result = run_->wait_exit();
+            EXPECT_EQ(result, exited_with(0));
+            break;
+        }
+        case Fault::late_line_feed:
+            reach(Stage::title);
+            run_->send(keys::enter);
+            ASSERT_TRUE(run_->wait_for_text(menu_prompt)) << run_->screen_dump();
+            run_->settle(300ms);
+            run_->send("\n");  // an Enter of its own: an empty choice
+            EXPECT_TRUE(run_->wait_for_text(invalid_choice_notice, 2s)) << run_->screen_dump();
+            run_->send(keys::enter);
+            ASSERT_TRUE(run_->wait_for_text(menu_prompt)) << run_->screen_dump();
+            run_->send("5\r");
+            result = run_->wait_exit();
+            EXPECT_EQ(result, exited_with(0));
+            break;
+        case Fault::terminal_reply_typed:
+            reach(Stage::typing);
+            run_->send(row.text);
+            run_->send("3");
+            EXPECT_TRUE(run_->wait_for_row(8, std::string(field_label) + "  123", 2s)) << run_->screen_dump();
+            run_->settle(100ms);
+            EXPECT_EQ(testing_support::trimmed(run_->screen().row_text(8)).substr(18),
+                      std::string(field_label) + "  123")
+                << "nothing of the reply typed";
+            run_->send("\x15m\r");
+            ASSERT_TRUE(run_->wait_for_text(menu_prompt)) << run_->screen_dump();
+            run_->send("5\r");
+            result = run_->wait_exit();
+            EXPECT_EQ(result, exited_with(0));
+            break;
+        case Fault::invalid_choice_at_24_rows:
+            // 24 rows show rows 2 to 25 of the screen: row 19 on row 18.
+            ASSERT_TRUE(run_->wait_for_row(24, "Press <ENTER> to continue.")) << run_->screen_dump();
+            run_->send(keys::enter);
+            ASSERT_TRUE(run_->wait_for_row(18, "Selection is")) << run_->screen_dump();
+            run_->send("9\r");
+            ASSERT_TRUE(run_->wait_for_text(invalid_choice_notice)) << run_->screen_dump();
+            run_->send(keys::enter);
+            EXPECT_TRUE(run_->wait_for_row(18, "Selection is", 2s)) << run_->screen_dump();
+            EXPECT_TRUE(run_->wait_for_row(24, menu_prompt, 2s)) << run_->screen_dump();
+            run_->send("2\r");
+            EXPECT_TRUE(run_->wait_for_row(7, field_label, 2s)) << run_->screen_dump();
+            run_->send("m\r");
+            ASSERT_TRUE(run_->wait_for_text(menu_prompt)) << run_->screen_dump();
+            run_->send("5\r");
+            result = run_->wait_exit();
+            EXPECT_EQ(result, exited_with(0));
+            break;
+        case Fault::window_larger_than_screen: {
+            auto outside_in_default_colours = [](const testing_support::TerminalEmulator& screen) {
+                for (int r = 1; r <= screen.rows(); ++r) {
+                    for (int c = r <= 25 ? 81 : 1; c <= screen.columns(); ++c) {
+                        const testing_support::ScreenCell cell = screen.cell(r, c);
+                        if (cell.background != -1 || cell.character != U' ') {
+                            return ::testing::AssertionFailure() << "row " << r << " column " << c;
+                        }
+                    }
+                }
+                return ::testing::AssertionSuccess();
+            };
+            reach(Stage::typing);
+            EXPECT_TRUE(outside_in_default_colours(run_->screen())) << "during the run";
+            run_->send("\x15m\r");
+            ASSERT_TRUE(run_->wait_for_text(menu_prompt)) << run_->screen_dump();
+            run_->send("5\r");
+            result = run_->wait_exit();
+            EXPECT_EQ(result, exited_with(0));
+            EXPECT_TRUE(outside_in_default_colours(run_->screen())) << "after the end";
+            break;
+        }
+        case Fault::output_redirected: {
+            // The screens on the terminal as usual, the text stream to standard output.
+            ASSERT_TRUE(run_->wait_for_text(title_text)) << run_->screen_dump();
+            EXPECT_TRUE(run_->screen().find_text("\u2554").has_value()) << "the frame's glyphs\n" << run_->screen_dump();
+            run_->send(keys::enter);
+            ASSERT_TRUE(run_->wait_for_row(19, "Selection is")) << run_->screen_dump();
+            run_->send("5\r");
+            result = run_->wait_exit();
+            EXPECT_EQ(result, exited_with(0));
+            const std::string recorded =
+                row.text == "file" ? read_back(::testing::TempDir() + "fault_matrix_session.txt") : run_->pipe_output();
+            EXPECT_EQ(recorded, batch_data("choice_5.out")) << "what a redirected output receives";
+            break;
+        }
     }
     ASSERT_TRUE(result.has_value()) << "still running\n" << run_->screen_dump();
-    if (full_check) {
-        testing_support::expect_terminal_given_back(*run_);
+    if (full_check_) {
+        testing_support::expect_terminal_given_back(*run_, given_back_);
     }
 }
 
 std::vector<PtyRow> terminal_rows() {
-    const int fatal_signals[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGILL,    SIGTRAP, SIGABRT, SIGBUS,
-                                 SIGFPE,  SIGUSR1, SIGSEGV, SIGUSR2,   SIGPIPE, SIGALRM, SIGTERM,
-                                 SIGSTKFLT, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS};
+    const int fatal_signals[] = {SIGHUP,    SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,  SIGFPE,
+                                 SIGUSR1,   SIGSEGV, SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGSTKFLT,
+                                 SIGXCPU,   SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS, SIGIO,  SIGPWR};
+    const int ignorable_signals[] = {SIGHUP, SIGINT,  SIGQUIT, SIGTERM, SIGUSR1,  SIGALRM,
+                                     SIGIO,  SIGPWR,  SIGTSTP, SIGRTMIN, SIGRTMAX};
     std::vector<PtyRow> rows;
     for (Stage stage : {Stage::title, Stage::typing, Stage::key_pause}) {
         for (int number : fatal_signals) {
-            rows.push_back({Fault::fatal_signal, stage, number});
+            rows.push_back({signal_name(number) + stage_name(stage), Fault::fatal_signal, stage, number});
+        }
+        for (int number : ignorable_signals) {
+            rows.push_back({"Ignored" + signal_name(number) + stage_name(stage), Fault::ignored_signal, stage, number});
         }
     }
-    rows.push_back({Fault::fatal_signal, Stage::typing, SIGRTMIN});
-    rows.push_back({Fault::ignored_signal, Stage::title, SIGUSR1});
-    rows.push_back({Fault::term_output_blocked, Stage::typing, SIGTERM});
-    rows.push_back({Fault::background_start, Stage::title, 0});
-    rows.push_back({Fault::small_stack, Stage::title, 0});
-    rows.push_back({Fault::small_address_space, Stage::title, 0});
+    for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) {
+        rows.push_back({signal_name(number) + stage_name(Stage::typing), Fault::fatal_signal, Stage::typing, number});
+    }
+    for (Stage stage : {Stage::typing, Stage::key_pause}) {
+        rows.push_back({"HangUp" + stage_name(stage), Fault::hang_up, stage, 0});
+        rows.push_back({"HangUpWithSighupIgnored" + stage_name(stage), Fault::hang_up, stage, SIGHUP});
+    }
+    rows.push_back({"TermWithTheOutputBlocked", Fault::output_blocked, Stage::typing});
+    rows.push_back({"TermWithTheOutputBlockedAtTheTitle", Fault::output_blocked, Stage::title});
+    for (int kib : {64, 96, 128}) {
+        rows.push_back({"Stack" + std::to_string(kib) + "KiB", Fault::small_stack, Stage::title, 0, Ending::none, kib});
+    }
+    rows.push_back({"SmallAddressSpace", Fault::small_address_space});
+    const std::pair<Ending, std::string_view> endings[] = {
+        {Ending::closed_output, "ClosedOutput"},    {Ending::full_output, "FullOutput"},
+        {Ending::broken_pipe, "BrokenPipe"},        {Ending::file_size_limit, "FileSizeLimit"},
+        {Ending::signal, "Sigterm"}};
+    for (const auto& [ending, name] : endings) {
+        rows.push_back({std::string(name) + "BeforeTheCursorShapeAnswer", Fault::ended_before_the_answer,
+                        Stage::title, 0, ending});
+    }
+    rows.push_back({"CtrlZWithSigtstpIgnored", Fault::suspend_key_is_a_character, Stage::typing, SIGTSTP});
+    rows.push_back({"CtrlZWithNoSuspendKey", Fault::suspend_key_is_a_character, Stage::typing, 0});
+    rows.push_back({"LineModeWithOutputClosed", Fault::line_mode_closed_stream, Stage::title, 0, Ending::closed_output});
+    rows.push_back({"LineModeWithInputClosed", Fault::line_mode_closed_stream, Stage::title, 0, Ending::closed_input});
+    for (std::string term : {"xterm-256color", "tmux-256color"}) {
+        std::string name = term.substr(0, term.find('-'));
+        name[0] = static_cast<char>(name[0] - 'a' + 'A');
+        rows.push_back({"CursorShapeNeverToldBy" + name, Fault::cursor_shape_never_told, Stage::typing, 0,
+                        Ending::none, 0, term});
+    }
+    rows.push_back({"ArrowKeyBytes70msApart", Fault::split_arrow_key, Stage::typing, 0, Ending::none, 70});
+    rows.push_back({"ArrowKeyBytes300msApartWithEscdelay1000", Fault::split_arrow_key, Stage::typing, 0,
+                    Ending::none, 300, "1000"});
+    rows.push_back({"EscThenBytes300msLaterWithEscdelay20", Fault::split_arrow_key, Stage::typing, 0,
+                    Ending::none, 300, "20"});
+    rows.push_back({"LineFeedLongAfterEnter", Fault::late_line_feed});
+    const std::pair<std::string_view, std::string_view> replies[] = {
+        {"OscEndedByBel", "\x1b]11;rgb:0000/0000/0000\x07"},
+        {"OscEndedBySt", "\x1b]10;rgb:ffff/ffff/ffff\x1b\\"},
+        {"Dcs", "\x1bP>|libvterm 0.3\x1b\\"},
+        {"Apc", "\x1b_Gi=1;OK\x1b\\"},
+        {"Pm", "\x1b^private\x1b\\"},
+        {"Sos", "\x1bXstring\x1b\\"},
+        {"X10MouseReport", "\x1b[M !!"}};
+    for (const auto& [name, bytes] : replies) {
+        rows.push_back({std::string(name) + "Reply", Fault::terminal_reply_typed, Stage::typing, 0, Ending::none, 0,
+                        std::string(bytes)});
+    }
+    rows.push_back({"InvalidChoiceAt24Rows", Fault::invalid_choice_at_24_rows});
+    rows.push_back({"WindowOf100x30", Fault::window_larger_than_screen});
+    rows.push_back({"OutputToAFile", Fault::output_redirected, Stage::title, 0, Ending::none, 0, "file"});
+    rows.push_back({"OutputToAPipe", Fault::output_redirected, Stage::title, 0, Ending::none, 0, "pipe"});
     return rows;
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, TerminalFaults, ::testing::ValuesIn(terminal_rows()),
-                         [](const ::testing::TestParamInfo<PtyRow>& info) { return row_name(info.param); });
+                         [](const ::testing::TestParamInfo<PtyRow>& info) { return info.param.name; });
+
+// ---- Under a job-control shell ----------------------------------------------
+
+enum class ShellFault : std::uint8_t {
+    background_start,           // `velmorax &`: stopped until `fg`
+    orphaned_background_start,  // `(velmorax &)`: no one can continue it
+    stopped_then_bg_then_fg,    // kill -TSTP, bg, fg
+    suspend_key,                // Ctrl+Z, then fg
+    suspend_key_in_a_pipeline,  // Ctrl+Z stops `velmorax | cat` whole
+};
+
+struct ShellRow {
+    std::string name;
+    ShellFault fault;
+    JobShell::Kind shell;
+};
+
+void PrintTo(const ShellRow& row, std::ostream* out) { *out << row.name; }
+
+class ShellFaults : public ::testing::TestWithParam<ShellRow> {
+protected:
+    PtyRunner& terminal() { return shell_->terminal(); }
+
+    bool stopped(pid_t pid) {
+        return terminal().wait_for([&](const testing_support::TerminalEmulator&) {
+            const char state = testing_support::process_state(pid);
+            return state == 'T' || state == 't';
+        }, 3s);
+    }
+
+    // The program runs on, not stopped, past `quiet`.
+    bool running_after(pid_t pid, std::chrono::milliseconds quiet) {
+        terminal().settle(quiet);
+        const char state = testing_support::process_state(pid);
+        return state == 'S' || state == 'R';
+    }
+
+    // The shell takes Enter and echoes what is typed: its own settings.
+    void expect_shell_works(std::string_view word) {
+        const std::size_t start = terminal().output().size();
+        terminal().send("echo " + std::string(word));
+        EXPECT_TRUE(terminal().wait_for_text(std::string(JobShell::prompt) + "echo " + std::string(word), 2s))
+            << "no echo\n" << terminal().screen_dump();
+        EXPECT_TRUE(shell_->run("", 2s)) << "Enter gives no prompt\n" << terminal().screen_dump();
+        EXPECT_NE(terminal().output().find("\r\n" + std::string(word) + "\r\n", start), std::string::npos)
+            << terminal().screen_dump();
+    }
+
+    // From the title to choice 5, and the status the shell saw.
+    void end_with_choice_five(std::string_view status_of = "$?") {
+        terminal().send(keys::enter);
+        ASSERT_TRUE(terminal().wait_for_text(menu_prompt)) << terminal().screen_dump();
+        terminal().send("5\r");
+        ASSERT_TRUE(shell_->wait_for_prompt()) << terminal().screen_dump();
+        ASSERT_TRUE(shell_->run("echo \"[exit " + std::string(status_of) + "]\""));
+        EXPECT_NE(terminal().output().find("[exit 0]"), std::string::npos) << terminal().screen_dump();
+    }
+
+    std::optional<JobShell> shell_;
+};
+
+TEST_P(ShellFaults, TheShellKeepsItsTerminalAndTheProgramItsRun) {
+    const ShellRow& row = GetParam();
+    shell_.emplace(row.shell);
+    std::string why;
+    ASSERT_TRUE(shell_->start(&why)) << why;
+    // The shell's own settings, as it has them at its prompt.
+    const std::string shell_settings = terminal().settings_text();
+    GivenBack given_back;
+    given_back.settings = shell_settings;
+    given_back.no_error_output = false;
+    switch (row.fault) {
+        case ShellFault::background_start: {
+            const std::size_t start = terminal().output().size();
+            ASSERT_TRUE(shell_->run("velmorax 2>err &"));
+            const pid_t program = shell_->program();
+            ASSERT_GT(program, 0);
+            EXPECT_TRUE(stopped(program)) << "state " << testing_support::process_state(program);
+            terminal().settle(200ms);
+            EXPECT_EQ(terminal().output().find(auto_wrap_off, start), std::string::npos)
+                << "nothing drawn while in the background";
+            EXPECT_EQ(terminal().settings_text(), shell_settings);
+            given_back.since = terminal().output().size();
+            shell_->type("fg");
+            ASSERT_TRUE(terminal().wait_for_text(title_text)) << terminal().screen_dump();
+            end_with_choice_five();
+            break;
+        }
+        case ShellFault::orphaned_background_start: {
+            // The outer subshell ends at once and leaves the inner one, and
+            // the program it starts, in an orphaned process group; the short
+            // sleep makes sure the shell has its terminal back by then.
+            const std::size_t start = terminal().output().size();
+            ASSERT_TRUE(shell_->run("( (sleep 0.3; velmorax; echo \"[status $?]\") 2>err & )"));
+            EXPECT_TRUE(terminal().wait_for([&](const testing_support::TerminalEmulator&) {
+                return terminal().output().find("[status ", terminal().output().find("[status $?]", start) + 1) !=
+                       std::string::npos;
+            }, 3s)) << "still running (spinning?)\n" << terminal().screen_dump();
+            const std::string after = terminal().output().substr(start);
+            EXPECT_NE(after.find(std::string(start_up_failure) + "[status 255]"), std::string::npos) << after;
+            EXPECT_EQ(after.find(auto_wrap_off), std::string::npos) << "the terminal untouched";
+            EXPECT_EQ(after.find(cursor_shape_question), std::string::npos) << "the terminal untouched";
+            EXPECT_TRUE(shell_->programs().empty());
+            EXPECT_TRUE(shell_->run(""));
+            EXPECT_EQ(terminal().settings_text(), shell_settings);
+            EXPECT_EQ(shell_->home_file("err"), "");
+            return;
+        }
+        case ShellFault::stopped_then_bg_then_fg: {
+            shell_->type("velmorax 2>err");
+            ASSERT_TRUE(terminal().wait_for_text(title_text)) << terminal().screen_dump();
+            const pid_t program = shell_->program();
+            ASSERT_GT(program, 0);
+            terminal().settle(100ms);
+            kill(program, SIGTSTP);
+            ASSERT_TRUE(shell_->wait_for_prompt()) << terminal().screen_dump();
+            EXPECT_TRUE(stopped(program));
+            EXPECT_EQ(terminal().settings_text(), shell_settings) << "the shell's settings while stopped";
+            const std::size_t continued = terminal().output().size();
+            ASSERT_TRUE(shell_->run("bg"));
+            EXPECT_TRUE(stopped(program)) << "stopped again, in the background";
+            terminal().settle(300ms);
+            EXPECT_EQ(terminal().output().find(auto_wrap_off, continued), std::string::npos)
+                << "painted over the shell from the background\n" << terminal().screen_dump();
+            EXPECT_EQ(terminal().settings_text(), shell_settings) << "the shell's settings after bg";
+            expect_shell_works("after-bg");
+            given_back.since = terminal().output().size();
+            shell_->type("fg");
+            ASSERT_TRUE(terminal().wait_for_text(title_text)) << terminal().screen_dump();
+            EXPECT_TRUE(running_after(program, 100ms));
+            end_with_choice_five();
+            break;
+        }
+        case ShellFault::suspend_key:
+        case ShellFault::suspend_key_in_a_pipeline: {
+            const bool pipeline = row.fault == ShellFault::suspend_key_in_a_pipeline;
+            shell_->type(pipeline ? "velmorax 2>err | cat >log" : "velmorax 2>err");
+            ASSERT_TRUE(terminal().wait_for_text(title_text)) << terminal().screen_dump();
+            const pid_t program = shell_->program();
+            ASSERT_GT(program, 0);
+            const std::size_t suspended = terminal().output().size();
+            terminal().send("\x1a");
+            ASSERT_TRUE(shell_->wait_for_prompt(3s)) << "Ctrl+Z did not suspend\n" << terminal().screen_dump();
+            EXPECT_TRUE(stopped(program));
+            if (pipeline) {
+                const std::vector<pid_t> cats = testing_support::processes_named(terminal().pid(), "cat");
+                ASSERT_EQ(cats.size(), 1U);
+                EXPECT_TRUE(stopped(cats.front())) << "the whole job stops";
+            }
+            // Given back for the stop as at an end.
+            GivenBack for_the_stop = given_back;
+            for_the_stop.since = suspended;
+            testing_support::expect_terminal_given_back(terminal(), for_the_stop);
+            expect_shell_works("while-stopped");
+            given_back.since = terminal().output().size();
+            shell_->type("fg");
+            ASSERT_TRUE(terminal().wait_for_text(title_text)) << terminal().screen_dump();
+            EXPECT_TRUE(running_after(program, 100ms));
+            end_with_choice_five(pipeline ? "${PIPESTATUS[0]}" : "$?");
+            break;
+        }
+    }
+    testing_support::expect_terminal_given_back(terminal(), given_back);
+    EXPECT_EQ(shell_->home_file("err"), "") << "nothing on standard error (a sanitizer report, say)";
+}
+
+std::vector<ShellRow> shell_rows() {
+    return {
+        {"BackgroundStartThenFgInBash", ShellFault::background_start, JobShell::Kind::bash},
+        {"OrphanedBackgroundStartInBash", ShellFault::orphaned_background_start, JobShell::Kind::bash},
+        {"StoppedThenBgThenFgInBash", ShellFault::stopped_then_bg_then_fg, JobShell::Kind::bash},
+        {"StoppedThenBgThenFgInDash", ShellFault::stopped_then_bg_then_fg, JobShell::Kind::dash},
+        {"CtrlZThenFgInBash", ShellFault::suspend_key, JobShell::Kind::bash},
+        {"CtrlZThenFgInDash", ShellFault::suspend_key, JobShell::Kind::dash},
+        {"CtrlZStopsAPipelineInBash", ShellFault::suspend_key_in_a_pipeline, JobShell::Kind::bash},
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ShellFaults, ::testing::ValuesIn(shell_rows()),
+                         [](const ::testing::TestParamInfo<ShellRow>& info) { return info.param.name; });
 
 }  // namespace

@@ -8,10 +8,14 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <dirent.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 
 extern char** environ;
 
@@ -21,9 +25,15 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-bool environment_entry_replaced(std::string_view entry) {
-    for (std::string_view name : {"TERM=", "LANG=", "LC_ALL=", "LC_CTYPE=", "COLUMNS=", "LINES="}) {
+bool environment_entry_replaced(std::string_view entry, const std::vector<std::string>& given) {
+    for (std::string_view name : {"TERM=", "LANG=", "LC_ALL=", "LC_CTYPE=", "COLUMNS=", "LINES=", "ESCDELAY="}) {
         if (entry.starts_with(name)) {
+            return true;
+        }
+    }
+    for (const std::string& replacement : given) {
+        const std::size_t equals = replacement.find('=');
+        if (entry.starts_with(std::string_view(replacement).substr(0, equals + 1))) {
             return true;
         }
     }
@@ -33,7 +43,7 @@ bool environment_entry_replaced(std::string_view entry) {
 std::vector<std::string> child_environment(const PtyOptions& options) {
     std::vector<std::string> entries;
     for (char** entry = environ; *entry != nullptr; ++entry) {
-        if (!environment_entry_replaced(*entry)) {
+        if (!environment_entry_replaced(*entry, options.environment)) {
             entries.emplace_back(*entry);
         }
     }
@@ -65,34 +75,6 @@ void apply_start_conditions(const PtyOptions& options) {
     for (int number : options.ignored_signals) {
         signal(number, SIG_IGN);
     }
-}
-
-// The shell's part of a background start: the program in a process group
-// of its own, brought to the foreground when a byte arrives on `go`, and
-// its end passed on as this process's own.
-[[noreturn]] void run_as_background_job(char** argv, char** envp, const PtyOptions& options, int go) {
-    const pid_t program = fork();
-    if (program == 0) {
-        setpgid(0, 0);
-        apply_start_conditions(options);
-        execve(argv[0], argv, envp);
-        _exit(127);
-    }
-    setpgid(program, program);
-    char byte = 0;
-    while (read(go, &byte, 1) < 0 && errno == EINTR) {
-    }
-    signal(SIGTTOU, SIG_IGN);
-    tcsetpgrp(STDIN_FILENO, program);
-    kill(-program, SIGCONT);
-    int status = 0;
-    while (waitpid(program, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (WIFSIGNALED(status)) {
-        signal(WTERMSIG(status), SIG_DFL);
-        raise(WTERMSIG(status));
-    }
-    _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 127);
 }
 
 std::chrono::milliseconds remaining(Clock::time_point deadline) {
@@ -130,7 +112,7 @@ PtyRunner::~PtyRunner() {
         kill(pid_, SIGKILL);
         reap(true);
     }
-    for (int fd : {master_, slave_, error_pipe_, foreground_pipe_}) {
+    for (int fd : {master_, slave_, error_pipe_, output_pipe_}) {
         if (fd >= 0) {
             close(fd);
         }
@@ -179,6 +161,18 @@ bool PtyRunner::start(std::string* why) {
         if (output_fd < 0) {
             return fail("open " + *options_.stdout_file);
         }
+    } else if (options_.stdout_pipe != PtyOptions::Pipe::none) {
+        int ends[2] = {-1, -1};
+        if (pipe2(ends, O_CLOEXEC) != 0) {
+            return fail("pipe");
+        }
+        output_fd = ends[1];
+        if (options_.stdout_pipe == PtyOptions::Pipe::reader_gone) {
+            close(ends[0]);
+        } else {
+            output_pipe_ = ends[0];
+            fcntl(output_pipe_, F_SETFL, O_NONBLOCK);
+        }
     }
 
     // Everything the child needs is prepared before fork.
@@ -188,10 +182,6 @@ bool PtyRunner::start(std::string* why) {
     std::vector<char*> argv = pointers_to(arguments);
     std::vector<char*> envp = pointers_to(environment);
     int error_fd = options_.capture_stderr ? error_pipe[1] : slave_;
-    int go_pipe[2] = {-1, -1};
-    if (options_.background && pipe2(go_pipe, O_CLOEXEC) != 0) {
-        return fail("pipe");
-    }
 
     pid_ = fork();
     if (pid_ < 0) {
@@ -205,22 +195,21 @@ bool PtyRunner::start(std::string* why) {
         dup2(input_fd, STDIN_FILENO);
         dup2(output_fd, STDOUT_FILENO);
         dup2(error_fd, STDERR_FILENO);
+        if (options_.close_stdin) {
+            close(STDIN_FILENO);
+        }
+        if (options_.close_stdout) {
+            close(STDOUT_FILENO);
+        }
         for (int number = 1; number < NSIG; ++number) {
             signal(number, SIG_DFL);
         }
         sigset_t none;
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);
-        if (options_.background) {
-            run_as_background_job(argv.data(), envp.data(), options_, go_pipe[0]);
-        }
         apply_start_conditions(options_);
         execve(argv[0], argv.data(), envp.data());
         _exit(127);
-    }
-    if (options_.background) {
-        close(go_pipe[0]);
-        foreground_pipe_ = go_pipe[1];
     }
     if (input_fd != slave_) {
         close(input_fd);
@@ -251,6 +240,16 @@ void PtyRunner::send(std::string_view bytes) {
     }
 }
 
+bool PtyRunner::running() {
+    reap(false);
+    return pid_ > 0 && !result_;
+}
+
+bool PtyRunner::stopped() const {
+    const char state = pid_ > 0 && !result_ ? process_state(pid_) : 0;
+    return state == 'T' || state == 't';
+}
+
 void PtyRunner::send_signal(int signal) {
     if (running()) {
         kill(pid_, signal);
@@ -276,14 +275,6 @@ void PtyRunner::hang_up() {
     }
 }
 
-void PtyRunner::bring_to_foreground() {
-    if (foreground_pipe_ >= 0) {
-        (void)!write(foreground_pipe_, "g", 1);
-        close(foreground_pipe_);
-        foreground_pipe_ = -1;
-    }
-}
-
 void PtyRunner::suspend_output() { tcflow(slave_, TCOOFF); }
 
 void PtyRunner::resume_output() { tcflow(slave_, TCOON); }
@@ -300,38 +291,37 @@ void PtyRunner::read_available() {
             output_.append(bytes);
             emulator_.feed(bytes);
             std::string replies = emulator_.take_replies();
-            if (!replies.empty()) {
+            if (options_.answer_queries && !replies.empty()) {
                 (void)!write(master_, replies.data(), replies.size());
             }
         }
     }
-    if (error_pipe_ >= 0) {
-        for (;;) {
-            ssize_t n = read(error_pipe_, buffer, sizeof buffer);
+    for (auto [fd, text] : {std::pair{error_pipe_, &error_output_}, std::pair{output_pipe_, &pipe_output_}}) {
+        while (fd >= 0) {
+            ssize_t n = read(fd, buffer, sizeof buffer);
             if (n <= 0) {
                 break;
             }
-            error_output_.append(buffer, static_cast<std::size_t>(n));
+            text->append(buffer, static_cast<std::size_t>(n));
         }
     }
 }
 
 bool PtyRunner::pump(std::chrono::milliseconds timeout) {
-    std::size_t before = output_.size() + error_output_.size();
-    pollfd fds[2];
+    std::size_t before = output_.size() + error_output_.size() + pipe_output_.size();
+    pollfd fds[3];
     nfds_t count = 0;
-    if (master_ >= 0) {
-        fds[count++] = pollfd{master_, POLLIN, 0};
-    }
-    if (error_pipe_ >= 0) {
-        fds[count++] = pollfd{error_pipe_, POLLIN, 0};
+    for (int fd : {master_, error_pipe_, output_pipe_}) {
+        if (fd >= 0) {
+            fds[count++] = pollfd{fd, POLLIN, 0};
+        }
     }
     if (count > 0 && poll(fds, count, static_cast<int>(timeout.count())) > 0) {
         read_available();
     } else if (count == 0 && timeout.count() > 0) {
         usleep(static_cast<useconds_t>(timeout.count()) * 1000);
     }
-    return output_.size() + error_output_.size() > before;
+    return output_.size() + error_output_.size() + pipe_output_.size() > before;
 }
 
 bool PtyRunner::wait_for(const std::function<bool(const TerminalEmulator&)>& condition,
@@ -419,8 +409,78 @@ termios PtyRunner::settings() const {
     return now;
 }
 
+std::string PtyRunner::take_pending_input() {
+    std::string pending;
+    termios kept{};
+    if (slave_ < 0 || tcgetattr(slave_, &kept) != 0) {
+        return pending;
+    }
+    // Read as a raw reader would: in canonical mode a line not yet ended
+    // could not be read at all.
+    termios raw = kept;
+    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+    raw.c_cc[VMIN] = 0;
+    raw.c_cc[VTIME] = 0;
+    tcsetattr(slave_, TCSANOW, &raw);
+    char buffer[256];
+    for (ssize_t n = 0; (n = read(slave_, buffer, sizeof buffer)) > 0;) {
+        pending.append(buffer, static_cast<std::size_t>(n));
+    }
+    tcsetattr(slave_, TCSANOW, &kept);
+    return pending;
+}
+
 std::string PtyRunner::settings_text() const { return testing_support::settings_text(settings()); }
 
 std::string PtyRunner::settings_text_before() const { return testing_support::settings_text(settings_before_); }
+
+}  // namespace testing_support
+
+namespace testing_support {
+
+char process_state(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    // "pid (name) state ...": the name may hold blanks and parentheses.
+    const std::size_t name_end = line.rfind(')');
+    return name_end != std::string::npos && name_end + 2 < line.size() ? line[name_end + 2] : 0;
+}
+
+std::vector<pid_t> processes_named(pid_t session, std::string_view name) {
+    std::vector<pid_t> found;
+    DIR* proc = opendir("/proc");
+    if (proc == nullptr) {
+        return found;
+    }
+    while (const dirent* entry = readdir(proc)) {
+        char* end = nullptr;
+        const long pid = std::strtol(entry->d_name, &end, 10);
+        if (*end != '\0' || pid <= 0) {
+            continue;
+        }
+        std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        const std::size_t name_start = line.find('(');
+        const std::size_t name_end = line.rfind(')');
+        if (name_start == std::string::npos || name_end == std::string::npos || name_end < name_start) {
+            continue;
+        }
+        // After the name: state, parent, process group, session.
+        std::istringstream rest(line.substr(name_end + 2));
+        char state = 0;
+        long parent = 0;
+        long group = 0;
+        long its_session = 0;
+        rest >> state >> parent >> group >> its_session;
+        if (its_session == session && line.substr(name_start + 1, name_end - name_start - 1) == name &&
+            state != 'Z') {
+            found.push_back(static_cast<pid_t>(pid));
+        }
+    }
+    closedir(proc);
+    return found;
+}
 
 }  // namespace testing_support

@@ -18,6 +18,7 @@
 #include <termios.h>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -47,12 +48,19 @@ struct PtyOptions {
     std::string term = "xterm-256color";
     // LANG for the program (LC_ALL and LC_CTYPE are removed); empty leaves it unset.
     std::string lang = "C.UTF-8";
-    // Further NAME=VALUE entries.
+    // Further NAME=VALUE entries, in place of any inherited ones of the same names.
     std::vector<std::string> environment;
     // Standard input from this file instead of the terminal.
     std::optional<std::string> stdin_file;
-    // Standard output to this file instead of the terminal.
+    // Standard output to this file instead of the terminal (/dev/full too).
     std::optional<std::string> stdout_file;
+    // Standard output to a pipe: one that the test reads (pipe_output()),
+    // or one whose reader has already gone, as in `velmorax | true`.
+    enum class Pipe : std::uint8_t { none, read_by_test, reader_gone };
+    Pipe stdout_pipe = Pipe::none;
+    // Standard input or output closed, as by `<&-` and `>&-`.
+    bool close_stdin = false;
+    bool close_stdout = false;
     // Standard error to a pipe (read with error_output()) so that sanitizer
     // reports do not land on the screen; false leaves it on the terminal.
     bool capture_stderr = true;
@@ -63,10 +71,10 @@ struct PtyOptions {
     std::vector<std::pair<int, rlim_t>> limits;
     // Signals the program inherits as ignored, as under nohup or `trap ''`.
     std::vector<int> ignored_signals;
-    // Started as a shell starts `velmorax &`: in a process group of its own
-    // that is not the terminal's foreground one, until bring_to_foreground.
-    // pid() is then the shell's part, which ends as the program ends.
-    bool background = false;
+    // The emulator answers the program's questions (the cursor shape) as a
+    // terminal window does; false: no answer ever comes, as from tmux and
+    // GNU screen, and a test may answer itself.
+    bool answer_queries = true;
 };
 
 struct ExitResult {
@@ -116,7 +124,11 @@ public:
     // Starts the program; false (with the reason in `why`) when it cannot.
     bool start(std::string* why = nullptr);
     pid_t pid() const { return pid_; }
-    bool running() const { return pid_ > 0 && !result_; }
+    // Whether the process is still there (stopped counts): it is reaped
+    // here once it has ended, and wait_exit then gives its end at once.
+    bool running();
+    // Whether it is stopped (by SIGTSTP, SIGTTIN, ...), from /proc.
+    bool stopped() const;
 
     // Typing: bytes as the terminal sends them for keys.
     void send(std::string_view bytes);
@@ -125,8 +137,6 @@ public:
     void resize(int rows, int columns);
     // The terminal goes away under the program (its window is closed).
     void hang_up();
-    // As `fg` in the shell, for a run started in the background.
-    void bring_to_foreground();
     // As Ctrl+S and Ctrl+Q at the terminal: the program's output stops
     // flowing, and its writes block, until it is resumed.
     void suspend_output();
@@ -151,6 +161,11 @@ public:
     // Everything the program wrote to the terminal, and to standard error.
     const std::string& output() const { return output_; }
     const std::string& error_output() const { return error_output_; }
+    // What reached the pipe of Pipe::read_by_test.
+    const std::string& pipe_output() const { return pipe_output_; }
+    // The bytes waiting in the terminal's input for whoever reads it next
+    // (the shell, once the program has ended); they are taken.
+    std::string take_pending_input();
     // The screen as text, one line per row, for failure messages.
     std::string screen_dump() const;
 
@@ -170,13 +185,19 @@ private:
     int master_ = -1;
     int slave_ = -1;  // kept open to read the settings even after the program ended
     int error_pipe_ = -1;
-    int foreground_pipe_ = -1;  // a byte here: the shell's part runs `fg`
+    int output_pipe_ = -1;  // Pipe::read_by_test
     pid_t pid_ = -1;
     std::optional<ExitResult> result_;
     termios settings_before_{};
     std::string output_;
     std::string error_output_;
+    std::string pipe_output_;
 };
+
+// A process's state letter from /proc (R, S, T, t, Z, ...); 0 once it is gone.
+char process_state(pid_t pid);
+// The processes of the session `session` whose command name is `name`.
+std::vector<pid_t> processes_named(pid_t session, std::string_view name);
 
 // `stty -g` form of terminal settings.
 std::string settings_text(const termios& settings);

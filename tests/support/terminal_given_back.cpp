@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <string_view>
-
 #include "support/terminal_emulator.h"
 
 namespace testing_support {
@@ -24,18 +22,55 @@ std::string last_sgr(const std::string& output) {
     return {};
 }
 
-void expect_terminal_given_back(const PtyRunner& run) {
-    EXPECT_EQ(run.settings_text(), run.settings_text_before()) << "stty -g before and after";
-    auto modes = private_modes(run.output());
+std::string last_cursor_shape(std::string_view output) {
+    std::string_view last;
+    for (std::size_t at = output.find("\x1b["); at != std::string_view::npos; at = output.find("\x1b[", at + 2)) {
+        std::size_t end = at + 2;
+        while (end < output.size() && output[end] >= '0' && output[end] <= '9') {
+            ++end;
+        }
+        if (output.substr(end, 2) == " q") {
+            last = output.substr(at, end + 2 - at);
+        }
+    }
+    return std::string(last);
+}
+
+namespace {
+
+// Keypad transmit mode as xterm's smkx and rmkx set it: application cursor
+// keys (DECCKM) and the application keypad (ESC =, put back by ESC >).
+void expect_keypad_normal(std::string_view output) {
+    auto modes = private_modes(output);
+    EXPECT_TRUE(modes.count(1) == 0 || !modes[1]) << "normal cursor keys (rmkx)";
+    const std::size_t application = output.rfind("\x1b=");
+    const std::size_t normal = output.rfind("\x1b>");
+    EXPECT_TRUE(application == std::string_view::npos || (normal != std::string_view::npos && normal > application))
+        << "normal keypad (rmkx)";
+}
+
+}  // namespace
+
+void expect_terminal_given_back(const PtyRunner& run, const GivenBack& expected) {
+    const std::string settings = expected.settings.empty() ? run.settings_text_before() : expected.settings;
+    EXPECT_EQ(run.settings_text(), settings) << "stty -g before and after";
+    const std::string_view output = std::string_view(run.output()).substr(std::min(expected.since, run.output().size()));
+    auto modes = private_modes(output);
     EXPECT_TRUE(modes.count(7) == 0 || modes[7]) << "auto-wrap back on";
     EXPECT_TRUE(modes.count(25) == 0 || modes[25]) << "cursor shown";
     for (int alternate : {47, 1047, 1049}) {
         EXPECT_FALSE(modes.count(alternate) && modes[alternate]) << "alternate screen " << alternate;
     }
+    expect_keypad_normal(output);
+    const std::string shape = last_cursor_shape(output);
+    EXPECT_TRUE(shape.empty() || shape == emulator_cursor_shape || shape == terminal_default_cursor_shape)
+        << "the user's cursor shape, the terminal's default or none, not " << testing::PrintToString(shape);
     EXPECT_FALSE(run.screen().alternate_screen_used());
     EXPECT_TRUE(run.screen().cursor().visible) << "cursor visible";
-    EXPECT_EQ(last_sgr(run.output()), "\x1b[0m") << "colours reset";
-    EXPECT_EQ(run.error_output(), "") << "nothing on standard error (a sanitizer report, say)";
+    EXPECT_EQ(last_sgr(std::string(output)), "\x1b[0m") << "colours reset";
+    if (expected.no_error_output) {
+        EXPECT_EQ(run.error_output(), "") << "nothing on standard error (a sanitizer report, say)";
+    }
 }
 
 }  // namespace testing_support
