@@ -496,7 +496,7 @@ protected:
                 options.limits.emplace_back(RLIMIT_STACK, static_cast<rlim_t>(row.number) * 1024);
                 break;
             case Fault::ended_before_the_answer:
-                options.answer_queries = false;
+                options.answers_queries = false;
                 arrange_ending(row.ending, options);
                 break;
             case Fault::suspend_key_is_a_character:
@@ -511,7 +511,7 @@ protected:
                 arrange_ending(row.ending, options);
                 break;
             case Fault::cursor_shape_never_told:
-                options.answer_queries = false;
+                options.answers_queries = false;
                 options.term = row.text;
                 break;
             case Fault::split_arrow_key:

@@ -291,7 +291,7 @@ void PtyRunner::read_available() {
             output_.append(bytes);
             emulator_.feed(bytes);
             std::string replies = emulator_.take_replies();
-            if (options_.answer_queries && !replies.empty()) {
+            if (options_.answers_queries && !replies.empty()) {
                 (void)!write(master_, replies.data(), replies.size());
             }
         }

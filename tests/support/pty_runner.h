@@ -74,7 +74,7 @@ struct PtyOptions {
     // The emulator answers the program's questions (the cursor shape) as a
     // terminal window does; false: no answer ever comes, as from tmux and
     // GNU screen, and a test may answer itself.
-    bool answer_queries = true;
+    bool answers_queries = true;
 };
 
 struct ExitResult {
