@@ -347,26 +347,33 @@ ExpectedView::ExpectedView(int rows, int columns)
     }
 }
 
-void ExpectedView::follow(int cursor_row, int cursor_column) {
-    if (cursor_row < 1 || cursor_row > platform::screen_rows || cursor_column < 1 ||
+void ExpectedView::follow(int cursor_row, int cursor_column, bool cursor_shown) {
+    if (!cursor_shown || cursor_row < 1 || cursor_row > platform::screen_rows || cursor_column < 1 ||
         cursor_column > platform::screen_columns + 1) {
         return;
     }
     int column = std::min(cursor_column, platform::screen_columns);
+    if (cursor_row != left_decided_on_row_) {
+        left_ = 1;
+    }
+    left_decided_on_row_ = cursor_row;
     if (column < left_) {
         left_ = column;
     } else if (column >= left_ + shown_columns_) {
         left_ = column - shown_columns_ + 1;
     }
-    // Row 25 is always shown, but in a single row.
-    bool on_last_row = cursor_row == platform::screen_rows && shown_rows_.size() > 1;
-    if (window_rows_ == 0 || on_last_row) {
+    if (window_rows_ == 0) {
         return;
     }
+    // Back to the lowest place, then up as far as the cursor's row; row 25
+    // is shown below the window (but in a single row).
     auto window = shown_rows_.begin();
-    int shift = cursor_row < window[0] ? cursor_row - window[0]
-                : cursor_row > window[window_rows_ - 1] ? cursor_row - window[window_rows_ - 1]
-                                                       : 0;
+    int last = shown_rows_.size() > 1 ? platform::screen_rows - 1 : platform::screen_rows;
+    int shift = last - window[window_rows_ - 1];
+    bool on_last_row = cursor_row == platform::screen_rows && shown_rows_.size() > 1;
+    if (!on_last_row && cursor_row < window[0] + shift) {
+        shift = cursor_row - window[0];
+    }
     for (int i = 0; i < window_rows_; ++i) {
         window[i] += shift;
     }
@@ -404,6 +411,12 @@ std::optional<std::pair<int, int>> ExpectedView::terminal_cell(int model_row, in
                 if (cell.character != U' ') {
                     return ::testing::AssertionFailure() << "outside the model at " << row << "," << column
                                                          << ": U+" << hex(cell.character);
+                }
+                if (cell.foreground != -1 || cell.background != -1 || cell.blink || cell.reverse) {
+                    return ::testing::AssertionFailure()
+                           << "outside the model at " << row << "," << column << ": foreground index "
+                           << cell.foreground << ", background index " << cell.background << ", blink "
+                           << cell.blink << ", reverse " << cell.reverse << " instead of the default colours";
                 }
                 continue;
             }
