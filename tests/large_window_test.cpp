@@ -5,12 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <string_view>
 
 #include "support/golden_screen.h"
 #include "support/pty_runner.h"
+#include "support/screen_journey.h"
 #include "support/terminal_given_back.h"
 
 namespace {
@@ -25,25 +25,6 @@ struct Size {
     int columns;
 };
 
-// The first cell beyond the top-left 80 columns and `model_rows` rows that
-// is not a blank in the terminal's default colours.
-::testing::AssertionResult beyond_the_screen_untouched(const TerminalEmulator& screen, int model_rows) {
-    for (int row = 1; row <= screen.rows(); ++row) {
-        for (int column = 1; column <= screen.columns(); ++column) {
-            if (row <= model_rows && column <= platform::screen_columns) {
-                continue;
-            }
-            const testing_support::ScreenCell cell = screen.cell(row, column);
-            if (cell.character != U' ' || cell.foreground != -1 || cell.background != -1 || cell.reverse) {
-                return ::testing::AssertionFailure() << "at " << row << "," << column << ": foreground index "
-                                                     << cell.foreground << ", background index "
-                                                     << cell.background;
-            }
-        }
-    }
-    return ::testing::AssertionSuccess();
-}
-
 class LargeWindow : public ::testing::TestWithParam<Size> {};
 
 TEST_P(LargeWindow, CellsBeyondTheScreenKeepTheDefaultColoursDuringTheRunAndAfter) {
@@ -54,19 +35,8 @@ TEST_P(LargeWindow, CellsBeyondTheScreenKeepTheDefaultColoursDuringTheRunAndAfte
     PtyRunner run(options);
     std::string why;
     ASSERT_TRUE(run.start(&why)) << why;
-    const struct {
-        std::string_view keys;  // typed since the start
-        std::string_view what;
-    } screens[] = {
-        {"", "title"},
-        {"\r", "menu"},
-        {"\r\r", "invalid choice"},
-        {"\r\r\r", "menu after the notice"},
-        {"\r\r\r2\r159\r", "capacitance: frequency field"},
-        {"\r\r\r2\r159\r1000\r", "capacitance result"},
-    };
     std::string typed;
-    for (const auto& screen : screens) {
+    for (const auto& screen : testing_support::invalid_choice_then_calculation) {
         run.send(std::string(screen.keys).substr(typed.size()));
         typed = screen.keys;
         testing_support::ProgramRun model = testing_support::run_program_with_keys(screen.keys);
@@ -80,14 +50,15 @@ TEST_P(LargeWindow, CellsBeyondTheScreenKeepTheDefaultColoursDuringTheRunAndAfte
     run.resize(size.rows + 2, size.columns + 3);
     run.settle(100ms);
     run.resize(size.rows, size.columns);
-    // Back to the menu; 5 leaves it blue and ends.
-    run.send("\r5\r");
+    // 5 leaves the screen blue and ends.
+    run.send("5\r");
     auto result = run.wait_exit();
     ASSERT_TRUE(result);
     EXPECT_EQ(*result, testing_support::exited_with(0));
     testing_support::expect_terminal_given_back(run);
-    EXPECT_TRUE(beyond_the_screen_untouched(run.screen(), platform::screen_rows)) << "after the end\n"
-                                                                                 << run.screen_dump();
+    EXPECT_TRUE(testing_support::beyond_the_screen_untouched(run.screen(), platform::screen_rows))
+        << "after the end\n"
+        << run.screen_dump();
 
     // Everything the program sent, again, a little at a time: at no point
     // did a cell beyond the screen change. (The paint for the other size
@@ -97,7 +68,8 @@ TEST_P(LargeWindow, CellsBeyondTheScreenKeepTheDefaultColoursDuringTheRunAndAfte
     constexpr std::size_t step = 64;
     for (std::size_t at = 0; at < output.size(); at += step) {
         replay.feed(std::string_view(output).substr(at, step));
-        ASSERT_TRUE(beyond_the_screen_untouched(replay, platform::screen_rows)) << "after byte " << at + step;
+        ASSERT_TRUE(testing_support::beyond_the_screen_untouched(replay, platform::screen_rows))
+            << "after byte " << at + step;
     }
 }
 

@@ -15,6 +15,7 @@
 
 #include "support/golden_screen.h"
 #include "support/pty_runner.h"
+#include "support/screen_journey.h"
 #include "support/terminal_given_back.h"
 
 namespace {
@@ -120,9 +121,9 @@ INSTANTIATE_TEST_SUITE_P(
                                  "Press <ENTER> to return to the MAIN", 21}),
     [](const auto& info) { return std::to_string(info.param.columns) + "x" + std::to_string(info.param.rows); });
 
-// The invalid-choice notice clears the screen (the hidden cursor goes to
-// the top left) and rings the bell before it waits: the screens after it
-// must not show row 1 in place of row 24.
+// The invalid-choice notice presents its bell with the hidden cursor at the
+// top left, where its clear left it: the screens after it must not show
+// row 1 in place of row 24.
 TEST(SmallWindow, At24RowsEveryScreenShowsRows2To25WhateverCameBefore) {
     PtyOptions options;
     options.rows = 24;
@@ -131,23 +132,8 @@ TEST(SmallWindow, At24RowsEveryScreenShowsRows2To25WhateverCameBefore) {
     ASSERT_TRUE(run.start(&why)) << why;
     const ExpectedView rows_2_to_25(24, 80);
     ASSERT_EQ(rows_2_to_25.model_cell(1, 1).value().first, 2);
-    const struct {
-        std::string_view keys;  // typed since the start
-        std::string_view what;
-    } screens[] = {
-        {"", "title"},
-        {"\r", "menu"},
-        {"\r\r", "invalid choice"},
-        {"\r\r\r", "menu after the notice"},
-        {"\r\r\r2\r", "capacitance: reactance field"},
-        {"\r\r\r2\r159\r", "capacitance: frequency field"},
-        {"\r\r\r2\r159\r1000\r", "capacitance result"},
-        {"\r\r\r2\r159\r1000\r\r", "menu after the result"},
-        {"\r\r\r2\r159\r1000\r\r\r", "invalid choice again"},
-        {"\r\r\r2\r159\r1000\r\r\r\r", "menu at last"},
-    };
     std::string typed;
-    for (const auto& screen : screens) {
+    for (const auto& screen : testing_support::invalid_choice_then_calculation) {
         run.send(std::string(screen.keys).substr(typed.size()));
         typed = screen.keys;
         ASSERT_TRUE(shows(run, model_after(screen.keys), rows_2_to_25)) << screen.what;

@@ -744,26 +744,6 @@ TEST(SmallerTerminal, AResizeToFewerRowsShowsRow25AndTheCursor) {
 // Larger terminals: the model at the top left, and every cell beyond it in
 // the terminal's default colours, during the run and after the restore.
 
-// Every cell of terminal rows below `model_rows` or right of column 80 is a
-// blank in the default colours.
-::testing::AssertionResult beyond_the_model_untouched(const TerminalEmulator& e, int model_rows) {
-    for (int row = 1; row <= e.rows(); ++row) {
-        for (int column = 1; column <= e.columns(); ++column) {
-            if (row <= model_rows && column <= platform::screen_columns) {
-                continue;
-            }
-            testing_support::ScreenCell cell = e.cell(row, column);
-            if (cell.character != U' ' || cell.foreground != -1 || cell.background != -1 || cell.blink ||
-                cell.reverse) {
-                return ::testing::AssertionFailure() << "at " << row << "," << column << ": foreground index "
-                                                     << cell.foreground << ", background index "
-                                                     << cell.background;
-            }
-        }
-    }
-    return ::testing::AssertionSuccess();
-}
-
 TEST(LargerTerminal, CellsBeyondTheModelKeepTheDefaultColoursThroughTheRunAndAfter) {
     const std::pair<int, int> sizes[] = {{30, 100}, {43, 132}, {25, 100}, {26, 81}, {12, 100}, {2, 100}};
     for (auto [rows, columns] : sizes) {
@@ -790,7 +770,8 @@ TEST(LargerTerminal, CellsBeyondTheModelKeepTheDefaultColoursThroughTheRunAndAft
             std::string restore = t.renderer.restore_sequence();
             t.emulator.feed(restore);
             int model_rows = std::min(rows, platform::screen_rows) - t.emulator.lines_scrolled_off();
-            EXPECT_TRUE(beyond_the_model_untouched(t.emulator, model_rows)) << where << ": after the restore";
+            EXPECT_TRUE(testing_support::beyond_the_screen_untouched(t.emulator, model_rows))
+                << where << ": after the restore";
         }
     }
 }

@@ -185,16 +185,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     t.emulator.feed(restore);
     const int model_rows = std::min(t.emulator.rows(), platform::screen_rows) -
                            (t.emulator.lines_scrolled_off() - scrolled_before_restore);
-    for (int row = 1; row <= t.emulator.rows(); ++row) {
-        for (int column = 1; column <= t.emulator.columns(); ++column) {
-            if (row <= model_rows && column <= platform::screen_columns) {
-                continue;
-            }
-            const testing_support::ScreenCell cell = t.emulator.cell(row, column);
-            fuzzing::require(cell.character == U' ' && cell.foreground == -1 && cell.background == -1,
-                             "the restore left a cell beyond the model coloured");
-        }
-    }
+    fuzzing::require(static_cast<bool>(testing_support::beyond_the_screen_untouched(t.emulator, model_rows)),
+                     "the restore left a cell beyond the model coloured");
     const std::string shape_reset = t.linux_console ? "\x1b[?0c" : "\x1b[0 q";
     fuzzing::require((restore.find(shape_reset) != std::string::npos) == t.shape_shown,
                      "the restore's cursor shape does not follow whether ours was shown");

@@ -320,6 +320,12 @@ std::map<int, bool> private_modes(std::string_view bytes) {
 
 namespace {
 
+// A blank in the terminal's default colours, as the clear of a shell leaves it.
+bool default_blank(const ScreenCell& cell) {
+    return cell.character == U' ' && cell.foreground == -1 && cell.background == -1 && !cell.blink &&
+           !cell.reverse;
+}
+
 std::string hex(std::uint32_t value) {
     char text[16];
     std::snprintf(text, sizeof text, "%X", value);
@@ -396,6 +402,24 @@ std::optional<std::pair<int, int>> ExpectedView::terminal_cell(int model_row, in
     return std::nullopt;
 }
 
+::testing::AssertionResult beyond_the_screen_untouched(const TerminalEmulator& screen, int model_rows) {
+    for (int row = 1; row <= screen.rows(); ++row) {
+        for (int column = 1; column <= screen.columns(); ++column) {
+            if (row <= model_rows && column <= platform::screen_columns) {
+                continue;
+            }
+            const ScreenCell cell = screen.cell(row, column);
+            if (!default_blank(cell)) {
+                return ::testing::AssertionFailure()
+                       << "beyond the screen at " << row << "," << column << ": U+" << hex(cell.character)
+                       << ", foreground index " << cell.foreground << ", background index " << cell.background
+                       << ", blink " << cell.blink << ", reverse " << cell.reverse;
+            }
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
 ::testing::AssertionResult shows_cells(const TerminalEmulator& screen, const platform::CellGrid& cells,
                                        bool utf8) {
     return shows_view(screen, cells, ExpectedView(screen.rows(), screen.columns()), utf8);
@@ -408,15 +432,12 @@ std::optional<std::pair<int, int>> ExpectedView::terminal_cell(int model_row, in
             ScreenCell cell = screen.cell(row, column);
             std::optional<std::pair<int, int>> shown = view.model_cell(row, column);
             if (!shown) {
-                if (cell.character != U' ') {
-                    return ::testing::AssertionFailure() << "outside the model at " << row << "," << column
-                                                         << ": U+" << hex(cell.character);
-                }
-                if (cell.foreground != -1 || cell.background != -1 || cell.blink || cell.reverse) {
+                if (!default_blank(cell)) {
                     return ::testing::AssertionFailure()
-                           << "outside the model at " << row << "," << column << ": foreground index "
-                           << cell.foreground << ", background index " << cell.background << ", blink "
-                           << cell.blink << ", reverse " << cell.reverse << " instead of the default colours";
+                           << "outside the model at " << row << "," << column << ": U+" << hex(cell.character)
+                           << ", foreground index " << cell.foreground << ", background index "
+                           << cell.background << ", blink " << cell.blink << ", reverse " << cell.reverse
+                           << " instead of a blank in the default colours";
                 }
                 continue;
             }

@@ -155,7 +155,11 @@ std::map<int, bool> private_modes(std::string_view bytes);
 // model; the first difference otherwise.
 ::testing::AssertionResult shows_view(const TerminalEmulator& screen, const platform::CellGrid& cells,
                                       const ExpectedView& view, bool utf8 = true);
-// The same with the windows of a smaller terminal where they start.
+// Whether every cell below terminal row `model_rows` or right of column 80
+// is a blank in the terminal's default colours; the first that is not
+// otherwise.
+::testing::AssertionResult beyond_the_screen_untouched(const TerminalEmulator& screen, int model_rows);
+// The same as shows_view with the windows of a smaller terminal where they start.
 ::testing::AssertionResult shows_cells(const TerminalEmulator& screen, const platform::CellGrid& cells,
                                        bool utf8 = true);
 
