@@ -105,7 +105,10 @@ std::string settings_text(const termios& settings) {
 }
 
 PtyRunner::PtyRunner(PtyOptions options)
-    : options_(std::move(options)), emulator_(options_.rows, options_.columns, true) {}
+    : options_(std::move(options)), emulator_(options_.rows, options_.columns, true) {
+    emulator_.feed(options_.terminal_setup);
+    (void)emulator_.take_replies();
+}
 
 PtyRunner::~PtyRunner() {
     if (running()) {

@@ -71,9 +71,11 @@ struct PtyOptions {
     std::vector<std::pair<int, rlim_t>> limits;
     // Signals the program inherits as ignored, as under nohup or `trap ''`.
     std::vector<int> ignored_signals;
-    // The emulator answers the program's questions (the cursor shape) as a
-    // terminal window does; false: no answer ever comes, as from tmux and
-    // GNU screen, and a test may answer itself.
+    // Bytes the terminal takes before the program starts: the user's own
+    // state of it, such as a bar cursor ("\x1b[6 q").
+    std::string terminal_setup;
+    // The terminal answers queries (the cursor style, say); false: it stays
+    // silent, as tmux and GNU screen do.
     bool answers_queries = true;
 };
 
@@ -123,6 +125,7 @@ public:
 
     // Starts the program; false (with the reason in `why`) when it cannot.
     bool start(std::string* why = nullptr);
+    const PtyOptions& options() const { return options_; }
     pid_t pid() const { return pid_; }
     // Whether the process is still there (stopped counts): it is reaped
     // here once it has ended, and wait_exit then gives its end at once.

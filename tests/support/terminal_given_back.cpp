@@ -36,6 +36,11 @@ std::string last_cursor_shape(std::string_view output) {
     return std::string(last);
 }
 
+std::string users_cursor_shape(const PtyRunner& run) {
+    const std::string chosen = last_cursor_shape(run.options().terminal_setup);
+    return chosen.empty() ? std::string(emulator_cursor_shape) : chosen;
+}
+
 namespace {
 
 // Keypad transmit mode as xterm's smkx and rmkx set it: application cursor
@@ -63,7 +68,7 @@ void expect_terminal_given_back(const PtyRunner& run, const GivenBack& expected)
     }
     expect_keypad_normal(output);
     const std::string shape = last_cursor_shape(output);
-    EXPECT_TRUE(shape.empty() || shape == emulator_cursor_shape || shape == terminal_default_cursor_shape)
+    EXPECT_TRUE(shape.empty() || shape == users_cursor_shape(run) || shape == terminal_default_cursor_shape)
         << "the user's cursor shape, the terminal's default or none, not " << testing::PrintToString(shape);
     EXPECT_FALSE(run.screen().alternate_screen_used());
     EXPECT_TRUE(run.screen().cursor().visible) << "cursor visible";

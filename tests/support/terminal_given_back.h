@@ -18,8 +18,10 @@ std::string last_sgr(const std::string& output);
 // The last cursor-shape sequence (DECSCUSR, CSI Ps SP q), or empty.
 std::string last_cursor_shape(std::string_view output);
 
-// The emulator's cursor shape at start as it reports it: a blinking block.
+// The emulator's own cursor shape at start as it reports it: a blinking
+// block, unless the run's terminal setup chose another.
 inline constexpr std::string_view emulator_cursor_shape = "\x1b[1 q";
+std::string users_cursor_shape(const PtyRunner& run);
 // The terminal's own configured shape, for a user's shape never learnt.
 inline constexpr std::string_view terminal_default_cursor_shape = "\x1b[0 q";
 
