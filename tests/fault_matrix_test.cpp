@@ -411,7 +411,7 @@ std::string signal_name(int number) {
     return sigabbrev_np(number);
 }
 
-// Standard output and error as the row's ending has them.
+// Standard input and output as the row's ending has them.
 void arrange_ending(Ending ending, PtyOptions& options) {
     switch (ending) {
         case Ending::closed_output:
@@ -585,6 +585,14 @@ protected:
         return {};
     }
 
+    // From a field being typed to choice 5, and the end that follows.
+    std::optional<ExitResult> end_from_typing() {
+        const ExitResult expected = finish_from(Stage::typing);
+        std::optional<ExitResult> result = run_->wait_exit();
+        EXPECT_EQ(result, expected);
+        return result;
+    }
+
     // Below the title, each size ends before the terminal is taken: by the
     // kernel's SIGSEGV with nothing written (too small to start a static
     // binary at all) or with the start-up message. The first size that
@@ -730,11 +738,7 @@ TEST_P(TerminalFaults, EndAsTheRowSaysAndGiveTheTerminalBack) {
             EXPECT_TRUE(run_->wait_for_row(8, "12\u2192")) << run_->screen_dump();
             EXPECT_TRUE(run_->running());
             EXPECT_FALSE(run_->stopped());
-            run_->send("\x15m\r");
-            ASSERT_TRUE(run_->wait_for_text(menu_prompt)) << run_->screen_dump();
-            run_->send("5\r");
-            result = run_->wait_exit();
-            EXPECT_EQ(result, exited_with(0));
+            result = end_from_typing();
             break;
         case Fault::line_mode_closed_stream:
             result = run_->wait_exit();
@@ -754,11 +758,7 @@ TEST_P(TerminalFaults, EndAsTheRowSaysAndGiveTheTerminalBack) {
             break;
         case Fault::cursor_shape_never_told:
             reach(Stage::typing);
-            run_->send("\x15m\r");
-            ASSERT_TRUE(run_->wait_for_text(menu_prompt)) << run_->screen_dump();
-            run_->send("5\r");
-            result = run_->wait_exit();
-            EXPECT_EQ(result, exited_with(0));
+            result = end_from_typing();
             // The user's shape is unknown: the terminal's own default, not terminfo's steady block.
             EXPECT_EQ(testing_support::last_cursor_shape(run_->output()),
                       testing_support::terminal_default_cursor_shape);
@@ -775,11 +775,7 @@ TEST_P(TerminalFaults, EndAsTheRowSaysAndGiveTheTerminalBack) {
             const bool arrow = row.text.empty() || std::stoi(row.text) > row.number;
             const std::string field = std::string(field_label) + "  " + (arrow ? "13" : "[D3");
             EXPECT_TRUE(run_->wait_for_row(8, field, 2s)) << run_->screen_dump();
-            run_->send("\x15m\r");
-            ASSERT_TRUE(run_->wait_for_text(menu_prompt)) << run_->screen_dump();
-            run_->send("5\r");
-            result = run_->wait_exit();
-            EXPECT_EQ(result, exited_with(0));
+            result = end_from_typing();
             break;
         }
         case Fault::late_line_feed:
@@ -804,11 +800,7 @@ TEST_P(TerminalFaults, EndAsTheRowSaysAndGiveTheTerminalBack) {
             EXPECT_EQ(testing_support::trimmed(run_->screen().row_text(8)).substr(18),
                       std::string(field_label) + "  123")
                 << "nothing of the reply typed";
-            run_->send("\x15m\r");
-            ASSERT_TRUE(run_->wait_for_text(menu_prompt)) << run_->screen_dump();
-            run_->send("5\r");
-            result = run_->wait_exit();
-            EXPECT_EQ(result, exited_with(0));
+            result = end_from_typing();
             break;
         case Fault::invalid_choice_at_24_rows:
             // 24 rows show rows 2 to 25 of the screen: row 19 on row 18.
@@ -842,11 +834,7 @@ TEST_P(TerminalFaults, EndAsTheRowSaysAndGiveTheTerminalBack) {
             };
             reach(Stage::typing);
             EXPECT_TRUE(outside_in_default_colours(run_->screen())) << "during the run";
-            run_->send("\x15m\r");
-            ASSERT_TRUE(run_->wait_for_text(menu_prompt)) << run_->screen_dump();
-            run_->send("5\r");
-            result = run_->wait_exit();
-            EXPECT_EQ(result, exited_with(0));
+            result = end_from_typing();
             EXPECT_TRUE(outside_in_default_colours(run_->screen())) << "after the end";
             break;
         }
