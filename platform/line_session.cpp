@@ -1,7 +1,5 @@
 #include "platform/line_session.h"
 
-#include <unistd.h>
-
 #include "platform/cp437.h"
 #include "platform/fd_keyboard.h"
 #include "platform/fd_stream.h"
