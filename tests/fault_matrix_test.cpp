@@ -962,6 +962,13 @@ protected:
         }, 3s);
     }
 
+    // The program painted a screen of its own after `mark` in the terminal's output.
+    bool painted_since(std::size_t mark) {
+        return terminal().wait_for([&](const testing_support::TerminalEmulator&) {
+            return terminal().output().find(auto_wrap_off, mark) != std::string::npos;
+        });
+    }
+
     // The program runs on, not stopped, past `quiet`.
     bool running_after(pid_t pid, std::chrono::milliseconds quiet) {
         terminal().settle(quiet);
@@ -981,12 +988,12 @@ protected:
     }
 
     // From the title to choice 5, and the status the shell saw.
-    void end_with_choice_five(std::string_view status_of = "$?") {
+    void end_with_choice_five() {
         terminal().send(keys::enter);
         ASSERT_TRUE(terminal().wait_for_text(menu_prompt)) << terminal().screen_dump();
         terminal().send("5\r");
         ASSERT_TRUE(shell_->wait_for_prompt()) << terminal().screen_dump();
-        ASSERT_TRUE(shell_->run("echo \"[exit " + std::string(status_of) + "]\""));
+        ASSERT_TRUE(shell_->run("echo \"[exit $?]\""));
         EXPECT_NE(terminal().output().find("[exit 0]"), std::string::npos) << terminal().screen_dump();
     }
 
@@ -1067,9 +1074,12 @@ TEST_P(ShellFaults, TheShellKeepsItsTerminalAndTheProgramItsRun) {
         }
         case ShellFault::suspend_key:
         case ShellFault::suspend_key_in_a_pipeline: {
+            // In the pipeline the screens' text goes down the pipe: what is
+            // waited for there is the paint itself.
             const bool pipeline = row.fault == ShellFault::suspend_key_in_a_pipeline;
             shell_->type(pipeline ? "velmorax 2>err | cat >log" : "velmorax 2>err");
-            ASSERT_TRUE(terminal().wait_for_text(title_text)) << terminal().screen_dump();
+            ASSERT_TRUE(pipeline ? painted_since(0) : terminal().wait_for_text(title_text))
+                << terminal().screen_dump();
             const pid_t program = shell_->program();
             ASSERT_GT(program, 0);
             const std::size_t suspended = terminal().output().size();
@@ -1088,9 +1098,22 @@ TEST_P(ShellFaults, TheShellKeepsItsTerminalAndTheProgramItsRun) {
             expect_shell_works("while-stopped");
             given_back.since = terminal().output().size();
             shell_->type("fg");
-            ASSERT_TRUE(terminal().wait_for_text(title_text)) << terminal().screen_dump();
+            if (!pipeline) {
+                ASSERT_TRUE(terminal().wait_for_text(title_text)) << terminal().screen_dump();
+                EXPECT_TRUE(running_after(program, 100ms));
+                end_with_choice_five();
+                break;
+            }
+            ASSERT_TRUE(painted_since(given_back.since)) << "not painted again after fg";
             EXPECT_TRUE(running_after(program, 100ms));
-            end_with_choice_five(pipeline ? "${PIPESTATUS[0]}" : "$?");
+            terminal().send(keys::enter);
+            EXPECT_TRUE(terminal().wait_for([&](const testing_support::TerminalEmulator&) {
+                return shell_->home_file("log").find("Selection is") != std::string::npos;
+            })) << "the menu never went down the pipe";
+            terminal().send("5\r");
+            ASSERT_TRUE(shell_->wait_for_prompt()) << terminal().screen_dump();
+            ASSERT_TRUE(shell_->run("echo \"[exit ${PIPESTATUS[0]}]\""));
+            EXPECT_NE(terminal().output().find("[exit 0]"), std::string::npos) << terminal().screen_dump();
             break;
         }
     }
