@@ -328,6 +328,20 @@ platform::DecoderSettings escape_timeout_of(long milliseconds) {
 
 void pause_for(long milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds{milliseconds}); }
 
+// The keys the keyboard has within half a second, on top of `keys`; never
+// waiting for a key that may not come.
+std::vector<Key> keys_within_half_a_second(platform::Keyboard& keyboard, std::vector<Key> keys = {}) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds{500};
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (keyboard.key_waiting()) {
+            keys.push_back(keyboard.read_key().value_or(Key{}));
+        } else {
+            pause_for(5);
+        }
+    }
+    return keys;
+}
+
 TEST(TerminalKeyboard, DecodesTypedKeys) {
     RawPty pty;
     auto keyboard = terminal_keyboard(pty);
@@ -486,10 +500,7 @@ TEST(TerminalKeyboard, TheEscapeTimeoutGivenDecidesASplitKey) {
         }
         pause_for(300);
         pty.type("[D");
-        while (keys.size() < test.keys.size()) {
-            keys.push_back(keyboard->read_key().value_or(Key{}));
-        }
-        EXPECT_EQ(keys, test.keys) << "timeout " << test.timeout;
+        EXPECT_EQ(keys_within_half_a_second(*keyboard, keys), test.keys) << "timeout " << test.timeout;
     }
 }
 
@@ -516,10 +527,8 @@ TEST(TerminalKeyboard, ALateLineFeedIsAnEnterOfItsOwn) {
             pause_for(test.gap);
             pty.type("\nx");
         }
-        while (keys.size() < test.keys.size()) {
-            keys.push_back(keyboard->read_key().value_or(Key{}));
-        }
-        EXPECT_EQ(keys, test.keys) << "timeout " << test.timeout << " gap " << test.gap;
+        EXPECT_EQ(keys_within_half_a_second(*keyboard, keys), test.keys)
+            << "timeout " << test.timeout << " gap " << test.gap;
     }
 }
 
