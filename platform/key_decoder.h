@@ -33,15 +33,18 @@
 //   an ESC not followed by a backslash (Esc, a cursor key, ...). So after
 //   Alt+], Alt+P, Alt+_, Alt+^ or Alt+X typed by accident, the printable
 //   characters typed next vanish, but the next editing key ends the string
-//   and comes through. Only the first max_held_string bytes are held; the
-//   rest of a longer string is skipped to its end without being stored.
+//   and comes through. An ESC in a string may be the first half of ST, so
+//   it waits for the byte after it, past the timeout too: Esc pressed there
+//   acts only with the next key, which it makes an Alt key. Only the first
+//   max_held_string bytes are held; the rest of a longer string is skipped
+//   to its end without being stored.
 //   The answer to a cursor-style request (DECRQSS for DECSCUSR,
 //   ESC P 1 $ r Ps SP q ST) keeps its Ps for take_cursor_style.
 // - X10 mouse reports: ESC [ M and exactly three more bytes of any value.
 //
-// Bytes that may still grow into a longer sequence are held until the next
-// byte decides, or until the escape timeout has passed since the last byte
-// arrived. Then what is held is flushed:
+// Other bytes that may still grow into a longer sequence are held until the
+// next byte decides, or until the escape timeout has passed since the last
+// byte arrived. Then what is held is flushed:
 // - ESC alone is the Esc key (character 27); ESC ESC is two Esc keys.
 // - Anything longer (ESC [, ESC O, ESC [ 1 ;, ESC [ M and fewer than three
 //   bytes, ESC followed by half a UTF-8 character, half a UTF-8 character
@@ -102,7 +105,8 @@ const std::vector<KeySequence>& builtin_key_sequences();
 
 class KeyDecoder {
 public:
-    // settings.erase_character is Backspace, as code 8 always is. The
+    // settings.erase_character is Backspace, as code 8 always is (unless it
+    // is ESC or a code from 128 on, which keep their meaning). The
     // suspend character yields KeyName::suspend, except where its code is
     // needed for something else and keeps that meaning: ESC, CR, LF, 8, the
     // erase character, Ctrl+C (the break key) and codes from 128 on (parts
@@ -114,8 +118,9 @@ public:
     explicit KeyDecoder(const DecoderSettings& settings = {},
                         const std::vector<KeySequence>& extra_sequences = {});
 
-    // Bytes that arrived at `now`. Held bytes older than the timeout are
-    // flushed first, so bytes fed late never join an old sequence.
+    // Bytes that arrived at `now`, all at once. Held bytes older than the
+    // timeout are flushed first, so bytes fed late never join an old
+    // sequence (a control string apart).
     void feed(std::string_view bytes, DecoderTime now);
 
     // The next key, flushing held bytes first when the timeout has passed.
