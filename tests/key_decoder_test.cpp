@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <ostream>
@@ -271,7 +270,8 @@ TEST_P(DecodeTable, SameKeysFedInOneRead) {
     EXPECT_EQ(run_case(whole, decoder), GetParam().keys);
 }
 
-std::string case_name(const ::testing::TestParamInfo<DecodeCase>& info) {
+template <typename Case>
+std::string case_name(const ::testing::TestParamInfo<Case>& info) {
     std::string name;
     for (const char* c = info.param.name; *c != '\0'; ++c) {
         name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
@@ -279,7 +279,7 @@ std::string case_name(const ::testing::TestParamInfo<DecodeCase>& info) {
     return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, DecodeTable, ::testing::ValuesIn(decode_cases), case_name);
+INSTANTIATE_TEST_SUITE_P(Keys, DecodeTable, ::testing::ValuesIn(decode_cases), case_name<DecodeCase>);
 
 DecoderSettings with_timeout(long milliseconds) {
     DecoderSettings settings;
@@ -309,7 +309,7 @@ std::vector<Key> keys_with_gap(KeyDecoder& decoder, const std::string& first, lo
 
 struct GapCase {
     const char* name;
-    long timeout;  // 0: the default
+    long timeout;  // -1: the default settings
     std::string first;
     long gap;
     std::string second;
@@ -319,36 +319,29 @@ struct GapCase {
 void PrintTo(const GapCase& test, std::ostream* out) { *out << test.name; }
 
 const std::vector<GapCase> gap_cases{
-    {"arrow 70 ms apart", 0, "\x1b", 70, "[D", {named(KeyName::left)}},
-    {"arrow 99 ms apart", 0, "\x1b", 99, "[D", {named(KeyName::left)}},
-    {"arrow 100 ms apart", 0, "\x1b", 100, "[D", {esc, ch('['), ch('D')}},
-    {"arrow 101 ms apart", 0, "\x1b", 101, "[D", {esc, ch('['), ch('D')}},
-    {"arrow after the bracket 99 ms", 0, "\x1b[", 99, "D", {named(KeyName::left)}},
-    {"arrow after the bracket 101 ms", 0, "\x1b[", 101, "D", {other, ch('D')}},
+    {"arrow 70 ms apart", -1, "\x1b", 70, "[D", {named(KeyName::left)}},
+    {"arrow 99 ms apart", -1, "\x1b", 99, "[D", {named(KeyName::left)}},
+    {"arrow 100 ms apart", -1, "\x1b", 100, "[D", {esc, ch('['), ch('D')}},
+    {"arrow 101 ms apart", -1, "\x1b", 101, "[D", {esc, ch('['), ch('D')}},
+    {"arrow after the bracket 99 ms", -1, "\x1b[", 99, "D", {named(KeyName::left)}},
+    {"arrow after the bracket 101 ms", -1, "\x1b[", 101, "D", {other, ch('D')}},
     {"escdelay 300, 250 ms apart", 300, "\x1b", 250, "[D", {named(KeyName::left)}},
     {"escdelay 300, 301 ms apart", 300, "\x1b", 301, "[D", {esc, ch('['), ch('D')}},
     {"escdelay 1000, 999 ms apart", 1000, "\x1b", 999, "OP", {fn(1)}},
     {"escdelay 20, 70 ms apart", 20, "\x1b", 70, "[D", {esc, ch('['), ch('D')}},
     {"escdelay 20, 19 ms apart", 20, "\x1b", 19, "[D", {named(KeyName::left)}},
-    {"escdelay 0 splits at once", -1, "\x1b", 1, "[D", {esc, ch('['), ch('D')}},
+    {"escdelay 0 splits at once", 0, "\x1b", 1, "[D", {esc, ch('['), ch('D')}},
 };
 
 class EscapeGap : public ::testing::TestWithParam<GapCase> {};
 
 TEST_P(EscapeGap, DecidesBetweenTheKeyAndEscThenKeys) {
     const GapCase& test = GetParam();
-    KeyDecoder decoder(test.timeout == 0 ? DecoderSettings{} : with_timeout(std::max(test.timeout, 0L)));
+    KeyDecoder decoder(test.timeout < 0 ? DecoderSettings{} : with_timeout(test.timeout));
     EXPECT_EQ(keys_with_gap(decoder, test.first, test.gap, test.second), test.keys);
 }
 
-INSTANTIATE_TEST_SUITE_P(Gaps, EscapeGap, ::testing::ValuesIn(gap_cases),
-                         [](const ::testing::TestParamInfo<GapCase>& info) {
-                             std::string name;
-                             for (const char* c = info.param.name; *c != '\0'; ++c) {
-                                 name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-                             }
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Gaps, EscapeGap, ::testing::ValuesIn(gap_cases), case_name<GapCase>);
 
 TEST(KeyDecoderTimeout, LoneEscIsHeldUntilTheTimeoutPasses) {
     for (long timeout : {100L, 0L, 20L, 1000L}) {
