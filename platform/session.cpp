@@ -573,6 +573,18 @@ int open_display_terminal() {
     return open_terminal_again(STDIN_FILENO, O_WRONLY);
 }
 
+// With the terminal's own signals off, its suspend key reaches the program
+// as a key and stops it as the terminal would. Without job control (SIGTSTP
+// ignored at start) or with the key disabled it stays an ordinary character.
+std::uint8_t suspend_character(const termios& settings) {
+    const cc_t key = settings.c_cc[VSUSP];
+    return key != _POSIX_VDISABLE && stops_allowed(SIGTSTP) ? static_cast<std::uint8_t>(key) : 0;
+}
+
+// The whole process group stops, as the terminal stops a job (`velmorax |
+// tee log` stops whole); the handler gives the terminal back first.
+void suspend_job() { kill(0, SIGTSTP); }
+
 class TerminalSession;
 TerminalSession* active_session = nullptr;
 
@@ -662,6 +674,10 @@ public:
         for (;;) {
             bool woken = false;
             std::optional<Key> key = keys_->wait_key(woken);
+            if (key && key->name == KeyName::suspend) {
+                suspend_job();
+                woken = true;  // continued: the screen is painted again
+            }
             if (!woken) {
                 return key;
             }
@@ -775,6 +791,7 @@ void TerminalSession::open(const TerminalCapabilities& capabilities, std::string
     if (kinds_.stdin_is_terminal) {
         DecoderSettings key_settings;
         key_settings.erase_character = static_cast<std::uint8_t>(original.c_cc[VERASE]);
+        key_settings.suspend_character = suspend_character(original);
         key_settings.escape_timeout = escape_timeout_from(std::getenv("ESCDELAY"));
         keyboard_ = std::make_unique<SessionKeyboard>(
             make_terminal_keyboard(STDIN_FILENO, key_settings, hold.wake_pipe[0], terminfo_key_sequences(STDIN_FILENO),
