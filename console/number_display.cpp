@@ -163,10 +163,10 @@ std::string number_text(double value) {
     return format_number(value, double_precision);
 }
 
-void print_number(float value) {
+void print_number(Console& console, float value) {
     std::string text = number_text(value);
     text.push_back(' ');
-    print_text(text);
+    console.print_text(text);
 }
 
 }  // namespace console

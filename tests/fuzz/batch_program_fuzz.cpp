@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "app/app.h"
@@ -49,23 +50,36 @@ bool ends_with_expected_report(std::string_view output) {
     return false;
 }
 
-}  // namespace
+// One batch run of the input, with the fast paths on or off.
+struct BatchRun {
+    int status = 0;
+    std::string output;
+    bool cursor_on_screen = false;
+};
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+BatchRun run_batch(const std::uint8_t* data, std::size_t size, bool fast_paths) {
     const int fd = memfd_create("batch_input", 0);
     fuzzing::require(fd >= 0, "memfd_create failed");
     fuzzing::require(write(fd, data, size) == static_cast<ssize_t>(size), "writing the input failed");
     fuzzing::require(lseek(fd, 0, SEEK_SET) == 0, "rewinding the input failed");
-
-    testing_support::ConsoleFakes fakes(false, false);
     const std::unique_ptr<platform::Keyboard> keyboard = platform::make_stream_keyboard(fd);
-    console::ConsoleDevices devices = console::console_devices();
-    devices.keyboard = keyboard.get();
-    console::open_screen(devices);
-
-    const int status = testing_support::run_until_end(app::run_velmorax);
+    testing_support::ConsoleFakes fakes(false, false, keyboard.get(), fast_paths);
+    BatchRun run;
+    run.status = testing_support::run_until_end(fakes.console, app::run_velmorax);
     close(fd);
-    const std::string_view output = fakes.output.bytes;
+    run.output = fakes.output.bytes;
+    // Whatever way out, the cursor is on the screen.
+    const console::TextScreen& screen = fakes.console.text_screen();
+    run.cursor_on_screen = screen.row >= 1 && screen.row <= 25 && screen.column >= 1 && screen.column <= 81;
+    return run;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const BatchRun run = run_batch(data, size, true);
+    const int status = run.status;
+    const std::string_view output = run.output;
 
     fuzzing::require(status == 0 || status == 255, "exit status other than 0 and 255");
     if (status == 255) {
@@ -76,10 +90,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzzing::require(output.ends_with("\r\n") || output.ends_with("*Break*"),
                          "status 0 without choice 5 or a break at the end");
     }
-    // Whatever way out, no key is read after the end and the cursor is on
-    // the screen.
-    const console::TextScreen& screen = console::text_screen();
-    fuzzing::require(screen.row >= 1 && screen.row <= 25 && screen.column >= 1 && screen.column <= 81,
-                     "the cursor is off the screen at the end");
+    fuzzing::require(run.cursor_on_screen, "the cursor is off the screen at the end");
+    // Recorded screens and lines taken whole change no byte.
+    const BatchRun plain = run_batch(data, size, false);
+    fuzzing::require(plain.status == run.status && plain.output == run.output,
+                     "the fast paths and the plain ones differ");
     return 0;
 }
