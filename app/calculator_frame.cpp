@@ -15,9 +15,9 @@ namespace {
 using namespace std::string_view_literals;
 using namespace console::steps;
 
-constexpr std::string_view closing_prompt =
-    "                     Press <ENTER> to return to the MAIN MENU.                 "sv;
-static_assert(closing_prompt.size() == 79);
+constexpr console::Prompt closing_prompt{
+    "                     Press <ENTER> to return to the MAIN MENU.                 "sv};
+static_assert(closing_prompt.text().size() == 79 && closing_prompt.only_glyphs());
 
 // The last field of every calculator.
 constexpr auto frequency_panel_steps = console::steps_of(
@@ -28,7 +28,7 @@ constexpr auto frequency_negative_steps = refusal_steps(10, " Must be a positive
 constexpr auto frequency_zero_steps = refusal_steps(10, " Can't be 0.                           "sv);
 
 constexpr std::array<Refusal, 2> frequency_refusals{{
-    {Refused::below_zero, console::recorded_screen<frequency_negative_steps>, " Press <ENTER> to try again."sv},
+    {Refused::below_zero, console::recorded_screen<frequency_negative_steps>, console::Prompt{" Press <ENTER> to try again."sv}},
     {Refused::zero, console::recorded_screen<frequency_zero_steps>, try_again_prompt},
 }};
 

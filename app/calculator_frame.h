@@ -22,7 +22,7 @@ inline constexpr int panel_column = 18;
 inline constexpr int panel_width = 46;
 inline constexpr std::string_view blank_panel_line = blanks(panel_width);
 
-inline constexpr std::string_view try_again_prompt = " Press <ENTER> to try agian.";
+inline constexpr console::Prompt try_again_prompt{" Press <ENTER> to try agian."};
 
 // The blue entry box on the field row, and the cursor one column into it,
 // where typing starts.
@@ -43,7 +43,7 @@ enum class Refused : std::uint8_t { below_zero, zero };
 struct Refusal {
     Refused when;
     const console::Screen& screen;
-    std::string_view prompt;  // what is typed at it is ignored
+    console::Prompt prompt;  // what is typed at it is ignored
 };
 
 // One value field: its panel (the label lines and the entry box), how the

@@ -26,10 +26,10 @@ using namespace console::steps;
 constexpr std::string_view capacitance_label = " Capacitance (in            )=                "sv;
 constexpr std::string_view unit_question = " Select <p>icofarads or <u>microfarads.       "sv;
 constexpr std::string_view unit_refusal = " You must type a <p> or an <u>.       "sv;
-constexpr std::string_view unit_retry_prompt = " Press <ENTER> to try agian.          "sv;
+constexpr console::Prompt unit_retry_prompt{" Press <ENTER> to try agian.          "sv};
 
 static_assert(capacitance_label.size() == 46 && unit_question.size() == 46);
-static_assert(unit_refusal.size() == 38 && unit_retry_prompt.size() == 38);
+static_assert(unit_refusal.size() == 38 && unit_retry_prompt.text().size() == 38);
 
 // The unit's box fills the gap inside the label's parentheses.
 constexpr auto unit_panel = console::steps_of(

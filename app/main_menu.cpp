@@ -89,6 +89,7 @@ constexpr std::array notice_steps{foreground(15), clear(), bell(),
                                   line_at(11, 17, "You must select 1 to 5 from the MAIN MENU"sv), locate(13, 18)};
 
 constexpr const console::Screen& invalid_choice_notice = console::recorded_screen<notice_steps>;
+constexpr console::Prompt notice_prompt{"Press <ENTER> to return to the MAIN MENU."sv};
 
 bool is_code(console::Double choice, console::Double code) {
     return console::compare(choice, code) == std::partial_ordering::equivalent;
@@ -96,7 +97,7 @@ bool is_code(console::Double choice, console::Double code) {
 
 void show_invalid_choice(console::Console& console) {
     console.draw(invalid_choice_notice);
-    console::read_field(console, "Press <ENTER> to return to the MAIN MENU.");
+    console::read_field(console, notice_prompt);
 }
 
 void run_menu_choice(console::Console& console, console::Double choice) {

@@ -7,7 +7,6 @@
 #include <string_view>
 
 #include "console/screen_table.h"
-#include "console/text_screen.h"
 
 namespace app {
 
@@ -30,12 +29,6 @@ struct PlacedText {
     int row;
     std::string_view text;
 };
-
-// locate, then print_line: the cursor ends on the next row.
-inline void print_at(console::Console& console, int row, int column, std::string_view text) {
-    console.locate(row, column);
-    console.print_line(text);
-}
 
 // The longest rule and the longest run of blanks a screen has; each rule
 // or blank run is the start of one.

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <new>
-#include <utility>
 
 #include "console/fatal_errors.h"
 #include "console/program.h"
@@ -598,10 +597,14 @@ std::optional<std::string_view> line_to_field(std::string_view line) {
     return field;
 }
 
-FieldText read_field(Console& console, std::string_view prompt) {
+FieldText read_field(Console& console, const Prompt& prompt) {
     EditLine line;
     for (;;) {
-        console.put_chars(prompt);
+        if (prompt.only_glyphs()) {
+            console.put_glyphs(prompt.text());
+        } else {
+            console.put_chars(prompt.text());
+        }
         const std::string_view typed = take_line(console, line);
         console.end_typed_line(typed);
         try {

@@ -19,7 +19,23 @@ using FieldText = std::string;
 inline constexpr std::size_t max_line_length = 255;
 inline constexpr std::size_t max_typed_ahead = 16;
 
-FieldText read_field(Console& console, std::string_view prompt);
+// What read_field writes before the line: any text, possibly empty.
+// Whether it holds only glyphs is looked at once, when it is made, so that
+// a constant prompt is looked at when the program is compiled and then
+// written as it stands.
+class Prompt {
+public:
+    constexpr Prompt(std::string_view text) : text_(text), only_glyphs_(holds_only_glyphs(text)) {}
+    constexpr Prompt(const char* text) : Prompt(std::string_view(text)) {}
+    constexpr std::string_view text() const { return text_; }
+    constexpr bool only_glyphs() const { return only_glyphs_; }
+
+private:
+    std::string_view text_;
+    bool only_glyphs_;
+};
+
+FieldText read_field(Console& console, const Prompt& prompt);
 
 // Reduces a raw typed line to one field, a piece of the line itself;
 // nothing when the line holds more than one field and must be asked for

@@ -33,6 +33,11 @@ void StreamOutput::flush() {
 
 void StreamOutput::put_chars(std::string_view codes) { stream_codes(codes, column_, *this); }
 
+void StreamOutput::put_glyphs(std::string_view glyphs) {
+    (*this)(glyphs);
+    column_ = column_after(column_, glyphs.size());
+}
+
 void StreamOutput::new_line() { stream_new_line(column_, *this); }
 
 void StreamOutput::print_item(std::string_view text) { stream_item(text, column_, *this); }

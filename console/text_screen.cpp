@@ -184,6 +184,13 @@ void Console::put_chars(std::string_view codes) {
     }
 }
 
+void Console::put_glyphs(std::string_view glyphs) {
+    screen().cursor_shape = CursorShape::hidden;
+    for (Output* output : outputs_) {
+        output->put_glyphs(glyphs);
+    }
+}
+
 void Console::new_line() {
     screen().cursor_shape = CursorShape::hidden;
     for (Output* output : outputs_) {

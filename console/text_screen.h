@@ -63,8 +63,10 @@ public:
     // The console layer's own operations.
     void put_char(std::uint8_t code);
     // put_char for each code, without the item rule: a prompt or a message
-    // is never moved to the next row first.
+    // is never moved to the next row first. A text already known to hold
+    // only glyphs (holds_only_glyphs) is written as it stands.
     void put_chars(std::string_view codes);
+    void put_glyphs(std::string_view glyphs);
     void new_line();
     CursorPosition cursor_position() const;
     // No error for any value: a row outside 1 to 25 or a column outside 1
