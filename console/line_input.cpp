@@ -421,7 +421,8 @@ void refresh(Console& console, const EditLine& line, Before before, Change chang
 }
 
 // An operation, then the refresh that shows what it changed.
-Change run_operation(Console& console, EditLine& line, Change (*operation)(EditLine&)) {
+template <typename Operation>
+Change run_operation(Console& console, EditLine& line, Operation operation) {
     const Before before{line.cursor, line.length};
     const Change change = operation(line);
     refresh(console, line, before, change);
@@ -547,8 +548,8 @@ void put_typed_ahead(Console& console, EditLine& line) {
     }
     const int count = line.typed_count;
     line.typed_count = 0;
-    const Before before{line.cursor, line.length};
-    refresh(console, line, before, put_characters(line, line.typed_ahead.data(), count));
+    run_operation(console, line,
+                  [count](EditLine& edited) { return put_characters(edited, edited.typed_ahead.data(), count); });
 }
 
 void apply_key(Console& console, EditLine& line, const Key& key) {

@@ -57,7 +57,7 @@ Console::Console(const ConsoleDevices& devices)
 
 void Console::clear_screen() {
     cells_.clear();
-    screen().cursor_shape = CursorShape::hidden;
+    model().cursor_shape = CursorShape::hidden;
 }
 
 void Console::set_colour(std::optional<long> foreground, std::optional<long> background) {
@@ -74,7 +74,7 @@ void Console::set_colour(std::optional<long> foreground, std::optional<long> bac
 }
 
 void Console::locate(std::optional<long> row, std::optional<long> column) {
-    TextScreen& s = screen();
+    TextScreen& s = model();
     const long last_row = s.key_line_shown ? scroll_bottom_row : key_line_row;
     if (!within(row.value_or(top_row), top_row, last_row) || !within(column.value_or(1), 1, last_column)) {
         raise_error(ErrorSite::locate_out_of_range);
@@ -85,7 +85,7 @@ void Console::locate(std::optional<long> row, std::optional<long> column) {
 }
 
 void Console::print_item(const Outputs& outputs, std::string_view text, bool line_end_after) {
-    screen().cursor_shape = CursorShape::hidden;
+    model().cursor_shape = CursorShape::hidden;
     for (Output* output : outputs) {
         output->print_item(text);
         if (line_end_after) {
@@ -108,7 +108,7 @@ void Console::beep() {
 // function-key line shown a step placed there is refused half way through.
 // When every output took them, the model takes the steps' recorded effect.
 void Console::draw(const Screen& screen) {
-    const bool recorded = devices_.fast_paths && !this->screen().key_line_shown;
+    const bool recorded = devices_.fast_paths && !model().key_line_shown;
     Outputs stepwise;
     for (Output* output : outputs_) {
         if (!recorded || !output->take_recorded(screen)) {
@@ -125,7 +125,7 @@ void Console::draw(const Screen& screen) {
 }
 
 void Console::give_colour(const ColourGiven& colour) {
-    TextScreen& s = screen();
+    TextScreen& s = model();
     s.foreground = colour.foreground.value_or(s.foreground);
     s.background = colour.background.value_or(s.background);
     s.attribute = attribute_of(s.foreground, s.background);
@@ -137,7 +137,7 @@ void Console::apply_effect(const ScreenEffect& effect) {
         cells_.clear();
     }
     give_colour(effect.colour);
-    TextScreen& s = screen();
+    TextScreen& s = model();
     if (effect.cursor) {
         s.row = effect.cursor->row;
         s.column = effect.cursor->column;
@@ -178,49 +178,49 @@ void Console::apply_step(const ScreenStep& step, const Outputs& outputs) {
 void Console::put_char(std::uint8_t code) { put_chars(one_code(code)); }
 
 void Console::put_chars(std::string_view codes) {
-    screen().cursor_shape = CursorShape::hidden;
+    model().cursor_shape = CursorShape::hidden;
     for (Output* output : outputs_) {
         output->put_chars(codes);
     }
 }
 
 void Console::put_glyphs(std::string_view glyphs) {
-    screen().cursor_shape = CursorShape::hidden;
+    model().cursor_shape = CursorShape::hidden;
     for (Output* output : outputs_) {
         output->put_glyphs(glyphs);
     }
 }
 
 void Console::new_line() {
-    screen().cursor_shape = CursorShape::hidden;
+    model().cursor_shape = CursorShape::hidden;
     for (Output* output : outputs_) {
         output->new_line();
     }
 }
 
-CursorPosition Console::cursor_position() const { return CursorPosition{screen().row, screen().column}; }
+CursorPosition Console::cursor_position() const { return CursorPosition{model().row, model().column}; }
 
 void Console::move_cursor(int row, int column) {
-    TextScreen& s = screen();
+    TextScreen& s = model();
     s.row = std::clamp(row, top_row, key_line_row);
     s.column = std::clamp(column, 1, full_row_column);
     s.cursor_shape = CursorShape::hidden;
 }
 
-void Console::set_cursor_shape(CursorShape shape) { screen().cursor_shape = shape; }
+void Console::set_cursor_shape(CursorShape shape) { model().cursor_shape = shape; }
 
 void Console::toggle_key_line() {
-    TextScreen& s = screen();
+    TextScreen& s = model();
     s.key_line_shown = !s.key_line_shown;
     cells_.draw_key_line(s.key_line_shown);
     s.cursor_shape = CursorShape::hidden;
 }
 
 void Console::close_screen() {
-    if (screen().key_line_shown) {
+    if (model().key_line_shown) {
         toggle_key_line();
     }
-    screen().cursor_shape = screen().start_cursor_shape;
+    model().cursor_shape = model().start_cursor_shape;
     flush();
     // Whatever else reached standard output goes before the end too.
     if (devices_.output != nullptr) {
@@ -235,12 +235,12 @@ void Console::flush() {
 }
 
 void Console::echo_chars(std::string_view codes) {
-    screen().cursor_shape = CursorShape::hidden;
+    model().cursor_shape = CursorShape::hidden;
     cells_.put_chars(codes);
 }
 
 void Console::end_typed_line(std::string_view line) {
-    screen().cursor_shape = CursorShape::hidden;
+    model().cursor_shape = CursorShape::hidden;
     for (Output* output : outputs_) {
         output->end_typed_line(line);
     }

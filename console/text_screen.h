@@ -114,8 +114,8 @@ private:
         Output* const* end() const { return list.data() + count; }
     };
 
-    TextScreen& screen() { return cells_.state(); }
-    const TextScreen& screen() const { return cells_.state(); }
+    TextScreen& model() { return cells_.state(); }
+    const TextScreen& model() const { return cells_.state(); }
     void print_item(const Outputs& outputs, std::string_view text, bool line_end_after);
     void apply_step(const ScreenStep& step, const Outputs& outputs);
     void give_colour(const ColourGiven& colour);
