@@ -38,6 +38,15 @@ constexpr std::array<ScreenStep, 3> refusal_steps(int field_row, std::string_vie
     return {bell(), line_at(field_row, panel_column, message), locate(field_row + 1, panel_column)};
 }
 
+// The panel of the first field of the capacitance, inductive reactance and
+// inductance calculators: the label on row 8 between blank rows 7 and 9.
+constexpr std::array<ScreenStep, 7> first_field_panel(std::string_view label, int box_column, int box_width) {
+    using namespace console::steps;
+    const auto box = entry_box(8, box_column, box_width);
+    return {colour(0, 7), line_at(7, panel_column, blank_panel_line), line_at(8, panel_column, label),
+            line_at(9, panel_column, blank_panel_line), box[0], box[1], box[2]};
+}
+
 enum class Refused : std::uint8_t { below_zero, zero };
 
 struct Refusal {

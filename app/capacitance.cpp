@@ -12,13 +12,8 @@ namespace app {
 namespace {
 
 using namespace std::string_view_literals;
-using namespace console::steps;
 
-constexpr auto reactance_panel = console::steps_of(
-    std::array{colour(0, 7), line_at(7, panel_column, blank_panel_line),
-               line_at(8, panel_column, " Capacitive Reactance (in ohms)=              "sv),
-               line_at(9, panel_column, blank_panel_line)},
-    entry_box(8, 51, 10));
+constexpr auto reactance_panel = first_field_panel(" Capacitive Reactance (in ohms)=              "sv, 51, 10);
 
 constexpr Field reactance_field{console::recorded_screen<reactance_panel>, typed_value, first_field_refusals};
 

@@ -12,13 +12,8 @@ namespace app {
 namespace {
 
 using namespace std::string_view_literals;
-using namespace console::steps;
 
-constexpr auto inductance_panel = console::steps_of(
-    std::array{colour(0, 7), line_at(7, panel_column, blank_panel_line),
-               line_at(8, panel_column, " Inductance (in henerys)=                     "sv),
-               line_at(9, panel_column, blank_panel_line)},
-    entry_box(8, 44, 14));
+constexpr auto inductance_panel = first_field_panel(" Inductance (in henerys)=                     "sv, 44, 14);
 
 constexpr Field inductance_field{console::recorded_screen<inductance_panel>, typed_value, first_field_refusals};
 

@@ -5,21 +5,17 @@
 // batch fuzzer's corpus, in batch and with the screen shown while standard
 // output is redirected.
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/app.h"
 #include "console/numeric.h"
-#include "platform/fd_keyboard.h"
+#include "support/batch_run.h"
 #include "support/fake_devices.h"
 
 namespace {
@@ -88,18 +84,8 @@ struct Outcome {
 
 // Batch: the input as a file read through the real stream keyboard.
 Outcome batch_run(const std::string& input, bool fast_paths) {
-    const int fd = memfd_create("fast_paths_input", 0);
-    EXPECT_GE(fd, 0);
-    EXPECT_EQ(write(fd, input.data(), input.size()), static_cast<ssize_t>(input.size()));
-    EXPECT_EQ(lseek(fd, 0, SEEK_SET), 0);
-    const std::unique_ptr<platform::Keyboard> keyboard = platform::make_stream_keyboard(fd);
-    testing_support::ConsoleFakes fakes(false, false, keyboard.get(), fast_paths);
-    Outcome outcome;
-    outcome.status = testing_support::run_until_end(fakes.console, app::run_velmorax);
-    close(fd);
-    outcome.output = fakes.output.bytes;
-    outcome.cells = fakes.console.text_screen().cells;
-    return outcome;
+    const testing_support::BatchRun run = testing_support::run_batch(input, fast_paths);
+    return Outcome{run.status, run.output, run.screen.cells, 0};
 }
 
 // Standard output redirected from the terminal: each byte a key typed.

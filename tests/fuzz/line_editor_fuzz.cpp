@@ -138,7 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 console::EditLine line;
                 check_raw_line(console::edit_line(console, line));
             } else {
-                check_field(console::read_field(console, prompt));
+                check_field(console::read_field(console, std::string_view(prompt)));
             }
             require_real_cell(console, "the cursor is off the real cells after a line");
         }
