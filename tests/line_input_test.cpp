@@ -459,6 +459,28 @@ TEST(ReadField, PromptWrapsWithoutMovingToTheNextRowFirst) {
     EXPECT_EQ(fakes.row_text_trimmed(3), "6789");
 }
 
+// A prompt's codes go through put_char like any output: a tab moves to the
+// next stop, a bell rings, a code 28 moves the cursor, whether the prompt is
+// made at run time or is a constant looked at when the program was compiled.
+TEST(ReadField, PromptCodesThatActStillAct) {
+    static constexpr console::Prompt constant_prompt{"a\tb\a\x1C"};
+    static_assert(!constant_prompt.only_glyphs());
+    for (const console::Prompt& prompt : {constant_prompt, console::Prompt(std::string_view("a\tb\a\x1C"))}) {
+        ConsoleFakes fakes;
+        fakes.console.clear_screen();
+        fakes.console.move_cursor(3, 1);
+        fakes.keyboard.type("x\r");
+        EXPECT_EQ(console::read_field(fakes.console, prompt), "x");
+        EXPECT_EQ(fakes.row_text_trimmed(3), "a       b x");
+        EXPECT_EQ(fakes.display.bells, 1);
+
+        ConsoleFakes stream(false, false);
+        stream.keyboard.type("x\r");
+        EXPECT_EQ(console::read_field(stream.console, prompt), "x");
+        EXPECT_EQ(stream.output_bytes(), "a\tb\a\x1Cx\r\n");
+    }
+}
+
 TEST(ReadField, RedoFromStart) {
     ConsoleFakes fakes;
     fakes.console.clear_screen();
