@@ -39,21 +39,14 @@ constexpr Field frequency_field{
     .zero_prompt = try_agian_prompt,
 };
 
-// Limits 999 and 999999, not 1000 and 1000000.
+// Limits 999 and 999999, not 1000 and 1000000. Code 234 is the ohm sign.
 constexpr ResultRow reactance_rows[] = {
-    {LimitTest::below, 1.0f, 1000.0f, "mili"sv},
-    {LimitTest::below, 999.0f, 1.0f, ""sv},
-    {LimitTest::at_most, 999999.0f, 0.001f, "K"sv},
-    {LimitTest::always, 0.0f, 0.000001f, "M"sv},
+    {LimitTest::below, 1.0f, 1000.0f, "mili\xEA "sv},
+    {LimitTest::below, 999.0f, 1.0f, "\xEA "sv},
+    {LimitTest::at_most, 999999.0f, 0.001f, "K\xEA "sv},
+    {LimitTest::always, 0.0f, 0.000001f, "M\xEA "sv},
 };
-
-void write_ohms(std::string_view prefix) {
-    if (!prefix.empty()) {
-        console::print_text(prefix);
-    }
-    console::print_text(code_text(ohm_sign));
-    console::print_line(" ");
-}
+static_assert(static_cast<std::uint8_t>(reactance_rows[1].unit[0]) == ohm_sign);
 
 bool is_below_zero(console::Single value) {
     return console::compare(value, 0) == std::partial_ordering::less;
@@ -105,10 +98,10 @@ void show_result(const Calculator& calculator, console::Single value) {
     print_at(13, panel_column, calculator.result_label);
     print_at(14, panel_column, blank_panel_line);
     console::set_colour(15, 1);
-    const ResultRow& row = first_row_that_holds(calculator.result.rows, value);
+    const ShownResult shown = shown_result(calculator.result, value);
     console::locate(13, calculator.result_column);
-    console::print_number(console::to_single(console::multiply(value, row.multiplier)));
-    calculator.result.write_unit(row.unit);
+    console::print_number(shown.value);
+    console::print_line(shown.unit);
 }
 
 // The closing prompt on row 25; the reply is ignored.
@@ -119,7 +112,12 @@ void finish_calculator() {
 
 }  // namespace
 
-const ResultTable reactance_result{reactance_rows, write_ohms};
+const ResultTable reactance_result{reactance_rows};
+
+ShownResult shown_result(const ResultTable& table, console::Single result) {
+    const ResultRow& row = first_row_that_holds(table.rows, result);
+    return {console::to_single(console::multiply(result, row.multiplier)), row.unit};
+}
 
 console::FieldText read_in_box(int row, int box_column, int box_width) {
     console::set_colour(15, 1);

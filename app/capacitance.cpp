@@ -5,6 +5,7 @@
 
 #include "app/app.h"
 #include "app/calculator_frame.h"
+#include "app/calculators.h"
 #include "console/numeric.h"
 #include "console/text_screen.h"
 
@@ -32,7 +33,7 @@ constexpr ResultRow capacitance_rows[] = {
     {LimitTest::always, 0.0f, 1.0f, "farads "sv},
 };
 
-constexpr ResultTable capacitance_result{capacitance_rows, console::print_line};
+constexpr ResultTable capacitance_result{capacitance_rows};
 
 constexpr Calculator capacitance{
     .title = "               FIND CAPACITANCE               "sv,
@@ -47,5 +48,7 @@ static_assert(fits_the_panel(capacitance));
 }  // namespace
 
 void find_capacitance() { run_calculator(capacitance); }
+
+const Calculator& capacitance_calculator = capacitance;
 
 }  // namespace app

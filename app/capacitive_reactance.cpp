@@ -11,6 +11,7 @@
 
 #include "app/app.h"
 #include "app/calculator_frame.h"
+#include "app/calculators.h"
 #include "console/line_input.h"
 #include "console/numeric.h"
 #include "console/text.h"
@@ -144,5 +145,7 @@ static_assert(capacitive_reactance.first_field.negative_message.size() == 42 &&
 }  // namespace
 
 void find_capacitive_reactance() { run_calculator(capacitive_reactance); }
+
+const Calculator& capacitive_reactance_calculator = capacitive_reactance;
 
 }  // namespace app

@@ -5,6 +5,7 @@
 
 #include "app/app.h"
 #include "app/calculator_frame.h"
+#include "app/calculators.h"
 #include "console/numeric.h"
 #include "console/text_screen.h"
 
@@ -34,7 +35,7 @@ constexpr ResultRow inductance_rows[] = {
     {LimitTest::always, 0.0f, 1.0f, "Henerys "sv},
 };
 
-constexpr ResultTable inductance_result{inductance_rows, console::print_line};
+constexpr ResultTable inductance_result{inductance_rows};
 
 constexpr Calculator inductance{
     .title = "                FIND INDUCTANCE               "sv,
@@ -49,5 +50,7 @@ static_assert(fits_the_panel(inductance));
 }  // namespace
 
 void find_inductance() { run_calculator(inductance); }
+
+const Calculator& inductance_calculator = inductance;
 
 }  // namespace app

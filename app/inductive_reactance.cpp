@@ -5,6 +5,7 @@
 
 #include "app/app.h"
 #include "app/calculator_frame.h"
+#include "app/calculators.h"
 #include "console/numeric.h"
 
 namespace app {
@@ -37,5 +38,7 @@ static_assert(fits_the_panel(inductive_reactance));
 }  // namespace
 
 void find_inductive_reactance() { run_calculator(inductive_reactance); }
+
+const Calculator& inductive_reactance_calculator = inductive_reactance;
 
 }  // namespace app

@@ -1,0 +1,25 @@
+#include "console/locale_text.h"
+
+#include <cstdint>
+
+#include "platform/cp437.h"
+#include "platform/terminal_capabilities.h"
+
+namespace console {
+
+bool locale_is_utf8() { return platform::locale_is_utf8(); }
+
+void append_for_locale(std::string& out, std::string_view text, bool utf8) {
+    for (const char byte : text) {
+        const auto code = static_cast<std::uint8_t>(byte);
+        if (code >= 0x20 && code < 0x7F) {
+            out.push_back(byte);
+        } else if (utf8) {
+            out += platform::utf8_bytes(platform::cp437_unicode[code]).view();
+        } else {
+            out.push_back(platform::cp437_ascii_stand_in(code));
+        }
+    }
+}
+
+}  // namespace console
