@@ -190,7 +190,8 @@ private:
     const FormCalculation& calculation_;
     bool utf8_;
     std::string output_;
-    std::string shown_;               // the screen's text of one result, reused
+    std::string_view unit_;           // the unit text of the last result shown
+    std::string unit_for_locale_;     // and its form for the locale
     std::string shown_in_json_;       // the same for the locale, before it is escaped
     std::size_t line_number_ = 0;     // 0 while the values come from the arguments
     bool refused_any_ = false;
@@ -223,13 +224,20 @@ void FormRun::calculate(std::string_view value_text, std::string_view frequency_
 }
 
 // What the screen writes after its result label, trimmed: the number's
-// text, the blank print_number puts after it, and the unit text.
+// text (plain ASCII), the blank print_number puts after it, and the unit
+// text, whose form for the locale is kept from the last result that had it.
 void FormRun::append_shown(std::string& out, console::Single result) {
     const ShownResult shown = shown_result(calculation_.calculator.result, result);
-    shown_ = console::number_text(shown.value);
-    shown_ += ' ';
-    shown_ += shown.unit;
-    console::append_for_locale(out, trimmed(shown_), utf8_);
+    if (shown.unit.data() != unit_.data() || shown.unit.size() != unit_.size()) {
+        unit_ = shown.unit;
+        unit_for_locale_.clear();
+        console::append_for_locale(unit_for_locale_, trimmed(shown.unit), utf8_);
+    }
+    out += trimmed(console::number_text(shown.value));
+    if (!unit_for_locale_.empty()) {
+        out += ' ';
+        out += unit_for_locale_;
+    }
 }
 
 void FormRun::append_result(console::Single value, console::Single frequency, console::Single result) {
@@ -279,18 +287,21 @@ void FormRun::take_line(std::string_view line) {
     }
     std::array<std::string_view, 2> fields;
     std::size_t count = 0;
-    std::size_t at = 0;
-    while (at < line.size()) {
-        if (is_blank(line[at])) {
+    const char* at = line.data();
+    const char* const end = at + line.size();
+    for (;;) {
+        while (at != end && is_blank(*at)) {
             ++at;
-            continue;
         }
-        const std::size_t start = at;
-        while (at < line.size() && !is_blank(line[at])) {
+        if (at == end) {
+            break;
+        }
+        const char* const start = at;
+        while (at != end && !is_blank(*at)) {
             ++at;
         }
         if (count < fields.size()) {
-            fields[count] = line.substr(start, at - start);
+            fields[count] = {start, static_cast<std::size_t>(at - start)};
         }
         ++count;
     }

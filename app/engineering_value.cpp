@@ -12,9 +12,9 @@
 
 #include "app/engineering_value.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
-#include <string>
 
 #include "console/fatal_errors.h"
 #include "console/text_to_number.h"
@@ -81,13 +81,33 @@ bool is_unit_of(std::string_view text, Quantity quantity) {
     return false;
 }
 
-const Prefix* prefix_at_start(std::string_view text) {
-    for (const Prefix& prefix : prefixes) {
-        if (text.starts_with(prefix.symbol)) {
-            return &prefix;
-        }
+// Each prefix begins with a byte of its own: one plus its place in the
+// table, for each first byte.
+constexpr std::array<std::uint8_t, 256> prefix_by_first_byte = [] {
+    std::array<std::uint8_t, 256> table{};
+    for (std::size_t i = 0; i < prefixes.size(); ++i) {
+        table[static_cast<unsigned char>(prefixes[i].symbol[0])] = static_cast<std::uint8_t>(i + 1);
     }
-    return nullptr;
+    return table;
+}();
+static_assert([] {
+    int marked = 0;
+    for (const std::uint8_t entry : prefix_by_first_byte) {
+        marked += entry != 0 ? 1 : 0;
+    }
+    return marked == static_cast<int>(prefixes.size());
+}());
+
+const Prefix* prefix_at_start(std::string_view text) {
+    if (text.empty()) {
+        return nullptr;
+    }
+    const std::uint8_t entry = prefix_by_first_byte[static_cast<unsigned char>(text[0])];
+    if (entry == 0) {
+        return nullptr;
+    }
+    const Prefix& prefix = prefixes[entry - 1];
+    return text.starts_with(prefix.symbol) ? &prefix : nullptr;
 }
 
 // The numeric model's power of ten for the prefix, worked out once for each.
@@ -132,13 +152,21 @@ struct Reader {
 // grammar, its power of ten, whether it is zero or negative as written.
 struct Notation {
     std::string_view number;  // as text_to_number reads it: 4k7 becomes 4.7
-    std::string rkm_number;   // what number views for an RKM code
+    // What number views for an RKM code: never longer than the value.
+    std::array<char, longest_value> rkm_number;  // NOLINT: only the part written is read
     const Prefix* prefix = nullptr;
     bool negative = false;
     bool nonzero_digit = false;
 };
 
-bool any_nonzero_digit(std::string_view text) { return text.find_first_of("123456789") != std::string_view::npos; }
+bool any_nonzero_digit(std::string_view text) {
+    for (const char c : text) {
+        if (c >= '1' && c <= '9') {
+            return true;
+        }
+    }
+    return false;
+}
 
 // The rest after the number: an optional prefix, then an optional unit.
 bool read_prefix_and_unit(std::string_view rest, Quantity quantity, Notation& notation) {
@@ -159,10 +187,12 @@ bool read_rkm(Reader& in, std::string_view sign_and_whole, Quantity quantity, No
     if (in.skip_digits() == 0) {
         return false;
     }
-    notation.rkm_number = sign_and_whole;
-    notation.rkm_number += '.';
-    notation.rkm_number += in.text.substr(fraction_start, in.position - fraction_start);
-    notation.number = notation.rkm_number;
+    const std::string_view fraction = in.text.substr(fraction_start, in.position - fraction_start);
+    char* const out = notation.rkm_number.data();
+    sign_and_whole.copy(out, sign_and_whole.size());
+    out[sign_and_whole.size()] = '.';
+    fraction.copy(out + sign_and_whole.size() + 1, fraction.size());
+    notation.number = {out, sign_and_whole.size() + 1 + fraction.size()};
     if (ohm_marker) {
         return quantity == Quantity::reactance && in.at_end();
     }
@@ -210,10 +240,35 @@ bool read_notation(std::string_view text, Quantity quantity, Notation& notation)
     return read_prefix_and_unit(in.rest(), quantity, notation);
 }
 
+// Up to 15 digits with or without a point: a whole number and a power of
+// ten that are both exact Doubles, so one division gives the nearest
+// Double, as text_to_number does; it is left the rest.
+std::optional<console::Double> plain_decimal(std::string_view number) {
+    constexpr int most_digits = 15;
+    constexpr std::array<console::Double, most_digits + 1> powers{1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                                  1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    std::uint64_t whole = 0;
+    int digits = 0;
+    int after_point = -1;
+    for (const char c : number) {
+        if (is_digit(c) && digits < most_digits) {
+            whole = whole * 10 + static_cast<std::uint64_t>(c - '0');
+            ++digits;
+            after_point += after_point >= 0 ? 1 : 0;
+        } else if (c == '.' && after_point < 0) {
+            after_point = 0;
+        } else if (c != '+' || digits > 0 || after_point >= 0) {
+            return std::nullopt;
+        }
+    }
+    return static_cast<console::Double>(whole) / powers[static_cast<std::size_t>(std::max(after_point, 0))];
+}
+
 // The screens' arithmetic: text_to_number, scaled in Extended when there is
 // a prefix, then stored. Both steps raise "Overflow" beyond their range.
 console::Single stored_value(const Notation& notation) {
-    const console::Double typed = console::text_to_number(notation.number);
+    const std::optional<console::Double> plain = plain_decimal(notation.number);
+    const console::Double typed = plain ? *plain : console::text_to_number(notation.number);
     if (notation.prefix == nullptr) {
         return console::to_single(typed);
     }

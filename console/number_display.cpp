@@ -1,8 +1,10 @@
 #include "console/number_display.h"
 
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 #include "console/text_screen.h"
@@ -80,6 +82,82 @@ void cut_to_precision(DecimalForm& form, int precision) {
     }
 }
 
+// A Single's seven digits from one product in Double, several times
+// quicker than the two roundings over sixteen exact digits, and the same:
+// they round up at the seventh digit exactly when what follows it, in units
+// of that digit, is at least 0.4999999995 (digit 8 is 5 or more once the
+// sixteenth is rounded). The product's error is below 5e-9 of that unit, so
+// only a fraction within 1e-6 of the turning point is left to the exact way;
+// near a whole unit both sides give the same digits.
+constexpr int single_digits = 7;
+constexpr int largest_scale = 52;  // 10^7 over the smallest Single
+
+constexpr std::array<double, largest_scale + 1> powers_of_ten = [] {
+    std::array<double, largest_scale + 1> powers{};
+    for (std::size_t i = 0; i < powers.size(); ++i) {
+        // Each from the exact 10^22 or less, so each rounded once or twice.
+        double power = 1;
+        std::size_t left = i;
+        for (; left >= 22; left -= 22) {
+            power *= 1e22;
+        }
+        for (; left > 0; --left) {
+            power *= 10;
+        }
+        powers[i] = power;
+    }
+    return powers;
+}();
+
+// magnitude x 10^(7 - point)
+double scaled_to_seven_digits(double magnitude, int point) {
+    const int scale = single_digits - point;
+    return scale >= 0 ? magnitude * powers_of_ten[static_cast<std::size_t>(scale)]
+                      : magnitude / powers_of_ten[static_cast<std::size_t>(-scale)];
+}
+
+bool seven_digits_quickly(double magnitude, DecimalForm& form) {
+    constexpr double turning_point = 0.4999999995;
+    constexpr double left_to_the_exact_way = 1e-6;
+    // Only a widened Single comes here; the table covers its range.
+    if (!(magnitude >= 1e-46 && magnitude < 1e39)) {
+        return false;
+    }
+    // log10(2) x the binary exponent: the point, or one short of it.
+    const int binary_exponent = static_cast<int>(std::bit_cast<std::uint64_t>(magnitude) >> 52) - 1023;
+    int point = static_cast<int>(std::floor(binary_exponent * 0.30102999566398120)) + 1;
+    double scaled = scaled_to_seven_digits(magnitude, point);
+    for (int tries = 0; tries < 2 && (scaled < 1e6 || scaled >= 1e7); ++tries) {
+        point += scaled < 1e6 ? -1 : 1;
+        scaled = scaled_to_seven_digits(magnitude, point);
+    }
+    if (scaled < 1e6 || scaled >= 1e7) {
+        return false;
+    }
+    auto digits = static_cast<std::uint32_t>(scaled);  // the whole part: scaled is positive
+    const double fraction = scaled - digits;
+    if (std::fabs(fraction - turning_point) < left_to_the_exact_way) {
+        return false;
+    }
+    if (fraction > turning_point) {
+        ++digits;
+    }
+    if (digits == 10'000'000) {
+        digits = 1'000'000;
+        ++point;
+    }
+    for (int i = single_digits - 1; i >= 0; --i) {
+        form.digits[static_cast<std::size_t>(i)] = static_cast<char>('0' + digits % 10);
+        digits /= 10;
+    }
+    form.count = single_digits;
+    form.point = point;
+    while (form.count > 1 && form.digits[static_cast<std::size_t>(form.count - 1)] == '0') {
+        --form.count;
+    }
+    return true;
+}
+
 struct TextBuffer {
     std::array<char, 32> chars{};
     std::size_t length = 0;
@@ -139,8 +217,12 @@ std::string format_number(double value, Precision precision) {
         return std::string(out.chars.data(), out.length);
     }
     out.put(value < 0 ? '-' : ' ');
-    DecimalForm form = sixteen_digits(std::fabs(value));
-    cut_to_precision(form, precision.digits);
+    DecimalForm form;
+    const bool single = precision.digits == single_precision.digits;
+    if (!single || !seven_digits_quickly(std::fabs(value), form)) {
+        form = sixteen_digits(std::fabs(value));
+        cut_to_precision(form, precision.digits);
+    }
     // The place of the last digit decides, not the size alone.
     const bool fixed =
         form.point <= precision.digits && form.point - form.count >= -precision.digits;
