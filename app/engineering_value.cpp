@@ -12,7 +12,6 @@
 
 #include "app/engineering_value.h"
 
-#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -107,7 +106,7 @@ const Prefix* prefix_at_start(std::string_view text) {
         return nullptr;
     }
     const Prefix& prefix = prefixes[entry - 1];
-    return text.starts_with(prefix.symbol) ? &prefix : nullptr;
+    return prefix.symbol.size() == 1 || text.starts_with(prefix.symbol) ? &prefix : nullptr;
 }
 
 // The numeric model's power of ten for the prefix, worked out once for each.
@@ -130,10 +129,13 @@ struct Reader {
     bool at_end() const { return position == text.size(); }
     char peek() const { return at_end() ? '\0' : text[position]; }
     std::string_view rest() const { return text.substr(position); }
+    bool nonzero_digit = false;  // among the digits passed over
+
     // The count of digits passed over.
     std::size_t skip_digits() {
         const std::size_t start = position;
         while (!at_end() && is_digit(text[position])) {
+            nonzero_digit = nonzero_digit || text[position] != '0';
             ++position;
         }
         return position - start;
@@ -158,15 +160,6 @@ struct Notation {
     bool negative = false;
     bool nonzero_digit = false;
 };
-
-bool any_nonzero_digit(std::string_view text) {
-    for (const char c : text) {
-        if (c >= '1' && c <= '9') {
-            return true;
-        }
-    }
-    return false;
-}
 
 // The rest after the number: an optional prefix, then an optional unit.
 bool read_prefix_and_unit(std::string_view rest, Quantity quantity, Notation& notation) {
@@ -218,7 +211,7 @@ bool read_notation(std::string_view text, Quantity quantity, Notation& notation)
         if (!read_rkm(in, text.substr(0, in.position), quantity, notation)) {
             return false;
         }
-        notation.nonzero_digit = any_nonzero_digit(notation.number);
+        notation.nonzero_digit = in.nonzero_digit;
         return true;
     }
     std::size_t fraction_digits = 0;
@@ -228,7 +221,7 @@ bool read_notation(std::string_view text, Quantity quantity, Notation& notation)
     if (whole_digits + fraction_digits == 0) {
         return false;
     }
-    const std::size_t mantissa_end = in.position;
+    notation.nonzero_digit = in.nonzero_digit;
     if (in.skip('e') || in.skip('E')) {
         in.skip_sign();
         if (in.skip_digits() == 0) {
@@ -236,7 +229,6 @@ bool read_notation(std::string_view text, Quantity quantity, Notation& notation)
         }
     }
     notation.number = text.substr(0, in.position);
-    notation.nonzero_digit = any_nonzero_digit(text.substr(0, mantissa_end));
     return read_prefix_and_unit(in.rest(), quantity, notation);
 }
 
@@ -245,7 +237,7 @@ bool read_notation(std::string_view text, Quantity quantity, Notation& notation)
 // Double, as text_to_number does; it is left the rest.
 std::optional<console::Double> plain_decimal(std::string_view number) {
     constexpr int most_digits = 15;
-    constexpr std::array<console::Double, most_digits + 1> powers{1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+    static constexpr std::array<console::Double, most_digits + 1> powers{1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                                                   1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     std::uint64_t whole = 0;
     int digits = 0;
@@ -261,7 +253,8 @@ std::optional<console::Double> plain_decimal(std::string_view number) {
             return std::nullopt;
         }
     }
-    return static_cast<console::Double>(whole) / powers[static_cast<std::size_t>(std::max(after_point, 0))];
+    const auto exact = static_cast<console::Double>(whole);
+    return after_point > 0 ? exact / powers[static_cast<std::size_t>(after_point)] : exact;
 }
 
 // The screens' arithmetic: text_to_number, scaled in Extended when there is

@@ -123,9 +123,11 @@ bool seven_digits_quickly(double magnitude, DecimalForm& form) {
     if (!(magnitude >= 1e-46 && magnitude < 1e39)) {
         return false;
     }
-    // log10(2) x the binary exponent: the point, or one short of it.
+    // floor(log10(2) x the binary exponent), 78913 / 2^18 standing for
+    // log10(2) (exact over far more than this range): the point, or one
+    // short of it.
     const int binary_exponent = static_cast<int>(std::bit_cast<std::uint64_t>(magnitude) >> 52) - 1023;
-    int point = static_cast<int>(std::floor(binary_exponent * 0.30102999566398120)) + 1;
+    int point = ((binary_exponent * 78913) >> 18) + 1;
     double scaled = scaled_to_seven_digits(magnitude, point);
     for (int tries = 0; tries < 2 && (scaled < 1e6 || scaled >= 1e7); ++tries) {
         point += scaled < 1e6 ? -1 : 1;

@@ -1,0 +1,62 @@
+#!/bin/bash
+# Pairs from standard input: `velmorax xc` over N lines of a capacitance in
+# picofarads and a frequency (4700p 1000), its output to a file, against
+# mawk doing only the arithmetic on the same lines. The two take turns,
+# each output file removed before each run; best of RUNS runs each. The
+# target is at least twice mawk's rate.
+#
+#   bench/pairs_throughput.sh [binary] [lines] [runs]
+#
+# Build the Release binary first, e.g.
+#   cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release && cmake --build build/release --target velmorax
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+binary=${1:-$here/../build/release/velmorax}
+count=${2:-1000000}
+runs=${3:-5}
+target=2
+
+if ! command -v mawk > /dev/null; then
+    echo "mawk is not installed" >&2
+    exit 1
+fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# Varied, never zero: mawk reads 4700p as 4700, velmorax as 4700 pF.
+awk -v n="$count" 'BEGIN { for (i = 0; i < n; i++) printf "%dp %d\n", (i * 7919) % 99991 + 1, (i * 104729) % 999983 + 1 }' \
+    > "$work/pairs"
+
+nanoseconds_for() {
+    local start end
+    start=$(date +%s%N)
+    bash -c "$1"
+    end=$(date +%s%N)
+    echo $(( end - start ))
+}
+
+status=0
+"$binary" xc < "$work/pairs" > "$work/expected" || status=$?
+if (( status != 0 )); then
+    echo "velmorax ended with status $status" >&2
+    exit 1
+fi
+program_ns=0 mawk_ns=0
+for _ in $(seq "$runs"); do
+    rm -f "$work/output"
+    t=$(nanoseconds_for "'$binary' xc < '$work/pairs' > '$work/output'")
+    if (( program_ns == 0 || t < program_ns )); then program_ns=$t; fi
+    rm -f "$work/mawk"
+    t=$(nanoseconds_for "mawk '{ print 0.159 / (\$1 * 1e-12 * \$2) }' < '$work/pairs' > '$work/mawk'")
+    if (( mawk_ns == 0 || t < mawk_ns )); then mawk_ns=$t; fi
+done
+cmp -s "$work/output" "$work/expected" || { echo "velmorax gave another output on a later run" >&2; exit 1; }
+awk -v n="$count" -v p="$program_ns" -v m="$mawk_ns" -v target="$target" \
+    -v ib="$(stat -c %s "$work/pairs")" -v ob="$(stat -c %s "$work/expected")" 'BEGIN {
+    printf "pairs from standard input, velmorax xc against mawk\n"
+    printf "  lines                 %d (%d bytes in, %d out)\n", n, ib, ob
+    printf "  velmorax xc           %.3f s, %.0f lines/s\n", p / 1e9, n / (p / 1e9)
+    printf "  mawk, arithmetic only %.3f s, %.0f lines/s\n", m / 1e9, n / (m / 1e9)
+    printf "  rate against mawk     %.2f (target at least %s: %s)\n", m / p, target, (m / p >= target) ? "met" : "missed"
+}'
