@@ -127,6 +127,23 @@ void append_json_number(std::string& out, std::string_view key, console::Single 
     append_shortest(out, value);
 }
 
+// A line begun in one block of standard input and ended in a later one;
+// past the longest line only that it is too long is kept.
+struct PartialLine {
+    std::string text;
+    bool too_long = false;
+
+    bool empty() const { return text.empty() && !too_long; }
+    void add(std::string_view piece) {
+        too_long = too_long || text.size() + piece.size() > longest_line;
+        if (too_long) {
+            text.clear();
+        } else {
+            text += piece;
+        }
+    }
+};
+
 // One run of the form: the output collected and written in blocks, the
 // refusals written at once, after the output before them.
 class FormRun {
@@ -184,6 +201,8 @@ private:
     void append_shown(std::string& out, console::Single result);
     void take_line(std::string_view line);
     void take_too_long_line();
+    bool take_block(std::string_view text, PartialLine& partial);
+    void take_partial(PartialLine& partial);
 
     Streams& streams_;
     const FormRequest& request_;
@@ -316,19 +335,39 @@ void FormRun::take_line(std::string_view line) {
     calculate(fields[0], fields[1]);
 }
 
+// The complete lines of one block; false once output has failed.
+bool FormRun::take_block(std::string_view text, PartialLine& partial) {
+    std::size_t start = 0;
+    for (std::size_t end = text.find('\n'); end != std::string_view::npos; end = text.find('\n', start)) {
+        const std::string_view piece = text.substr(start, end - start);
+        start = end + 1;
+        if (partial.empty()) {
+            take_line(piece);
+        } else {
+            partial.add(piece);
+            take_partial(partial);
+        }
+        if (failure_ || (output_.size() >= output_block_size && !hand_on_output())) {
+            return false;
+        }
+    }
+    partial.add(text.substr(start));
+    return true;
+}
+
+void FormRun::take_partial(PartialLine& partial) {
+    if (partial.too_long) {
+        take_too_long_line();
+    } else {
+        take_line(partial.text);
+    }
+    partial.text.clear();
+    partial.too_long = false;
+}
+
 int FormRun::from_standard_input() {
     const auto block = std::make_unique_for_overwrite<char[]>(input_block_size);
-    std::string partial;  // a line begun in an earlier block
-    bool partial_too_long = false;
-    auto take_partial = [&] {
-        if (partial_too_long) {
-            take_too_long_line();
-        } else {
-            take_line(partial);
-        }
-        partial.clear();
-        partial_too_long = false;
-    };
+    PartialLine partial;
     for (;;) {
         if (!hand_on_output()) {
             return status();
@@ -340,34 +379,12 @@ int FormRun::from_standard_input() {
         if (count == 0) {
             break;
         }
-        const std::string_view text(block.get(), count);
-        std::size_t start = 0;
-        for (std::size_t end = text.find('\n'); end != std::string_view::npos; end = text.find('\n', start)) {
-            const std::string_view piece = text.substr(start, end - start);
-            start = end + 1;
-            if (partial.empty() && !partial_too_long) {
-                take_line(piece);
-            } else {
-                partial_too_long = partial_too_long || partial.size() + piece.size() > longest_line;
-                if (!partial_too_long) {
-                    partial += piece;
-                }
-                take_partial();
-            }
-            if (failure_ || (output_.size() >= output_block_size && !hand_on_output())) {
-                return status();
-            }
-        }
-        const std::string_view rest = text.substr(start);
-        partial_too_long = partial_too_long || partial.size() + rest.size() > longest_line;
-        if (partial_too_long) {
-            partial.clear();
-        } else {
-            partial += rest;
+        if (!take_block({block.get(), count}, partial)) {
+            return status();
         }
     }
-    if (!partial.empty() || partial_too_long) {
-        take_partial();
+    if (!partial.empty()) {
+        take_partial(partial);
     }
     hand_on_output();
     return status();

@@ -12,6 +12,7 @@
 
 #include "app/engineering_value.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -72,20 +73,18 @@ bool equal_ignoring_case(std::string_view text, std::string_view lower_case) {
 }
 
 bool is_unit_of(std::string_view text, Quantity quantity) {
-    for (const UnitSpelling& unit : unit_spellings) {
-        if (unit.quantity == quantity && equal_ignoring_case(text, unit.spelling)) {
-            return true;
-        }
-    }
-    return false;
+    return std::ranges::any_of(unit_spellings, [&](const UnitSpelling& unit) {
+        return unit.quantity == quantity && equal_ignoring_case(text, unit.spelling);
+    });
 }
 
 // Each prefix begins with a byte of its own: one plus its place in the
 // table, for each first byte.
 constexpr std::array<std::uint8_t, 256> prefix_by_first_byte = [] {
     std::array<std::uint8_t, 256> table{};
-    for (std::size_t i = 0; i < prefixes.size(); ++i) {
-        table[static_cast<unsigned char>(prefixes[i].symbol[0])] = static_cast<std::uint8_t>(i + 1);
+    std::uint8_t place = 0;
+    for (const Prefix& prefix : prefixes) {
+        table[static_cast<unsigned char>(prefix.symbol[0])] = ++place;
     }
     return table;
 }();
@@ -113,8 +112,9 @@ const Prefix* prefix_at_start(std::string_view text) {
 console::Extended power_of_ten(const Prefix& prefix) {
     static const std::array<console::Extended, prefixes.size()> powers = [] {
         std::array<console::Extended, prefixes.size()> result{};
-        for (std::size_t i = 0; i < prefixes.size(); ++i) {
-            result[i] = console::power(10, prefixes[i].power);
+        auto* entry = result.begin();
+        for (const Prefix& each : prefixes) {
+            *entry++ = console::power(10, each.power);
         }
         return result;
     }();

@@ -94,17 +94,18 @@ constexpr int largest_scale = 52;  // 10^7 over the smallest Single
 
 constexpr std::array<double, largest_scale + 1> powers_of_ten = [] {
     std::array<double, largest_scale + 1> powers{};
-    for (std::size_t i = 0; i < powers.size(); ++i) {
+    std::size_t exponent = 0;
+    for (double& entry : powers) {
         // Each from the exact 10^22 or less, so each rounded once or twice.
         double power = 1;
-        std::size_t left = i;
+        std::size_t left = exponent++;
         for (; left >= 22; left -= 22) {
             power *= 1e22;
         }
         for (; left > 0; --left) {
             power *= 10;
         }
-        powers[i] = power;
+        entry = power;
     }
     return powers;
 }();
