@@ -217,7 +217,9 @@ INSTANTIATE_TEST_SUITE_P(
                       TranscriptCase{"menu_type_mismatch", 255}, TranscriptCase{"menu_escapes", 0},
                       TranscriptCase{"refusals", 0}, TranscriptCase{"overflow", 255},
                       TranscriptCase{"largest_single", 0}, TranscriptCase{"choice_5", 0},
-                      TranscriptCase{"end_of_input", 255}, TranscriptCase{"end_of_input_mid_line", 255}),
+                      TranscriptCase{"end_of_input", 255}, TranscriptCase{"end_of_input_mid_line", 255},
+                      // Every row of every result table, each unit text as written.
+                      TranscriptCase{"result_rows", 0}),
     [](const ::testing::TestParamInfo<TranscriptCase>& info) { return std::string(info.param.name); });
 
 TEST(BatchPipes, APipedRunGivesTheSameTranscriptAsFiles) {
