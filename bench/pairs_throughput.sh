@@ -28,13 +28,8 @@ trap 'rm -rf "$work"' EXIT
 awk -v n="$count" 'BEGIN { for (i = 0; i < n; i++) printf "%dp %d\n", (i * 7919) % 99991 + 1, (i * 104729) % 999983 + 1 }' \
     > "$work/pairs"
 
-nanoseconds_for() {
-    local start end
-    start=$(date +%s%N)
-    bash -c "$1"
-    end=$(date +%s%N)
-    echo $(( end - start ))
-}
+# shellcheck source=bench/timing.sh
+source "$here/timing.sh"
 
 status=0
 "$binary" xc < "$work/pairs" > "$work/expected" || status=$?
@@ -42,15 +37,8 @@ if (( status != 0 )); then
     echo "velmorax ended with status $status" >&2
     exit 1
 fi
-program_ns=0 mawk_ns=0
-for _ in $(seq "$runs"); do
-    rm -f "$work/output"
-    t=$(nanoseconds_for "'$binary' xc < '$work/pairs' > '$work/output'")
-    if (( program_ns == 0 || t < program_ns )); then program_ns=$t; fi
-    rm -f "$work/mawk"
-    t=$(nanoseconds_for "mawk '{ print 0.159 / (\$1 * 1e-12 * \$2) }' < '$work/pairs' > '$work/mawk'")
-    if (( mawk_ns == 0 || t < mawk_ns )); then mawk_ns=$t; fi
-done
+read -r program_ns mawk_ns < <(best_in_turns "$runs" "'$binary' xc < '$work/pairs' > '$work/output'" "$work/output" \
+    "mawk '{ print 0.159 / (\$1 * 1e-12 * \$2) }' < '$work/pairs' > '$work/mawk'" "$work/mawk")
 cmp -s "$work/output" "$work/expected" || { echo "velmorax gave another output on a later run" >&2; exit 1; }
 awk -v n="$count" -v p="$program_ns" -v m="$mawk_ns" -v target="$target" \
     -v ib="$(stat -c %s "$work/pairs")" -v ob="$(stat -c %s "$work/expected")" 'BEGIN {
