@@ -98,9 +98,9 @@ void drain(int fd) {
 
 class FdTerminalKeyboard final : public TerminalKeyboard {
 public:
-    FdTerminalKeyboard(int fd, std::uint8_t erase_character, int wake_fd,
+    FdTerminalKeyboard(int fd, const DecoderSettings& settings, int wake_fd,
                        const std::vector<KeySequence>& extra_sequences)
-        : fd_(fd), wake_fd_(wake_fd), decoder_(erase_character, extra_sequences) {}
+        : fd_(fd), wake_fd_(wake_fd), decoder_(settings, extra_sequences) {}
 
     void set_cursor_style_hook(std::function<void(int)> hook) { on_cursor_style_ = std::move(hook); }
 
@@ -332,16 +332,16 @@ private:
 
 }  // namespace
 
-std::unique_ptr<TerminalKeyboard> make_terminal_keyboard(int fd, std::uint8_t erase_character, int wake_fd,
+std::unique_ptr<TerminalKeyboard> make_terminal_keyboard(int fd, const DecoderSettings& settings, int wake_fd,
                                                          const std::vector<KeySequence>& extra_sequences,
                                                          std::function<void(int)> on_cursor_style) {
-    auto keyboard = std::make_unique<FdTerminalKeyboard>(fd, erase_character, wake_fd, extra_sequences);
+    auto keyboard = std::make_unique<FdTerminalKeyboard>(fd, settings, wake_fd, extra_sequences);
     keyboard->set_cursor_style_hook(std::move(on_cursor_style));
     return keyboard;
 }
 
-std::unique_ptr<TerminalKeyboard> make_terminal_keyboard(int fd, std::uint8_t erase_character, int wake_fd) {
-    return make_terminal_keyboard(fd, erase_character, wake_fd, terminfo_key_sequences(fd));
+std::unique_ptr<TerminalKeyboard> make_terminal_keyboard(int fd, const DecoderSettings& settings, int wake_fd) {
+    return make_terminal_keyboard(fd, settings, wake_fd, terminfo_key_sequences(fd));
 }
 
 std::unique_ptr<Keyboard> make_stream_keyboard(int fd) { return std::make_unique<StreamKeyboard>(fd); }

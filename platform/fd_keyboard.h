@@ -3,6 +3,7 @@
 // input when it is a file or a pipe.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -23,17 +24,18 @@ public:
 };
 
 // A terminal already in raw mode (no echo, no signals, no CR to LF
-// translation, VMIN 1). Keys are decoded with the built-in sequences and
-// the terminal's terminfo key strings. `wake_fd` is the reading end of a
-// non-blocking pipe, or -1 for none; read_key itself drains a wake and goes
-// on waiting. When the terminal goes away or a read fails, read_key yields
-// nothing from then on.
-std::unique_ptr<TerminalKeyboard> make_terminal_keyboard(int fd, std::uint8_t erase_character, int wake_fd);
+// translation, VMIN 1). Keys are decoded with `settings` (see KeyDecoder),
+// the built-in sequences and the terminal's terminfo key strings; the
+// bytes of one read arrive together, timed by the monotonic clock.
+// `wake_fd` is the reading end of a non-blocking pipe, or -1 for none;
+// read_key itself drains a wake and goes on waiting. When the terminal goes
+// away or a read fails, read_key yields nothing from then on.
+std::unique_ptr<TerminalKeyboard> make_terminal_keyboard(int fd, const DecoderSettings& settings, int wake_fd);
 
 // The same with the extra sequences given instead of terminfo's; when the
 // terminal reports its cursor style (see KeyDecoder), on_cursor_style runs
 // with it.
-std::unique_ptr<TerminalKeyboard> make_terminal_keyboard(int fd, std::uint8_t erase_character, int wake_fd,
+std::unique_ptr<TerminalKeyboard> make_terminal_keyboard(int fd, const DecoderSettings& settings, int wake_fd,
                                                          const std::vector<KeySequence>& extra_sequences,
                                                          std::function<void(int)> on_cursor_style = {});
 

@@ -1,6 +1,8 @@
 #include "platform/key_decoder.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 
 #include "platform/cp437.h"
 
@@ -13,10 +15,9 @@ constexpr std::uint8_t backspace = 8;
 constexpr std::uint8_t bell = 7;
 constexpr std::uint8_t line_feed = 10;
 constexpr std::uint8_t carriage_return = 13;
+constexpr std::uint8_t ctrl_c = 3;
+constexpr std::uint8_t delete_code = 127;
 constexpr std::uint8_t string_terminator = 0x9c;
-
-// Longest status reply held; a longer one is dropped. Real ones are about 10.
-constexpr std::size_t max_status_reply = 64;
 
 // Longest CSI or SS3 sequence held whole; a longer one is consumed by
 // skipping its body, so that a flood of parameter bytes needs no storage.
@@ -138,7 +139,7 @@ struct KeyDecoder::Step {
     bool need_more = false;
     std::size_t length = 0;
     Key key{};
-    bool overlong = false;
+    Skipping skip_after = Skipping::nothing;  // the body goes on past `length`
     bool no_key = false;    // the bytes are consumed and yield nothing
     int cursor_style = -1;  // a reported cursor style, when not -1
 };
@@ -147,16 +148,20 @@ namespace {
 
 using Step = KeyDecoder::Step;
 
-constexpr Step need_more_bytes{true, 0, {}, false, false, -1};
+using Skipping = KeyDecoder::Skipping;
 
-constexpr Step made(std::size_t length, Key made_key) { return Step{false, length, made_key, false, false, -1}; }
+constexpr Step need_more_bytes{true, 0, {}, Skipping::nothing, false, -1};
 
-constexpr Step dropped(std::size_t length, int cursor_style = -1) {
-    return Step{false, length, {}, false, true, cursor_style};
+constexpr Step made(std::size_t length, Key made_key) {
+    return Step{false, length, made_key, Skipping::nothing, false, -1};
 }
 
-// The Ps of a status reply body "Ps SP q"; -1 when it is not one.
-int cursor_style_of(std::string_view body) {
+constexpr Step dropped(std::size_t length, int cursor_style = -1) {
+    return Step{false, length, {}, Skipping::nothing, true, cursor_style};
+}
+
+// The Ps of a cursor-style setting "Ps SP q"; -1 when it is not one.
+int cursor_style_setting(std::string_view body) {
     if (body.size() < 3 || body.size() > 4 || !body.ends_with(" q")) {
         return -1;
     }
@@ -192,40 +197,84 @@ Step decode_utf8(std::string_view bytes, bool at_end) {
     return made(lead->length, key_for_unicode(value));
 }
 
-// ESC P 0/1 $ r, the body, ST. Empty when the bytes are not such a reply
-// (Alt+P, say); need_more while they may still become one, whatever the time.
-std::optional<Step> decode_status_reply(std::string_view bytes) {
-    constexpr std::string_view after_status = "$r";
-    if (bytes.size() > 2 && byte_at(bytes, 2) != '0' && byte_at(bytes, 2) != '1') {
-        return std::nullopt;
+// The bytes after ESC that open a control string: DCS, OSC, APC, PM, SOS.
+bool is_string_introducer(std::uint8_t byte) {
+    return byte == 'P' || byte == ']' || byte == '_' || byte == '^' || byte == 'X';
+}
+
+// What the bytes from `index` on are to a control string's body.
+struct StringPiece {
+    enum class Kind : std::uint8_t {
+        body,       // one more byte of the body
+        end,        // `length` bytes end the string: BEL, 0x9C or ESC \ (ST)
+        cut,        // the byte cannot belong: the string ends before it
+        undecided,  // an ESC with nothing after it yet
+    };
+    Kind kind;
+    std::size_t length;
+};
+
+StringPiece string_piece(std::string_view bytes, std::size_t index) {
+    using Kind = StringPiece::Kind;
+    const std::uint8_t byte = byte_at(bytes, index);
+    if (byte == bell || byte == string_terminator) {
+        return {Kind::end, 1};
     }
-    for (std::size_t i = 3; i < std::min<std::size_t>(bytes.size(), 5); ++i) {
-        if (bytes[i] != after_status[i - 3]) {
-            return std::nullopt;
+    if (byte == esc) {
+        if (index + 1 == bytes.size()) {
+            return {Kind::undecided, 0};
         }
+        return bytes[index + 1] == '\\' ? StringPiece{Kind::end, 2} : StringPiece{Kind::cut, 0};
     }
-    for (std::size_t i = 5; i < bytes.size(); ++i) {
-        const std::uint8_t byte = byte_at(bytes, i);
-        std::size_t end = 0;
-        if (byte == bell || byte == string_terminator) {
-            end = i + 1;
-        } else if (byte == esc) {
-            if (i + 1 == bytes.size()) {
+    if (byte < 0x20 || byte == delete_code) {
+        return {Kind::cut, 0};
+    }
+    return {Kind::body, 1};
+}
+
+// The Ps of an answer to a cursor-style request, DCS "1$r" Ps " q"; -1 for
+// any other string ("0$r" answers a request the terminal did not know).
+int cursor_style_of(std::uint8_t introducer, std::string_view body) {
+    constexpr std::string_view valid_status = "1$r";
+    if (introducer != 'P' || !body.starts_with(valid_status)) {
+        return -1;
+    }
+    return cursor_style_setting(body.substr(valid_status.size()));
+}
+
+// ESC, the introducer, the body and its end, consumed whole; need_more
+// while it may go on, whatever the time. A body longer than can be held is
+// left to be skipped.
+Step decode_control_string(std::string_view bytes) {
+    for (std::size_t i = 2; i < bytes.size();) {
+        const StringPiece piece = string_piece(bytes, i);
+        switch (piece.kind) {
+            case StringPiece::Kind::undecided:
                 return need_more_bytes;
-            }
-            if (bytes[i + 1] != '\\') {
-                return dropped(i);  // cut short: the ESC starts something new
-            }
-            end = i + 2;
-        } else if (!in_range(byte, 0x20, 0x7e)) {
-            return dropped(i);
+            case StringPiece::Kind::cut:
+                return dropped(i);
+            case StringPiece::Kind::end:
+                return dropped(i + piece.length, cursor_style_of(byte_at(bytes, 1), bytes.substr(2, i - 2)));
+            case StringPiece::Kind::body:
+                ++i;
+                break;
         }
-        if (end != 0) {
-            const bool valid = bytes[2] == '1';
-            return dropped(end, valid ? cursor_style_of(bytes.substr(5, i - 5)) : -1);
+        if (i == max_held_string) {
+            Step step = dropped(i);
+            step.skip_after = Skipping::string_body;
+            return step;
         }
     }
-    return bytes.size() >= max_status_reply ? dropped(bytes.size()) : need_more_bytes;
+    return need_more_bytes;
+}
+
+// ESC [ M and three bytes of any value: a mouse report in the oldest form.
+Step decode_x10_mouse(std::string_view bytes, bool at_end) {
+    constexpr std::size_t report_length = 6;
+    if (bytes.size() >= report_length) {
+        return dropped(report_length);
+    }
+    return at_end ? made(bytes.size(), other_key) : need_more_bytes;
 }
 
 // Built at the first use, not at start: a run with no terminal never needs
@@ -304,8 +353,43 @@ bool is_structured(std::string_view sequence) {
 
 const std::vector<KeySequence>& builtin_key_sequences() { return builtin_sequences(); }
 
-KeyDecoder::KeyDecoder(std::uint8_t erase_character, const std::vector<KeySequence>& extra_sequences)
-    : erase_character_(erase_character) {
+DecoderTime escape_timeout_from(const char* escdelay) {
+    if (escdelay == nullptr || *escdelay == '\0') {
+        return default_escape_timeout;
+    }
+    // Counted only up to just past the cap, so no number of digits overflows.
+    const std::int64_t past_cap = max_escape_timeout.count() + 1;
+    std::int64_t count = 0;
+    for (const char* digit = escdelay; *digit != '\0'; ++digit) {
+        if (*digit < '0' || *digit > '9') {
+            return default_escape_timeout;
+        }
+        count = std::min(count * 10 + (*digit - '0'), past_cap);
+    }
+    return std::min(DecoderTime{count}, max_escape_timeout);
+}
+
+namespace {
+
+// The erase character, or 0 where its code is needed for sequences or is
+// part of a UTF-8 character.
+std::uint8_t usable_erase_character(std::uint8_t erase) { return erase == esc || erase >= 0x80 ? 0 : erase; }
+
+// The suspend character, or 0 where its code keeps another meaning.
+std::uint8_t usable_suspend_character(std::uint8_t suspend, std::uint8_t erase) {
+    constexpr std::array<std::uint8_t, 6> reserved{0, esc, carriage_return, line_feed, backspace, ctrl_c};
+    if (suspend >= 0x80 || suspend == erase || std::find(reserved.begin(), reserved.end(), suspend) != reserved.end()) {
+        return 0;
+    }
+    return suspend;
+}
+
+}  // namespace
+
+KeyDecoder::KeyDecoder(const DecoderSettings& settings, const std::vector<KeySequence>& extra_sequences)
+    : erase_character_(usable_erase_character(settings.erase_character)),
+      suspend_character_(usable_suspend_character(settings.suspend_character, settings.erase_character)),
+      escape_timeout_(settings.escape_timeout) {
     for (const KeySequence& sequence : builtin_sequences()) {
         sequences_.emplace(sequence.bytes, sequence.key);
     }
@@ -347,41 +431,43 @@ bool KeyDecoder::key_ready(DecoderTime now) {
 }
 
 std::optional<DecoderTime> KeyDecoder::flush_time() const {
-    if (held_.empty() || holding_status_reply()) {
+    if (held_.empty() || skipping_ == Skipping::string_body || holding_string()) {
         return std::nullopt;
     }
-    return last_byte_time_ + escape_timeout;
+    return last_byte_time_ + escape_timeout_;
 }
 
 void KeyDecoder::clear() {
     held_.clear();
     ready_.clear();
-    skipping_overlong_ = false;
-    after_carriage_return_ = false;
+    skipping_ = Skipping::nothing;
+    carriage_return_time_.reset();
 }
 
 void KeyDecoder::expire(DecoderTime now) {
-    if (now - last_byte_time_ < escape_timeout) {
+    if (now - last_byte_time_ < escape_timeout_) {
         return;
     }
-    skipping_overlong_ = false;
+    // A CSI body ends with the timeout; a string goes on until a byte ends it.
+    if (skipping_ == Skipping::csi_body) {
+        skipping_ = Skipping::nothing;
+    }
     if (!held_.empty()) {
         decode(true);
     }
 }
 
 // Decodes from the front of the held bytes as far as they go; with at_end,
-// nothing more will join them, so everything is decoded.
+// nothing more will join them, so everything but a control string is
+// decoded.
 void KeyDecoder::decode(bool at_end) {
     const std::string_view bytes = held_;
     std::size_t position = 0;
     while (position < bytes.size()) {
-        if (skipping_overlong_) {
-            const std::uint8_t byte = byte_at(bytes, position);
-            if (is_parameter_byte(byte) || is_intermediate_byte(byte) || is_final_byte(byte)) {
-                ++position;
+        if (skipping_ != Skipping::nothing) {
+            if (!skip_overlong(bytes, position)) {
+                break;
             }
-            skipping_overlong_ = !ends_csi(byte) && (is_parameter_byte(byte) || is_intermediate_byte(byte));
             continue;
         }
         const Step step = decode_one(bytes.substr(position), at_end);
@@ -390,23 +476,52 @@ void KeyDecoder::decode(bool at_end) {
         }
         take_step(step);
         position += step.length;
-        skipping_overlong_ = step.overlong;
+        skipping_ = step.skip_after;
     }
     held_.erase(0, position);
 }
 
+// Passes over one piece of a body too long to hold; false while the byte
+// that decides has not come.
+bool KeyDecoder::skip_overlong(std::string_view bytes, std::size_t& position) {
+    if (skipping_ == Skipping::csi_body) {
+        const std::uint8_t byte = byte_at(bytes, position);
+        const bool in_body = is_parameter_byte(byte) || is_intermediate_byte(byte);
+        if (in_body || is_final_byte(byte)) {
+            ++position;
+        }
+        if (!in_body || ends_csi(byte)) {
+            skipping_ = Skipping::nothing;
+        }
+        return true;
+    }
+    const StringPiece piece = string_piece(bytes, position);
+    if (piece.kind == StringPiece::Kind::undecided) {
+        return false;
+    }
+    if (piece.kind != StringPiece::Kind::body) {
+        skipping_ = Skipping::nothing;
+    }
+    position += piece.length;
+    return true;
+}
+
 void KeyDecoder::take_step(const Step& step) {
-    const bool plain_byte = step.length == 1 && !step.no_key && step.key.name == KeyName::character;
-    const bool follows_carriage_return = after_carriage_return_;
-    after_carriage_return_ = plain_byte && step.key.code == carriage_return;
     if (step.cursor_style >= 0) {
         cursor_style_ = step.cursor_style;
     }
+    // A report is not typed: it comes between keys without parting them.
     if (step.no_key) {
         return;
     }
+    const bool plain_byte = step.length == 1 && step.key.name == KeyName::character;
+    const bool ends_the_carriage_return = line_feed_pairs();
+    carriage_return_time_.reset();
+    if (plain_byte && step.key.code == carriage_return) {
+        carriage_return_time_ = last_byte_time_;
+    }
     if (plain_byte && step.key.code == line_feed) {
-        if (!follows_carriage_return) {
+        if (!ends_the_carriage_return) {
             ready_.push_back(character_key(carriage_return));
         }
         return;
@@ -414,8 +529,18 @@ void KeyDecoder::take_step(const Step& step) {
     ready_.push_back(step.key);
 }
 
-bool KeyDecoder::holding_status_reply() const {
-    return held_.size() >= 2 && byte_at(held_, 0) == esc && held_[1] == 'P';
+// Whether a line feed decoded now is the second half of a CR LF: it came
+// with the carriage return, or within the escape timeout after it.
+bool KeyDecoder::line_feed_pairs() const {
+    if (!carriage_return_time_) {
+        return false;
+    }
+    const DecoderTime gap = last_byte_time_ - *carriage_return_time_;
+    return gap == DecoderTime{0} || gap < escape_timeout_;
+}
+
+bool KeyDecoder::holding_string() const {
+    return held_.size() >= 2 && byte_at(held_, 0) == esc && is_string_introducer(byte_at(held_, 1));
 }
 
 std::optional<int> KeyDecoder::take_cursor_style() {
@@ -440,19 +565,20 @@ KeyDecoder::Step KeyDecoder::decode_escape(std::string_view bytes, bool at_end) 
         return at_end ? made(1, esc_key) : need_more_bytes;
     }
     const std::uint8_t second = byte_at(bytes, 1);
+    if (second == '[' && bytes.size() > 2 && bytes[2] == 'M') {
+        return decode_x10_mouse(bytes, at_end);
+    }
     if (second == '[' || second == 'O') {
         const Extent extent = second == '[' ? csi_extent(bytes) : ss3_extent(bytes);
         if (!extent.complete) {
             return at_end ? made(bytes.size(), other_key) : need_more_bytes;
         }
         Step step = made(extent.length, sequence_key(bytes.substr(0, extent.length)));
-        step.overlong = extent.overlong;
+        step.skip_after = extent.overlong ? Skipping::csi_body : Skipping::nothing;
         return step;
     }
-    if (second == 'P') {
-        if (std::optional<Step> reply = decode_status_reply(bytes)) {
-            return *reply;
-        }
+    if (is_string_introducer(second)) {
+        return decode_control_string(bytes);
     }
     if (second == esc) {
         // ESC ESC [ ... is Alt with a cursor or function key (rxvt); any
@@ -467,6 +593,9 @@ KeyDecoder::Step KeyDecoder::decode_escape(std::string_view bytes, bool at_end) 
         Step inner = decode_escape(bytes.substr(1), at_end);
         if (inner.need_more) {
             return inner;
+        }
+        if (inner.no_key) {
+            return made(1, esc_key);  // Esc, then a mouse report
         }
         inner.length += 1;
         inner.key = other_key;
@@ -506,9 +635,11 @@ Key KeyDecoder::plain_byte_key(std::uint8_t byte) const {
     if (byte == 0) {
         return other_key;
     }
-    const bool erase_usable = erase_character_ != 0 && erase_character_ != esc && erase_character_ < 0x80;
-    if (byte == backspace || (erase_usable && byte == erase_character_)) {
+    if (byte == backspace || (erase_character_ != 0 && byte == erase_character_)) {
         return character_key(backspace);
+    }
+    if (suspend_character_ != 0 && byte == suspend_character_) {
+        return key(KeyName::suspend);
     }
     return character_key(byte);
 }

@@ -28,6 +28,7 @@ enum class KeyName : std::uint8_t {
     ctrl_break,
     function,  // F1 to F12; `code` holds the number 1 to 12
     other,     // any other key without a character (Shift+Tab, Alt combinations, ...)
+    suspend,   // the terminal's suspend key (VSUSP) while it is to stop the program
 };
 
 struct Key {

@@ -550,9 +550,11 @@ void TerminalSession::open(const TerminalCapabilities& capabilities, std::string
     }
     display_ = std::make_unique<SessionDisplay>(display_fd, options);
     if (kinds_.stdin_is_terminal) {
+        DecoderSettings key_settings;
+        key_settings.erase_character = static_cast<std::uint8_t>(original.c_cc[VERASE]);
+        key_settings.escape_timeout = escape_timeout_from(std::getenv("ESCDELAY"));
         keyboard_ = std::make_unique<SessionKeyboard>(
-            make_terminal_keyboard(STDIN_FILENO, static_cast<std::uint8_t>(original.c_cc[VERASE]), wake_pipe[0],
-                                   terminfo_key_sequences(STDIN_FILENO),
+            make_terminal_keyboard(STDIN_FILENO, key_settings, wake_pipe[0], terminfo_key_sequences(STDIN_FILENO),
                                    [this](int style) { display_->learn_cursor_style(style); }),
             *display_);
     } else {

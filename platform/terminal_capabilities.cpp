@@ -39,9 +39,6 @@ TerminalCapabilities capabilities_from(const TerminalFacts& facts) {
     TerminalOptions& options = result.options;
     options.utf8 = facts.utf8_locale;
     options.linux_console = names_linux_console(facts.term);
-    if (facts.cursor_shape_reset) {
-        options.cursor_shape_reset = *facts.cursor_shape_reset;
-    }
     // Without an entry nothing is known: the ANSI terminal assumed all along.
     if (!facts.known) {
         return result;
@@ -72,7 +69,6 @@ TerminalFacts read_terminal_facts(int fd) {
     facts.cursor_addressing = terminfo_string(fd, "cup").has_value();
     facts.keypad_on = terminfo_string(fd, "smkx").value_or("");
     facts.keypad_off = terminfo_string(fd, "rmkx").value_or("");
-    facts.cursor_shape_reset = terminfo_string(fd, "Se");
     return facts;
 }
 

@@ -4,7 +4,6 @@
 // (otherwise the program runs line by line), and whether to ask it for the
 // user's cursor shape.
 
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,7 +20,6 @@ struct TerminalFacts {
     bool cursor_addressing = false;  // cup
     std::string keypad_on;       // smkx
     std::string keypad_off;      // rmkx
-    std::optional<std::string> cursor_shape_reset;  // Se
     bool utf8_locale = false;
 };
 

@@ -101,6 +101,9 @@ int window_span(int rows) { return rows == 1 ? screen_rows : screen_rows - 1; }
 
 int window_height(int rows) { return rows == 1 ? 1 : rows - 1; }
 
+// The model row on the window's first row when it stands lowest.
+int lowest_top(int rows) { return window_span(rows) - window_height(rows) + 1; }
+
 }  // namespace
 
 TerminalRenderer::TerminalRenderer(const TerminalOptions& options) : options_(options) {
@@ -118,6 +121,11 @@ int TerminalRenderer::visible_rows() const { return std::min(screen_rows, option
 
 int TerminalRenderer::visible_columns() const { return std::min(screen_columns, options_.columns); }
 
+// Cells beyond the model, to the right or below it.
+bool TerminalRenderer::has_margin() const {
+    return options_.rows > screen_rows || options_.columns > screen_columns;
+}
+
 void TerminalRenderer::resize(int rows, int columns) {
     options_.rows = std::max(1, rows);
     options_.columns = std::max(1, columns);
@@ -134,23 +142,35 @@ void TerminalRenderer::repaint_all() {
 }
 
 void TerminalRenderer::reset_view() {
-    int rows = options_.rows;
-    view_.top = rows >= screen_rows ? 1 : window_span(rows) - window_height(rows) + 1;
-    view_.left = 1;
+    view_ = View{};
+    if (options_.rows < screen_rows) {
+        view_.top = lowest_top(options_.rows);
+    }
 }
 
+// Only a shown cursor is where the user looks. Drawing leaves the hidden
+// cursor anywhere (a clear sends it to the top left) and a bell presents
+// it there, so following it would shift every later screen.
 void TerminalRenderer::follow_cursor(const Frame& frame) {
     int row = frame.cursor_row;
     int column = std::min(frame.cursor_column, screen_columns);
-    if (row < 1 || row > screen_rows || column < 1 || frame.cursor_column > screen_columns + 1) {
+    if (frame.cursor_shape == CursorShape::hidden || row < 1 || row > screen_rows || column < 1 ||
+        frame.cursor_column > screen_columns + 1) {
         return;
     }
     int rows = options_.rows;
-    if (rows < screen_rows && row <= window_span(rows)) {
-        view_.top = std::clamp(view_.top, row - window_height(rows) + 1, row);
+    if (rows < screen_rows) {
+        // The lowest window that holds the cursor: a screen shows the same
+        // rows whatever came before it. Row 25 is shown below any window
+        // (but in a single row), so there the window stands lowest.
+        view_.top = std::min(lowest_top(rows), row);
     }
     if (options_.columns < screen_columns) {
-        view_.left = std::clamp(view_.left, column - options_.columns + 1, column);
+        // While a line is edited the text stays put as long as the cursor
+        // is in view; a new row starts from the left.
+        int leftmost = std::max(1, column - options_.columns + 1);
+        view_.left = row == view_.row ? std::clamp(view_.left, leftmost, column) : leftmost;
+        view_.row = row;
     }
 }
 
@@ -309,8 +329,8 @@ void TerminalRenderer::note_written(int row, int first_column, int last_column) 
     w.last_column = std::max(w.last_column, last_column);
 }
 
-void TerminalRenderer::paint_background(const CellGrid& cells, std::string& out) {
-    // Clear to the background of most cells, in the most common colours with it.
+// The background of most cells, with the foreground most common on it.
+int TerminalRenderer::most_common_attribute(const CellGrid& cells) const {
     std::array<int, 8> backgrounds{};
     std::array<int, 128> attributes{};
     for (int row = 1; row <= visible_rows(); ++row) {
@@ -330,6 +350,10 @@ void TerminalRenderer::paint_background(const CellGrid& cells, std::string& out)
             attribute = candidate;
         }
     }
+    return attribute;
+}
+
+void TerminalRenderer::paint_background(const CellGrid& cells, std::string& out) {
     if (!shown_.ever_drawn) {
         out += options_.first_paint_query;
     }
@@ -338,13 +362,16 @@ void TerminalRenderer::paint_background(const CellGrid& cells, std::string& out)
         shown_.keypad_sent = true;
     }
     out += "\x1b[?7l";
-    if (options_.back_colour_erase) {
+    if (options_.back_colour_erase && !has_margin()) {
+        // Clear to the colours most cells want.
+        int attribute = most_common_attribute(cells);
         shown_.pen = pen_unknown;
         set_pen(attribute, out);
         shown_.cells.fill(blank_of(attribute));
     } else {
-        // The erase gives the default colours whatever the pen: every
-        // cell is then written.
+        // Clear in the default colours: without back-colour erase nothing
+        // else is possible, and beyond the model the cells must keep them.
+        // Every cell of the model is then written.
         out += "\x1b[0m";
         shown_.pen = pen_reset;
         shown_.cells.fill(default_blank);
@@ -557,6 +584,7 @@ std::string TerminalRenderer::restore_sequence() const {
     }
     out += "\x1b[?7h\x1b[0m";
     out += options_.keypad_off;
+    // A shape never changed is left alone: the user's may be unknown.
     if (shown_.shape_changed) {
         out += options_.linux_console ? std::string(linux_shape_reset) : options_.cursor_shape_reset;
     }
@@ -564,7 +592,8 @@ std::string TerminalRenderer::restore_sequence() const {
     // terminal no taller than the screen that line scrolls in.
     int last_row = visible_rows();
     if (options_.rows > last_row) {
-        // What lies below the screen goes back to the default colours.
+        // The prompt's line and those below it in the default colours,
+        // whatever stood there.
         append_cup(out, last_row + 1, 1);
         out += "\x1b[J";
     } else {

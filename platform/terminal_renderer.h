@@ -10,10 +10,15 @@
 //
 // A terminal smaller than the model shows part of it. Its last row shows
 // row 25 (where the program asks for Enter); the rows above show a window
-// on rows 1 to 24, and the columns a window on columns 1 to 80. Both
-// windows start at their lowest and leftmost places and move only as far
-// as needed to keep the cursor's cell in view (hidden or not). A single row
-// is a window on all 25 rows.
+// on rows 1 to 24, and the columns a window on columns 1 to 80. A single
+// row is a window on all 25 rows. The windows are decided only by frames
+// that show the cursor (the waits for a key), never by where drawing
+// leaves a hidden cursor: the rows window is the lowest that holds the
+// cursor, the columns window the leftmost, except that along the row it
+// was last decided on it moves only as far as keeps the cursor in view.
+//
+// A terminal larger than the model shows it at the top left, and the cells
+// beyond it keep the terminal's default colours.
 
 #include <array>
 #include <cstdint>
@@ -33,8 +38,10 @@ struct TerminalOptions {
     bool utf8 = true;
     // The Linux console: bright foregrounds as bold, its own cursor shapes.
     bool linux_console = false;
-    // Puts back the user's cursor shape (terminfo Se, or the shape the
-    // terminal reported at start).
+    // Puts back the user's cursor shape once one of ours was shown: the
+    // shape the terminal reported at start, or else DECSCUSR 0, the
+    // terminal's own configured default. (terminfo Se is no use here: it
+    // makes a steady block of a user's bar.)
     std::string cursor_shape_reset = "\x1b[0 q";
     // Without back-colour erase (terminfo bce) erased cells take the default
     // colours, so coloured blanks must be written as spaces.
@@ -66,8 +73,9 @@ public:
     void repaint_all();
 
     // Bytes that give the terminal back: auto-wrap on, default colours, the
-    // user's cursor shape, cursor visible on a fresh line below the last
-    // screen, which stays visible. Empty while nothing was ever drawn.
+    // user's cursor shape if ever ours was shown, cursor visible on a fresh
+    // line below the last screen, which stays visible. Empty while nothing
+    // was ever drawn.
     std::string restore_sequence() const;
     // The terminal told us its cursor shape after we started.
     void set_cursor_shape_reset(std::string reset) { options_.cursor_shape_reset = std::move(reset); }
@@ -79,6 +87,7 @@ private:
     struct View {
         int top = 1;   // model row on terminal row 1
         int left = 1;  // model column on terminal column 1
+        int row = 0;   // the cursor's model row when `left` was decided; 0 none
     };
 
     // The cursor on the terminal.
@@ -118,6 +127,7 @@ private:
     void compose(const CellGrid& cells, const Placement& cursor, std::string& out);
     int visible_rows() const;
     int visible_columns() const;
+    bool has_margin() const;
 
     void reset_view();
     void follow_cursor(const Frame& frame);
@@ -128,6 +138,7 @@ private:
     void note_written(int row, int first_column, int last_column);
 
     void paint_background(const CellGrid& cells, std::string& out);
+    int most_common_attribute(const CellGrid& cells) const;
     void update_row(const CellGrid& cells, int row, std::string& out);
     bool erase_blank_run(const CellGrid& cells, int row, int column, int& next_column,
                          std::string& out);

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
@@ -314,8 +315,31 @@ struct RawPty {
     }
 };
 
-std::unique_ptr<platform::TerminalKeyboard> terminal_keyboard(const RawPty& pty, int wake_fd = -1) {
-    return platform::make_terminal_keyboard(pty.slave, 127, wake_fd, {});
+std::unique_ptr<platform::TerminalKeyboard> terminal_keyboard(const RawPty& pty, int wake_fd = -1,
+                                                             const platform::DecoderSettings& settings = {}) {
+    return platform::make_terminal_keyboard(pty.slave, settings, wake_fd, {});
+}
+
+platform::DecoderSettings escape_timeout_of(long milliseconds) {
+    platform::DecoderSettings settings;
+    settings.escape_timeout = platform::DecoderTime{milliseconds};
+    return settings;
+}
+
+void pause_for(long milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds{milliseconds}); }
+
+// The keys the keyboard has within half a second, on top of `keys`; never
+// waiting for a key that may not come.
+std::vector<Key> keys_within_half_a_second(platform::Keyboard& keyboard, std::vector<Key> keys = {}) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds{500};
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (keyboard.key_waiting()) {
+            keys.push_back(keyboard.read_key().value_or(Key{}));
+        } else {
+            pause_for(5);
+        }
+    }
+    return keys;
 }
 
 TEST(TerminalKeyboard, DecodesTypedKeys) {
@@ -404,7 +428,7 @@ TEST(TerminalKeyboard, HangUpWhileWaitingEndsTheWait) {
 TEST(TerminalKeyboard, EndOfFileEndsInput) {
     Pipe pipe;
     pipe.close_writer();
-    auto keyboard = platform::make_terminal_keyboard(pipe.read_end, 127, -1, {});
+    auto keyboard = platform::make_terminal_keyboard(pipe.read_end, platform::DecoderSettings{}, -1, {});
     EXPECT_EQ(keyboard->read_key(), std::nullopt);
     EXPECT_EQ(keyboard->read_key(), std::nullopt);
 }
@@ -457,6 +481,94 @@ TEST(TerminalKeyboard, OnlyTheWakePipeCutsTheWaitShort) {
     ::sigaction(SIGUSR1, &previous, nullptr);
 }
 
+// The escape timeout the keyboard is given decides, over the terminal, when
+// bytes that come apart still make one key. The gaps are wide of the
+// timeouts, so that a busy machine cannot turn one case into the other.
+TEST(TerminalKeyboard, TheEscapeTimeoutGivenDecidesASplitKey) {
+    struct Case {
+        long timeout;
+        std::vector<Key> keys;
+    };
+    for (const Case& test : {Case{1000, {Key{KeyName::left, 0}}}, Case{20, {ch(27), ch('['), ch('D')}}}) {
+        RawPty pty;
+        auto keyboard = terminal_keyboard(pty, -1, escape_timeout_of(test.timeout));
+        pty.type("\x1b");
+        pty.wait_for_bytes(1);
+        std::vector<Key> keys;
+        if (keyboard->key_waiting()) {
+            keys.push_back(keyboard->read_key().value_or(Key{}));
+        }
+        pause_for(300);
+        pty.type("[D");
+        EXPECT_EQ(keys_within_half_a_second(*keyboard, keys), test.keys) << "timeout " << test.timeout;
+    }
+}
+
+// At the terminal a line feed is the second half of CR LF only when it
+// comes within the escape timeout of the carriage return.
+TEST(TerminalKeyboard, ALateLineFeedIsAnEnterOfItsOwn) {
+    struct Case {
+        long timeout;
+        std::string first;
+        long gap;  // -1: no pause
+        std::vector<Key> keys;
+    };
+    const std::vector<Case> cases{
+        {100, "\r\nx", -1, {ch(13), ch('x')}},
+        {100, "\r", 300, {ch(13), ch(13), ch('x')}},
+        {2000, "\r", 300, {ch(13), ch('x')}},
+    };
+    for (const Case& test : cases) {
+        RawPty pty;
+        auto keyboard = terminal_keyboard(pty, -1, escape_timeout_of(test.timeout));
+        pty.type(test.first);
+        std::vector<Key> keys{keyboard->read_key().value_or(Key{})};
+        if (test.gap >= 0) {
+            pause_for(test.gap);
+            pty.type("\nx");
+        }
+        EXPECT_EQ(keys_within_half_a_second(*keyboard, keys), test.keys)
+            << "timeout " << test.timeout << " gap " << test.gap;
+    }
+}
+
+// Batch input keeps CR LF as one line end however far apart they come.
+TEST(StreamKeyboard, ALateLineFeedStillBelongsToTheCarriageReturn) {
+    Pipe pipe;
+    auto keyboard = platform::make_stream_keyboard(pipe.read_end);
+    write_all(pipe.write_end, "\r");
+    EXPECT_EQ(keyboard->read_key(), ch(13));
+    pause_for(300);
+    write_all(pipe.write_end, "\n");
+    pipe.close_writer();
+    EXPECT_EQ(read_to_end(*keyboard), std::vector<Key>{ch(10)});
+}
+
+TEST(TerminalKeyboard, TheSuspendCharacterWhenGiven) {
+    platform::DecoderSettings settings;
+    settings.suspend_character = 26;
+    RawPty pty;
+    auto keyboard = terminal_keyboard(pty, -1, settings);
+    pty.type("a\x1a\x19");
+    EXPECT_EQ(keyboard->read_key(), ch('a'));
+    EXPECT_EQ(keyboard->read_key(), (Key{KeyName::suspend, 0}));
+    EXPECT_EQ(keyboard->read_key(), ch(25));
+}
+
+// A terminal's answer that comes slowly, past the escape timeout, and a
+// mouse report, between typed keys: only the typed keys come out.
+TEST(TerminalKeyboard, SlowAnswersAndMouseReportsAreNoKeys) {
+    RawPty pty;
+    auto keyboard = terminal_keyboard(pty);
+    pty.type("x\x1b]11;rgb:");
+    EXPECT_EQ(keyboard->read_key(), ch('x'));
+    pause_for(250);
+    EXPECT_FALSE(keyboard->key_waiting());
+    pty.type("0000/0000/0000\a\x1b[M \xff\xe0y");
+    EXPECT_EQ(keyboard->read_key(), ch('y'));
+    EXPECT_FALSE(keyboard->key_waiting());
+}
+
 // A read that fails is no end of file: the keyboard says why it ended.
 TEST(StreamKeyboard, AFailedReadEndsTheInputWithTheReason) {
     const int directory = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -477,7 +589,8 @@ TEST(StreamKeyboard, AFailedReadEndsTheInputWithTheReason) {
 TEST(TerminalKeyboard, CursorStyleAnswerGoesToTheHook) {
     RawPty pty;
     std::vector<int> styles;
-    auto keyboard = platform::make_terminal_keyboard(pty.slave, 127, -1, {}, [&](int style) { styles.push_back(style); });
+    auto keyboard = platform::make_terminal_keyboard(pty.slave, platform::DecoderSettings{}, -1, {},
+                                                     [&](int style) { styles.push_back(style); });
     pty.type("x\x1bP1$r");
     pty.wait_for_bytes(6);
     EXPECT_EQ(keyboard->read_key(), ch('x'));
@@ -511,7 +624,7 @@ TEST(TerminalKeyboard, EnterTypedAheadWhileCookedIsEnter) {
     termios raw = cooked;
     ::cfmakeraw(&raw);
     ::tcsetattr(slave, TCSANOW, &raw);
-    auto keyboard = platform::make_terminal_keyboard(slave, 127, -1, {});
+    auto keyboard = platform::make_terminal_keyboard(slave, platform::DecoderSettings{}, -1, {});
     EXPECT_EQ(keyboard->read_key(), ch('5'));
     EXPECT_EQ(keyboard->read_key(), ch(13));
     ::close(master);
@@ -537,7 +650,7 @@ TEST(TerminalKeyboard, TerminfoKeyStrings) {
     EXPECT_TRUE(has("\x1bOP", Key{KeyName::function, 1}));
     EXPECT_TRUE(has("\x1b[3~", Key{KeyName::delete_key, 0}));
 
-    auto keyboard = platform::make_terminal_keyboard(pty.slave, 127, -1);
+    auto keyboard = platform::make_terminal_keyboard(pty.slave, platform::DecoderSettings{}, -1);
     pty.type("\x1bOD\x1b[24~");
     EXPECT_EQ(keyboard->read_key(), (Key{KeyName::left, 0}));
     EXPECT_EQ(keyboard->read_key(), (Key{KeyName::function, 12}));

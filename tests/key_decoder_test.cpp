@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdint>
 #include <ostream>
 #include <random>
 #include <string>
@@ -17,6 +18,7 @@ void PrintTo(const Key& key, std::ostream* out) {
 
 namespace {
 
+using platform::DecoderSettings;
 using platform::DecoderTime;
 using platform::Key;
 using platform::KeyDecoder;
@@ -59,7 +61,7 @@ std::vector<Key> run_case(const DecodeCase& test, KeyDecoder& decoder) {
         }
     }
     if (test.timeout) {
-        for (const Key& key : drain(decoder, ms(now) + platform::escape_timeout)) {
+        for (const Key& key : drain(decoder, ms(now) + platform::default_escape_timeout)) {
             keys.push_back(key);
         }
     }
@@ -174,8 +176,8 @@ const std::vector<DecodeCase> decode_cases{
     {"answer in pieces", {"\x1bP", "1$", "r6", " q\x1b", "\\"}, false, {}},
     {"answer cut by a key", {"\x1bP1$r2\x1b[A"}, false, {named(KeyName::up)}},
     {"answer cut by a control code", {"\x1bP1$r2\r"}, false, {ch(13)}},
-    {"alt shift p", {"\x1bPx"}, false, {other, ch('x')}},
-    {"alt shift p then digit", {"\x1bP1x"}, false, {other, ch('1'), ch('x')}},
+    {"alt shift p starts a string enter ends", {"\x1bPx\r"}, false, {ch(13)}},
+    {"alt shift p then digit", {"\x1bP1x\x7f"}, false, {ch(8)}},
     // Alt combinations: consumed whole.
     {"alt letter", {"\x1bx"}, false, {other}},
     {"alt enter", {"\x1b\r"}, false, {other}},
@@ -245,7 +247,7 @@ const std::vector<DecodeCase> decode_cases{
 class DecodeTable : public ::testing::TestWithParam<DecodeCase> {};
 
 TEST_P(DecodeTable, YieldsTheKeys) {
-    KeyDecoder decoder(127);
+    KeyDecoder decoder;
     EXPECT_EQ(run_case(GetParam(), decoder), GetParam().keys);
     EXPECT_FALSE(decoder.flush_time().has_value()) << "bytes left held";
 }
@@ -257,18 +259,19 @@ TEST_P(DecodeTable, SameKeysFedOneByteAtATime) {
     for (char byte : all_bytes(GetParam())) {
         bytewise.feeds.emplace_back(1, byte);
     }
-    KeyDecoder decoder(127);
+    KeyDecoder decoder;
     EXPECT_EQ(run_case(bytewise, decoder), GetParam().keys);
 }
 
 TEST_P(DecodeTable, SameKeysFedInOneRead) {
     DecodeCase whole = GetParam();
     whole.feeds = {all_bytes(GetParam())};
-    KeyDecoder decoder(127);
+    KeyDecoder decoder;
     EXPECT_EQ(run_case(whole, decoder), GetParam().keys);
 }
 
-std::string case_name(const ::testing::TestParamInfo<DecodeCase>& info) {
+template <typename Case>
+std::string case_name(const ::testing::TestParamInfo<Case>& info) {
     std::string name;
     for (const char* c = info.param.name; *c != '\0'; ++c) {
         name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
@@ -276,40 +279,104 @@ std::string case_name(const ::testing::TestParamInfo<DecodeCase>& info) {
     return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, DecodeTable, ::testing::ValuesIn(decode_cases), case_name);
+INSTANTIATE_TEST_SUITE_P(Keys, DecodeTable, ::testing::ValuesIn(decode_cases), case_name<DecodeCase>);
+
+DecoderSettings with_timeout(long milliseconds) {
+    DecoderSettings settings;
+    settings.escape_timeout = ms(milliseconds);
+    return settings;
+}
+
+DecoderSettings with_erase(std::uint8_t erase) {
+    DecoderSettings settings;
+    settings.erase_character = erase;
+    return settings;
+}
+
+// Keys of `first`, then of `second` fed `gap` later, then of whatever the
+// timeout flushes.
+std::vector<Key> keys_with_gap(KeyDecoder& decoder, const std::string& first, long gap, const std::string& second) {
+    decoder.feed(first, ms(0));
+    std::vector<Key> keys = drain(decoder, ms(gap - 1));
+    decoder.feed(second, ms(gap));
+    for (const Key& key : drain(decoder, ms(gap + 5000))) {
+        keys.push_back(key);
+    }
+    return keys;
+}
+
+// ---- The escape timeout -------------------------------------------------------
+
+struct GapCase {
+    const char* name;
+    long timeout;  // -1: the default settings
+    std::string first;
+    long gap;
+    std::string second;
+    std::vector<Key> keys;
+};
+
+void PrintTo(const GapCase& test, std::ostream* out) { *out << test.name; }
+
+const std::vector<GapCase> gap_cases{
+    {"arrow 70 ms apart", -1, "\x1b", 70, "[D", {named(KeyName::left)}},
+    {"arrow 99 ms apart", -1, "\x1b", 99, "[D", {named(KeyName::left)}},
+    {"arrow 100 ms apart", -1, "\x1b", 100, "[D", {esc, ch('['), ch('D')}},
+    {"arrow 101 ms apart", -1, "\x1b", 101, "[D", {esc, ch('['), ch('D')}},
+    {"arrow after the bracket 99 ms", -1, "\x1b[", 99, "D", {named(KeyName::left)}},
+    {"arrow after the bracket 101 ms", -1, "\x1b[", 101, "D", {other, ch('D')}},
+    {"escdelay 300, 250 ms apart", 300, "\x1b", 250, "[D", {named(KeyName::left)}},
+    {"escdelay 300, 301 ms apart", 300, "\x1b", 301, "[D", {esc, ch('['), ch('D')}},
+    {"escdelay 1000, 999 ms apart", 1000, "\x1b", 999, "OP", {fn(1)}},
+    {"escdelay 20, 70 ms apart", 20, "\x1b", 70, "[D", {esc, ch('['), ch('D')}},
+    {"escdelay 20, 19 ms apart", 20, "\x1b", 19, "[D", {named(KeyName::left)}},
+    {"escdelay 0 splits at once", 0, "\x1b", 1, "[D", {esc, ch('['), ch('D')}},
+};
+
+class EscapeGap : public ::testing::TestWithParam<GapCase> {};
+
+TEST_P(EscapeGap, DecidesBetweenTheKeyAndEscThenKeys) {
+    const GapCase& test = GetParam();
+    KeyDecoder decoder(test.timeout < 0 ? DecoderSettings{} : with_timeout(test.timeout));
+    EXPECT_EQ(keys_with_gap(decoder, test.first, test.gap, test.second), test.keys);
+}
+
+INSTANTIATE_TEST_SUITE_P(Gaps, EscapeGap, ::testing::ValuesIn(gap_cases), case_name<GapCase>);
 
 TEST(KeyDecoderTimeout, LoneEscIsHeldUntilTheTimeoutPasses) {
-    KeyDecoder decoder;
-    decoder.feed("\x1b", ms(1000));
-    EXPECT_EQ(decoder.flush_time(), ms(1050));
-    EXPECT_FALSE(decoder.key_ready(ms(1049)));
-    EXPECT_EQ(decoder.next_key(ms(1049)), std::nullopt);
-    EXPECT_TRUE(decoder.key_ready(ms(1050)));
-    EXPECT_EQ(decoder.next_key(ms(1050)), esc);
-    EXPECT_EQ(decoder.flush_time(), std::nullopt);
+    for (long timeout : {100L, 0L, 20L, 1000L}) {
+        KeyDecoder decoder(with_timeout(timeout));
+        decoder.feed("\x1b", ms(1000));
+        EXPECT_EQ(decoder.flush_time(), ms(1000 + timeout)) << timeout;
+        if (timeout > 0) {
+            EXPECT_FALSE(decoder.key_ready(ms(999 + timeout))) << timeout;
+            EXPECT_EQ(decoder.next_key(ms(999 + timeout)), std::nullopt) << timeout;
+        }
+        EXPECT_TRUE(decoder.key_ready(ms(1000 + timeout))) << timeout;
+        EXPECT_EQ(decoder.next_key(ms(1000 + timeout)), esc) << timeout;
+        EXPECT_EQ(decoder.flush_time(), std::nullopt);
+    }
 }
 
-TEST(KeyDecoderTimeout, BytesWithinTheTimeoutCompleteTheSequence) {
+TEST(KeyDecoderTimeout, TheDefaultIsAHundredMilliseconds) {
     KeyDecoder decoder;
     decoder.feed("\x1b", ms(0));
-    decoder.feed("[A", ms(49));
-    EXPECT_EQ(drain(decoder, ms(200)), std::vector<Key>{named(KeyName::up)});
+    EXPECT_EQ(decoder.flush_time(), ms(100));
 }
 
-TEST(KeyDecoderTimeout, BytesAfterTheTimeoutStartAfresh) {
-    KeyDecoder decoder;
-    decoder.feed("\x1b", ms(0));
-    decoder.feed("[A", ms(50));
-    EXPECT_EQ(drain(decoder, ms(50)), (std::vector<Key>{esc, ch('['), ch('A')}));
+TEST(KeyDecoderTimeout, ASequenceInOneReadNeedsNoTimeoutEvenAtZero) {
+    KeyDecoder decoder(with_timeout(0));
+    decoder.feed("\x1b[D\x1bOP\x1b[1;5C", ms(0));
+    EXPECT_EQ(drain(decoder, ms(0)), (std::vector<Key>{named(KeyName::left), fn(1), named(KeyName::ctrl_right)}));
 }
 
 TEST(KeyDecoderTimeout, CountsFromTheLastByte) {
     KeyDecoder decoder;
     decoder.feed("\x1b[", ms(0));
-    decoder.feed("1", ms(40));
-    EXPECT_EQ(decoder.flush_time(), ms(90));
-    EXPECT_EQ(decoder.next_key(ms(89)), std::nullopt);
-    EXPECT_EQ(drain(decoder, ms(90)), std::vector<Key>{other});
+    decoder.feed("1", ms(90));
+    EXPECT_EQ(decoder.flush_time(), ms(190));
+    EXPECT_EQ(decoder.next_key(ms(189)), std::nullopt);
+    EXPECT_EQ(drain(decoder, ms(190)), std::vector<Key>{other});
 }
 
 TEST(KeyDecoderTimeout, AltLetterNeedsNoTimeout) {
@@ -323,32 +390,351 @@ TEST(KeyDecoderTimeout, AltLetterNeedsNoTimeout) {
 TEST(KeyDecoderTimeout, OverlongSkipEndsAtTheTimeout) {
     KeyDecoder decoder;
     decoder.feed("\x1b[" + std::string(40, '1'), ms(0));
-    decoder.feed("12", ms(100));
-    EXPECT_EQ(drain(decoder, ms(100)), (std::vector<Key>{other, ch('1'), ch('2')}));
+    EXPECT_EQ(drain(decoder, ms(0)), std::vector<Key>{other});
+    decoder.feed("12", ms(50));
+    EXPECT_EQ(drain(decoder, ms(50)), std::vector<Key>{}) << "still the same body within the timeout";
+    decoder.feed("12", ms(150));
+    EXPECT_EQ(drain(decoder, ms(150)), (std::vector<Key>{ch('1'), ch('2')}));
 }
 
+struct EscdelayCase {
+    const char* text;  // nullptr: ESCDELAY not set
+    long timeout;
+};
+
+TEST(EscapeTimeoutFrom, ReadsPlainMillisecondsAndKeepsTheDefaultOtherwise) {
+    const std::vector<EscdelayCase> cases{
+        {nullptr, 100},
+        {"", 100},
+        {"0", 0},
+        {"25", 25},
+        {"100", 100},
+        {"250", 250},
+        {"007", 7},
+        {"999", 999},
+        {"1000", 1000},
+        {"1001", 1000},
+        {"60000", 1000},
+        {"2147483648", 1000},
+        {"99999999999999999999999999999999", 1000},
+        {"-5", 100},
+        {"-0", 100},
+        {"+5", 100},
+        {" 5", 100},
+        {"5 ", 100},
+        {"5ms", 100},
+        {"abc", 100},
+        {"0x10", 100},
+        {"1e3", 100},
+        {"2.5", 100},
+        {"１２", 100},  // full-width digits are not digits
+    };
+    for (const EscdelayCase& test : cases) {
+        EXPECT_EQ(platform::escape_timeout_from(test.text), ms(test.timeout))
+            << (test.text == nullptr ? "unset" : ::testing::PrintToString(std::string(test.text)));
+    }
+}
+
+// ---- Line ends at the terminal ------------------------------------------------
+
+struct LineFeedCase {
+    const char* name;
+    long timeout;  // -1: the default
+    long gap;      // between the CR and the LF; -1: in one read
+    std::vector<Key> keys;
+};
+
+TEST(KeyDecoderLineFeed, BelongsToTheCarriageReturnOnlyWithinTheTimeout) {
+    const std::vector<Key> one_enter{ch(13), ch('x')};
+    const std::vector<Key> two_enters{ch(13), ch(13), ch('x')};
+    const std::vector<LineFeedCase> cases{
+        {"one read", -1, -1, one_enter},
+        {"same moment, two reads", -1, 0, one_enter},
+        {"1 ms later", -1, 1, one_enter},
+        {"99 ms later", -1, 99, one_enter},
+        {"100 ms later", -1, 100, two_enters},
+        {"3 s later", -1, 3000, two_enters},
+        {"escdelay 300, 250 ms later", 300, 250, one_enter},
+        {"escdelay 300, 301 ms later", 300, 301, two_enters},
+        {"escdelay 0, one read", 0, -1, one_enter},
+        {"escdelay 0, 1 ms later", 0, 1, two_enters},
+    };
+    for (const LineFeedCase& test : cases) {
+        KeyDecoder decoder(test.timeout < 0 ? DecoderSettings{} : with_timeout(test.timeout));
+        const std::vector<Key> keys = test.gap < 0 ? keys_with_gap(decoder, "\r\n", 1, "x")
+                                                   : keys_with_gap(decoder, "\r", test.gap, "\nx");
+        EXPECT_EQ(keys, test.keys) << test.name;
+    }
+}
+
+TEST(KeyDecoderLineFeed, AReportBetweenKeepsThePair) {
+    KeyDecoder decoder;
+    decoder.feed("\r\x1b]11;rgb:0000/0000/0000\a", ms(0));
+    decoder.feed("\x1b[M !!\n5", ms(10));
+    EXPECT_EQ(drain(decoder, ms(10)), (std::vector<Key>{ch(13), ch('5')}));
+}
+
+TEST(KeyDecoderLineFeed, ClearForgetsTheCarriageReturn) {
+    KeyDecoder decoder;
+    decoder.feed("\r", ms(0));
+    decoder.clear();
+    decoder.feed("\n", ms(1));
+    EXPECT_EQ(drain(decoder, ms(1)), std::vector<Key>{ch(13)});
+}
+
+// ---- Erase and suspend characters ---------------------------------------------
+
 TEST(KeyDecoderErase, EraseCharacterEightLeaves127AsACharacter) {
-    KeyDecoder decoder(8);
+    KeyDecoder decoder(with_erase(8));
     decoder.feed("\x08\x7f", ms(0));
     EXPECT_EQ(drain(decoder, ms(0)), (std::vector<Key>{ch(8), ch(127)}));
 }
 
 TEST(KeyDecoderErase, OtherEraseCharacterIsBackspaceToo) {
-    KeyDecoder decoder(0x17);  // stty erase ^W
+    KeyDecoder decoder(with_erase(0x17));  // stty erase ^W
     decoder.feed("\x17\x08\x7f", ms(0));
     EXPECT_EQ(drain(decoder, ms(0)), (std::vector<Key>{ch(8), ch(8), ch(127)}));
 }
 
 TEST(KeyDecoderErase, DisabledEraseCharacter) {
-    KeyDecoder decoder(0);
+    KeyDecoder decoder(with_erase(0));
     decoder.feed(std::string("\x7f\x08\0", 3), ms(0));
     EXPECT_EQ(drain(decoder, ms(0)), (std::vector<Key>{ch(127), ch(8), other}));
 }
 
 TEST(KeyDecoderErase, EscAsEraseCharacterIsIgnored) {
-    KeyDecoder decoder(27);
+    KeyDecoder decoder(with_erase(27));
     decoder.feed("\x1b[A", ms(0));
     EXPECT_EQ(drain(decoder, ms(0)), std::vector<Key>{named(KeyName::up)});
+}
+
+struct SuspendCase {
+    const char* name;
+    std::uint8_t erase;
+    std::uint8_t suspend;
+    std::string bytes;
+    std::vector<Key> keys;
+};
+
+TEST(KeyDecoderSuspend, YieldsTheSuspendKeyOnlyWhereItsCodeIsFree) {
+    constexpr Key suspend = named(KeyName::suspend);
+    const std::vector<SuspendCase> cases{
+        {"none set: ctrl z is a character", 127, 0, "\x1a", {ch(26)}},
+        {"ctrl z", 127, 26, "\x1a", {suspend}},
+        {"between letters", 127, 26, "a\x1a" "b", {ch('a'), suspend, ch('b')}},
+        {"only its own code", 127, 26, "\x19\x1a", {ch(25), suspend}},
+        {"another code", 127, 25, "\x19\x1a", {suspend, ch(26)}},
+        {"alt ctrl z is alt", 127, 26, "\x1b\x1a", {other}},
+        {"ends a string early", 127, 26, "\x1b]11;rgb\x1a", {suspend}},
+        {"same as the erase character", 127, 127, "\x7f", {ch(8)}},
+        {"same as another erase character", 0x17, 0x17, "\x17", {ch(8)}},
+        {"delete when erase is 8", 8, 127, "\x7f\x08", {suspend, ch(8)}},
+        {"code 8 stays backspace", 127, 8, "\x08", {ch(8)}},
+        {"enter stays enter", 127, 13, "\r", {ch(13)}},
+        {"line feed stays enter", 127, 10, "\n", {ch(13)}},
+        {"esc stays esc", 127, 27, "\x1b[A", {named(KeyName::up)}},
+        {"ctrl c stays the break key", 127, 3, "\x03", {ch(3)}},
+        {"a utf-8 byte stays utf-8", 127, 0xa9, "\xc3\xa9", {ch(130)}},
+        {"tab", 127, 9, "\t", {suspend}},
+    };
+    for (const SuspendCase& test : cases) {
+        DecoderSettings settings;
+        settings.erase_character = test.erase;
+        settings.suspend_character = test.suspend;
+        KeyDecoder decoder(settings);
+        decoder.feed(test.bytes, ms(0));
+        EXPECT_EQ(drain(decoder, ms(1000)), test.keys) << test.name;
+    }
+}
+
+// ---- Control strings and mouse reports ------------------------------------------
+
+struct StringKind {
+    const char* name;
+    std::string opening;  // ESC, the introducer and a body a terminal might send
+};
+
+const std::vector<StringKind> string_kinds{
+    {"osc colour", "\x1b]11;rgb:0000/0000/0000"},
+    {"dcs", "\x1bP>|XTerm(379)"},
+    {"apc", "\x1b_Gi=31;OK"},
+    {"pm", "\x1b^private"},
+    {"sos", "\x1bXstart of string"},
+    {"osc title utf-8", "\x1b]l\xc3\xa9t\xc3\xa9"},
+    {"empty dcs", "\x1bP"},
+};
+
+const std::vector<std::string> string_endings{"\a", "\x1b\\", "\x9c"};
+
+// Each kind with each ending, between typed keys, split at every byte with
+// a long pause there: only the typed keys come out. A split just after the
+// string's first ESC is a short one, since a lone ESC is the Esc key once
+// the timeout has passed.
+TEST(KeyDecoderStrings, EveryKindAndEndingSplitAnywhereAndSlowIsNeverAKey) {
+    for (const StringKind& kind : string_kinds) {
+        for (const std::string& ending : string_endings) {
+            const std::string bytes = "x" + kind.opening + ending + "a\r";
+            for (std::size_t split = 1; split < bytes.size(); ++split) {
+                KeyDecoder decoder;
+                const long gap = split == 2 ? 10 : 3000;
+                EXPECT_EQ(keys_with_gap(decoder, bytes.substr(0, split), gap, bytes.substr(split)),
+                          (std::vector<Key>{ch('x'), ch('a'), ch(13)}))
+                    << kind.name << " ending " << ::testing::PrintToString(ending) << " split at " << split;
+                EXPECT_EQ(decoder.flush_time(), std::nullopt);
+            }
+        }
+    }
+}
+
+TEST(KeyDecoderStrings, AStartedStringIsHeldPastTheTimeoutWithNoWakeUp) {
+    for (const StringKind& kind : string_kinds) {
+        KeyDecoder decoder;
+        decoder.feed(kind.opening, ms(0));
+        EXPECT_FALSE(decoder.key_ready(ms(10000))) << kind.name;
+        EXPECT_EQ(decoder.flush_time(), std::nullopt) << kind.name;
+        decoder.feed("\x1b", ms(20000));
+        EXPECT_FALSE(decoder.key_ready(ms(30000))) << kind.name << ": half an ST is held too";
+        EXPECT_EQ(decoder.flush_time(), std::nullopt) << kind.name;
+        decoder.feed("\\5", ms(40000));
+        EXPECT_EQ(drain(decoder, ms(40000)), std::vector<Key>{ch('5')}) << kind.name;
+    }
+}
+
+// A string longer than the decoder holds is skipped to its end, however it
+// is split, and what follows comes through.
+TEST(KeyDecoderStrings, OverTheCapIsSkippedWhole) {
+    for (const StringKind& kind : string_kinds) {
+        for (const std::string& ending : string_endings) {
+            const std::string bytes = kind.opening + std::string(5000, '7') + ending + "b";
+            for (std::size_t piece : {std::size_t{1}, std::size_t{3}, platform::max_held_string,
+                                      platform::max_held_string + 1, std::size_t{4096}}) {
+                KeyDecoder decoder;
+                decoder.feed(bytes.substr(0, 2), ms(0));  // ESC and the introducer: no longer a lone Esc
+                std::vector<Key> keys;
+                long now = 0;
+                for (std::size_t at = 2; at < bytes.size(); at += piece) {
+                    now += 200;
+                    decoder.feed(bytes.substr(at, piece), ms(now));
+                    for (const Key& key : drain(decoder, ms(now))) {
+                        keys.push_back(key);
+                    }
+                }
+                EXPECT_EQ(keys, std::vector<Key>{ch('b')}) << kind.name << " in pieces of " << piece;
+            }
+        }
+    }
+}
+
+// The bytes that cannot belong to a string end it early and are keys.
+TEST(KeyDecoderStrings, AByteThatCannotBelongEndsItAndIsAKey) {
+    struct Cut {
+        std::string bytes;
+        std::vector<Key> keys;
+    };
+    const std::vector<Cut> cuts{
+        {"\r", {ch(13)}},
+        {"\n", {ch(13)}},
+        {"\t", {ch(9)}},
+        {"\x7f", {ch(8)}},
+        {"\x08", {ch(8)}},
+        {"\x03", {ch(3)}},
+        {"\x1a", {ch(26)}},
+        {std::string(1, '\0'), {other}},
+        {"\x1b[D", {named(KeyName::left)}},
+        {"\x1b[3~", {named(KeyName::delete_key)}},
+        {"\x1bOP", {fn(1)}},
+        {"\x1b" "a", {other}},
+        {"\x1b]", {}},  // a new string: held
+    };
+    for (const StringKind& kind : string_kinds) {
+        for (const Cut& cut : cuts) {
+            for (const std::string& body : {std::string(), std::string("12"), std::string(3000, 'q')}) {
+                KeyDecoder decoder;
+                decoder.feed(kind.opening + body, ms(0));
+                decoder.feed(cut.bytes, ms(5000));
+                EXPECT_EQ(drain(decoder, ms(10000)), cut.keys)
+                    << kind.name << " body " << body.size() << " cut by " << ::testing::PrintToString(cut.bytes);
+                decoder.feed("z", ms(20000));
+                const std::vector<Key> after = drain(decoder, ms(20000));
+                EXPECT_EQ(after, cut.keys.empty() ? std::vector<Key>{} : std::vector<Key>{ch('z')})
+                    << kind.name << " cut by " << ::testing::PrintToString(cut.bytes);
+            }
+        }
+    }
+}
+
+// Alt+] or Alt+P typed by accident: the characters after it vanish, but the
+// next editing key ends it and does its work.
+TEST(KeyDecoderStrings, AnAccidentalAltKeyLosesOnlyTheCharactersUpToTheNextEditingKey) {
+    KeyDecoder decoder;
+    long now = 0;
+    std::vector<Key> keys;
+    for (const char* typed : {"1", "\x1b]", "2", "3", "\r", "4", "\x1bP", "5", "\x1b[D", "6", "\x1b_", "\x1b", "7"}) {
+        now += 300;
+        decoder.feed(typed, ms(now));
+        for (const Key& key : drain(decoder, ms(now + 150))) {
+            keys.push_back(key);
+        }
+    }
+    EXPECT_EQ(keys, (std::vector<Key>{ch('1'), ch(13), ch('4'), named(KeyName::left), ch('6'), other}));
+}
+
+TEST(KeyDecoderStrings, AmongTypedKeysInOneRead) {
+    KeyDecoder decoder;
+    decoder.feed("12\x1b]11;rgb:ffff/ffff/ffff\x1b\\3\x1bP1$r2 q\x1b\\4\x1b_G;OK\a5\x1b^x\x9c\x1bXy\x1b\\\r", ms(0));
+    EXPECT_EQ(drain(decoder, ms(0)), (std::vector<Key>{ch('1'), ch('2'), ch('3'), ch('4'), ch('5'), ch(13)}));
+    EXPECT_EQ(decoder.take_cursor_style(), 2);
+}
+
+TEST(KeyDecoderStrings, EscEscThenAStringIsTheEscKey) {
+    KeyDecoder decoder;
+    decoder.feed("\x1b\x1b]0;x\a", ms(0));
+    EXPECT_EQ(drain(decoder, ms(0)), std::vector<Key>{esc});
+}
+
+struct MouseCase {
+    const char* name;
+    std::string report;
+};
+
+// X10 reports: ESC [ M and three bytes, whatever their values.
+TEST(KeyDecoderMouse, X10ReportsAreNoKeysHoweverSplit) {
+    const std::vector<MouseCase> reports{
+        {"press at 1,1", "\x1b[M !!"},
+        {"release far right", "\x1b[M#\x7f\x30"},
+        {"high coordinates", "\x1b[M \xe0\xff"},
+        {"bytes like utf-8", "\x1b[M\xc3\xa9\x80"},
+        {"bytes like control codes", "\x1b[M\r\n\x03"},
+        {"bytes like esc", "\x1b[M\x1b\x1b\x1b"},
+        {"bytes like st and nul", std::string("\x1b[M\x9c\x07\0", 6)},
+        {"bytes like a string", "\x1b[M\x1b]\x1b"},
+    };
+    for (const MouseCase& test : reports) {
+        const std::string bytes = "a" + test.report + "b\x1b[D";
+        for (std::size_t split = 0; split < bytes.size(); ++split) {
+            KeyDecoder decoder;
+            EXPECT_EQ(keys_with_gap(decoder, bytes.substr(0, split), 20, bytes.substr(split)),
+                      (std::vector<Key>{ch('a'), ch('b'), named(KeyName::left)}))
+                << test.name << " split at " << split;
+        }
+    }
+}
+
+TEST(KeyDecoderMouse, AReportCutShortByTheTimeoutIsOneKey) {
+    KeyDecoder decoder;
+    EXPECT_EQ(keys_with_gap(decoder, "\x1b[M ", 150, "!!"), (std::vector<Key>{other, ch('!'), ch('!')}));
+}
+
+TEST(KeyDecoderMouse, ManyReportsInARowAndEscBeforeOne) {
+    std::string bytes = "\x1b\x1b[M !!";
+    for (int i = 0; i < 100; ++i) {
+        bytes += "\x1b[M@";
+        bytes += static_cast<char>(0x21 + i);
+        bytes += static_cast<char>(0xff - i);
+    }
+    KeyDecoder decoder;
+    decoder.feed(bytes + "9", ms(0));
+    EXPECT_EQ(drain(decoder, ms(0)), (std::vector<Key>{esc, ch('9')}));
 }
 
 // ---- The cursor-style answer -------------------------------------------------
@@ -374,11 +760,11 @@ TEST(KeyDecoderCursorStyle, SplitAnywhereAndSlowIsNeverAKey) {
     }
 }
 
-// No answer at all: typed keys, Alt+P among them, give no style.
+// No answer at all: typed keys, and strings of other kinds, give no style.
 TEST(KeyDecoderCursorStyle, NoAnswerNoStyle) {
     KeyDecoder decoder;
-    decoder.feed("ab\x1bPq\x1b\\\r", ms(0));
-    EXPECT_EQ(drain(decoder, ms(100)), (std::vector<Key>{ch('a'), ch('b'), other, ch('q'), other, ch(13)}));
+    decoder.feed("ab\x1bPq\x1b\\\x1b]1$r2 q\a\x1b_1$r2 q\a\r", ms(0));
+    EXPECT_EQ(drain(decoder, ms(1000)), (std::vector<Key>{ch('a'), ch('b'), ch(13)}));
     EXPECT_EQ(decoder.take_cursor_style(), std::nullopt);
 }
 
@@ -399,6 +785,7 @@ TEST(KeyDecoderCursorStyle, OnlyAValidAnswerGivesAStyle) {
         "\x1bP1$r9 q\x1b\\",     // no such style
         "\x1bP1$r0;1m\x1b\\",    // an answer to another request
         "\x1bP1$r2 q\x1b[A",     // cut short
+        "\x1bP1$r2 q" + std::string(100, ' ') + "\x1b\\",  // too long to hold
     };
     for (const std::string& answer : answers) {
         KeyDecoder decoder;
@@ -408,36 +795,34 @@ TEST(KeyDecoderCursorStyle, OnlyAValidAnswerGivesAStyle) {
     }
 }
 
-TEST(KeyDecoderCursorStyle, AFloodIsBoundedAndNothingStaysHeld) {
+TEST(KeyDecoderCursorStyle, AFloodIsSkippedAndWhatFollowsComesThrough) {
     KeyDecoder decoder;
-    decoder.feed("\x1bP1$r" + std::string(1000, '7'), ms(0));
-    const std::vector<Key> keys = drain(decoder, ms(100));
-    EXPECT_LT(keys.size(), 1000U);
-    for (const Key& key : keys) {
-        EXPECT_EQ(key, ch('7'));
-    }
+    decoder.feed("\x1bP1$r" + std::string(100000, '7'), ms(0));
+    EXPECT_EQ(drain(decoder, ms(1000)), std::vector<Key>{});
+    decoder.feed("\x1b\\8", ms(2000));
+    EXPECT_EQ(drain(decoder, ms(2000)), std::vector<Key>{ch('8')});
     EXPECT_EQ(decoder.take_cursor_style(), std::nullopt);
 }
 
 TEST(KeyDecoderExtraSequences, OverrideBuiltInOnes) {
-    KeyDecoder decoder(127, {{"\x1bOD", named(KeyName::ctrl_left)}, {"\x1b[25~", fn(11)}});
+    KeyDecoder decoder({}, {{"\x1bOD", named(KeyName::ctrl_left)}, {"\x1b[25~", fn(11)}});
     decoder.feed("\x1bOD\x1b[25~\x1b[D", ms(0));
     EXPECT_EQ(drain(decoder, ms(0)),
               (std::vector<Key>{named(KeyName::ctrl_left), fn(11), named(KeyName::left)}));
 }
 
 TEST(KeyDecoderExtraSequences, LooseFormsAreMatchedAndMayBeSplit) {
-    KeyDecoder decoder(127, {{"\x1b" "D", named(KeyName::left)}, {"\x1bXY", fn(5)}});
-    decoder.feed("\x1b" "D\x1b" "E\x1bX", ms(0));
+    KeyDecoder decoder({}, {{"\x1b" "D", named(KeyName::left)}, {"\x1bGY", fn(5)}});
+    decoder.feed("\x1b" "D\x1b" "E\x1bG", ms(0));
     EXPECT_EQ(drain(decoder, ms(0)), (std::vector<Key>{named(KeyName::left), other}));
     decoder.feed("Y", ms(1));
     EXPECT_EQ(drain(decoder, ms(1)), std::vector<Key>{fn(5)});
-    decoder.feed("\x1bX", ms(2));
-    EXPECT_EQ(drain(decoder, ms(52)), std::vector<Key>{other});
+    decoder.feed("\x1bG", ms(2));
+    EXPECT_EQ(drain(decoder, ms(102)), std::vector<Key>{other});
 }
 
 TEST(KeyDecoderExtraSequences, SequencesNotStartingWithEscAreIgnored) {
-    KeyDecoder decoder(127, {{"\x08", named(KeyName::left)}, {"\n", named(KeyName::down)}, {"\x1b", fn(1)}});
+    KeyDecoder decoder({}, {{"\x08", named(KeyName::left)}, {"\n", named(KeyName::down)}, {"\x1b", fn(1)}});
     decoder.feed("\x08\n", ms(0));
     EXPECT_EQ(drain(decoder, ms(0)), (std::vector<Key>{ch(8), ch(13)}));
 }
@@ -477,7 +862,7 @@ TEST(KeyDecoder, RandomInputYieldsOnlyWellFormedKeys) {
             const bool escape_heavy = byte_value(random) < 128;
             bytes.push_back(static_cast<char>(escape_heavy ? introducers[introducer(random)] : byte_value(random)));
         }
-        now += byte_value(random) < 16 ? 60 : 1;
+        now += byte_value(random) < 16 ? 110 : 1;
         decoder.feed(bytes, ms(now));
         for (const Key& key : drain(decoder, ms(now))) {
             ++keys;
@@ -490,7 +875,7 @@ TEST(KeyDecoder, RandomInputYieldsOnlyWellFormedKeys) {
             }
         }
     }
-    drain(decoder, ms(now + 50));
+    drain(decoder, ms(now) + platform::default_escape_timeout);
     EXPECT_EQ(decoder.flush_time(), std::nullopt);
     EXPECT_GT(keys, 0u);
 }

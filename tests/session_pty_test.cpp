@@ -8,6 +8,8 @@
 #include <chrono>
 #include <fstream>
 #include <sstream>
+#include <string_view>
+#include <thread>
 
 #include "support/pty_runner.h"
 #include "support/terminal_given_back.h"
@@ -305,6 +307,68 @@ TEST_F(SessionPty, InputFromAFileShowsTheScreens) {
     auto colours = testing_support::pc_colours(run.screen().cell(10, 40));
     ASSERT_TRUE(colours) << run.screen_dump();
     EXPECT_EQ(colours->background, 1);
+}
+
+// ---- Keys over a slow link, and the terminal's own reports ------------------
+
+class SessionPtyTyping : public SessionPty {
+protected:
+    // Starts the program and types 12 at the main menu.
+    void start_typing(PtyRunner& run) {
+        start(run);
+        ASSERT_TRUE(run.wait_for_text(title_prompt)) << run.screen_dump();
+        run.send(testing_support::keys::enter);
+        ASSERT_TRUE(run.wait_for_text(menu_prompt)) << run.screen_dump();
+        run.send("12");
+        ASSERT_TRUE(run.wait_for_row(19, "Selection is  12")) << run.screen_dump();
+    }
+    // Left with its two parts `gap` apart, then 3 over the 2.
+    static void left_then_three(PtyRunner& run, std::chrono::milliseconds gap) {
+        run.send("\x1b");
+        std::this_thread::sleep_for(gap);
+        run.send("[D");
+        run.send("3");
+    }
+};
+
+TEST_F(SessionPtyTyping, AnArrowWhoseBytesCome70MsApartMovesTheCursor) {
+    PtyRunner run;
+    ASSERT_NO_FATAL_FAILURE(start_typing(run));
+    left_then_three(run, 70ms);
+    EXPECT_TRUE(run.wait_for_row(19, "Selection is  13")) << run.screen_dump();
+}
+
+TEST_F(SessionPtyTyping, EscdelaySetsHowLongTheRestOfAKeyIsWaitedFor) {
+    struct Case {
+        const char* escdelay;
+        std::string_view row;
+    };
+    for (const Case& test : {Case{"ESCDELAY=1000", "Selection is  13"}, Case{"ESCDELAY=20", "Selection is  [D3"}}) {
+        PtyOptions options;
+        options.environment = {test.escdelay};
+        PtyRunner run(options);
+        ASSERT_NO_FATAL_FAILURE(start_typing(run));
+        left_then_three(run, 300ms);
+        EXPECT_TRUE(run.wait_for_row(19, test.row)) << test.escdelay << "\n" << run.screen_dump();
+    }
+}
+
+// A colour answer (split, its end coming late), a DCS answer and X10 mouse
+// reports arrive while the user types: the field holds only what was typed.
+TEST_F(SessionPtyTyping, ReportsWhileTypingLeaveTheFieldAsTyped) {
+    PtyRunner run;
+    ASSERT_NO_FATAL_FAILURE(start_typing(run));
+    run.send("\x1b]11;rgb:0000/");
+    std::this_thread::sleep_for(250ms);
+    run.send("0000/0000\a");
+    run.send("\x1bP>|XTerm(379)\x1b\\");
+    run.send("\x1b[M \xe0\xff\x1b[M#!!");
+    run.send("3");
+    SampleFrame menu = testing_support::main_menu_frame();
+    menu.text(19, 41, "123", 0x1F);
+    EXPECT_TRUE(run.wait_for(showing(menu))) << run.screen_dump()
+                                             << testing_support::shows_cells(run.screen(), menu.cells).message();
+    EXPECT_EQ(run.screen().cursor().column, 44);
 }
 
 }  // namespace

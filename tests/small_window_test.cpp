@@ -1,6 +1,7 @@
 // The real program in terminals smaller than its 80x25 screen (the 80x24
 // of most terminal windows, and 60x20): the prompt row and the cursor stay
-// in view on the title screen, the menu, a calculator and its result; the
+// in view on the title screen, the menu, a calculator and its result; at
+// 80x24 every screen shows rows 2 to 25 whatever the screens before it; the
 // columns follow the cursor; and a window shrunk to 24 rows while typing
 // goes on working. Each screen is checked cell by cell against the
 // in-process model for the same keys, as the smaller terminal shows it.
@@ -14,6 +15,7 @@
 
 #include "support/golden_screen.h"
 #include "support/pty_runner.h"
+#include "support/screen_journey.h"
 #include "support/terminal_given_back.h"
 
 namespace {
@@ -97,7 +99,7 @@ TEST_P(SmallWindow, TheTitleMenuCalculatorAndResultKeepTheirPromptRowAndCursorIn
         run.send(std::string(screen.keys).substr(typed.size()));
         typed = screen.keys;
         ScreenCapture model = model_after(screen.keys);
-        view.follow(model.cursor_row, model.cursor_column);
+        view.follow(model.cursor_row, model.cursor_column, true);
         ASSERT_TRUE(shows(run, model, view)) << "after " << ::testing::PrintToString(typed);
         EXPECT_NE(run.screen().row_text(c.rows).find(screen.last_row), std::string::npos)
             << "the last row: " << run.screen().row_text(c.rows);
@@ -119,6 +121,30 @@ INSTANTIATE_TEST_SUITE_P(
                                  "Press <ENTER> to return to the MAIN", 21}),
     [](const auto& info) { return std::to_string(info.param.columns) + "x" + std::to_string(info.param.rows); });
 
+// The invalid-choice notice presents its bell with the hidden cursor at the
+// top left, where its clear left it: the screens after it must not show
+// row 1 in place of row 24.
+TEST(SmallWindow, At24RowsEveryScreenShowsRows2To25WhateverCameBefore) {
+    PtyOptions options;
+    options.rows = 24;
+    PtyRunner run(options);
+    std::string why;
+    ASSERT_TRUE(run.start(&why)) << why;
+    const ExpectedView rows_2_to_25(24, 80);
+    ASSERT_EQ(rows_2_to_25.model_cell(1, 1).value().first, 2);
+    std::string typed;
+    for (const auto& screen : testing_support::invalid_choice_then_calculation) {
+        run.send(std::string(screen.keys).substr(typed.size()));
+        typed = screen.keys;
+        ASSERT_TRUE(shows(run, model_after(screen.keys), rows_2_to_25)) << screen.what;
+    }
+    run.send("5\r");
+    auto result = run.wait_exit();
+    ASSERT_TRUE(result);
+    EXPECT_EQ(*result, testing_support::exited_with(0));
+    testing_support::expect_terminal_given_back(run);
+}
+
 TEST(SmallWindow, TheColumnsFollowTheCursorAndStayWhileItIsInView) {
     PtyOptions options;
     options.rows = 20;
@@ -133,7 +159,7 @@ TEST(SmallWindow, TheColumnsFollowTheCursorAndStayWhileItIsInView) {
     run.send(typed);
     ScreenCapture model = model_after(typed);
     ASSERT_EQ(model.cursor_column, 63);
-    view.follow(model.cursor_row, model.cursor_column);
+    view.follow(model.cursor_row, model.cursor_column, true);
     ASSERT_TRUE(shows(run, model, view));
     EXPECT_EQ(run.screen().cursor().column, 60);
     EXPECT_EQ(view.model_cell(1, 1).value().second, 4) << "columns 4 to 63";
@@ -141,7 +167,7 @@ TEST(SmallWindow, TheColumnsFollowTheCursorAndStayWhileItIsInView) {
     // to the in-process keyboard.)
     run.send(std::string(5, '\x7f'));
     model = model_after(typed + std::string(5, '\b'));
-    view.follow(model.cursor_row, model.cursor_column);
+    view.follow(model.cursor_row, model.cursor_column, true);
     EXPECT_EQ(view.model_cell(1, 1).value().second, 4);
     ASSERT_TRUE(shows(run, model, view));
     EXPECT_EQ(run.screen().cursor().column, 55);

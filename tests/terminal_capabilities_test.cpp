@@ -20,7 +20,6 @@ TerminalFacts xterm_256color() {
     facts.cursor_addressing = true;
     facts.keypad_on = "\x1b[?1h\x1b=";
     facts.keypad_off = "\x1b[?1l\x1b>";
-    facts.cursor_shape_reset = "\x1b[2 q";
     facts.utf8_locale = true;
     return facts;
 }
@@ -33,7 +32,6 @@ TEST(TerminalCapabilities, XtermKeepsEverythingAndTurnsTheKeypadOn) {
     EXPECT_TRUE(result.options.erase_characters);
     EXPECT_EQ(result.options.keypad_on, "\x1b[?1h\x1b=");
     EXPECT_EQ(result.options.keypad_off, "\x1b[?1l\x1b>");
-    EXPECT_EQ(result.options.cursor_shape_reset, "\x1b[2 q");
     EXPECT_TRUE(result.options.utf8);
     EXPECT_FALSE(result.options.linux_console);
 }
@@ -54,7 +52,6 @@ TEST(TerminalCapabilities, LinuxConsoleIsNotAskedForItsCursor) {
     facts.term = "linux";
     facts.keypad_on.clear();
     facts.keypad_off.clear();
-    facts.cursor_shape_reset.reset();
     const auto result = capabilities_from(facts);
     EXPECT_TRUE(result.options.linux_console);
     EXPECT_FALSE(result.ask_cursor_shape);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 #include <string>
 #include <tuple>
@@ -57,7 +58,7 @@ struct Terminal {
     }
 
     std::string show(const SampleFrame& sample) {
-        view.follow(sample.cursor_row, sample.cursor_column);
+        view.follow(sample.cursor_row, sample.cursor_column, sample.cursor_shape != CursorShape::hidden);
         std::string bytes = renderer.render(sample.frame());
         emulator.feed(bytes);
         output += bytes;
@@ -346,7 +347,8 @@ TEST_P(RendererOnTerminal, FollowsALongRandomSequenceOfChanges) {
 std::vector<std::tuple<int, int, bool, bool>> terminals(bool full_erase) {
     const std::tuple<int, int, bool> sizes[] = {
         {25, 80, true}, {25, 80, false}, {43, 132, true}, {43, 132, false}, {20, 60, true}, {20, 60, false},
-        {24, 80, true}, {25, 79, true},  {1, 1, true},    {2, 10, true},    {12, 100, true}, {30, 40, false}};
+        {24, 80, true}, {25, 79, true},  {1, 1, true},    {2, 10, true},    {12, 100, true}, {30, 40, false},
+        {30, 100, true}, {1, 80, true}, {2, 80, false}};
     std::vector<std::tuple<int, int, bool, bool>> all;
     for (auto [rows, columns, utf8] : sizes) {
         all.emplace_back(rows, columns, utf8, full_erase);
@@ -568,12 +570,51 @@ TEST(Renderer, RestoreGivesTheTerminalBackBelowTheLastScreen) {
     }
 }
 
-TEST(Renderer, RestoreLeavesTheCursorShapeAloneWhenItWasNeverChanged) {
-    Terminal t(25, 80);
-    SampleFrame s = testing_support::title_screen_frame();
-    s.cursor_shape = CursorShape::hidden;
-    t.show(s);
-    EXPECT_EQ(t.renderer.restore_sequence().find(" q"), std::string::npos);
+// The user's cursor shape comes back only if ours was ever shown, and then
+// as the terminal reported it, or as the terminal's own default where it
+// gave no answer; never as terminfo Se's steady block.
+TEST(Renderer, RestorePutsBackTheUsersCursorShapeOnlyIfItWasChanged) {
+    struct Case {
+        const char* what;
+        bool linux_console;
+        CursorShape shown;                // the one frame's cursor
+        std::optional<std::string> reported;  // the terminal's answer
+        std::string shape_bytes;          // the restore's cursor-shape sequences
+    };
+    const Case cases[] = {
+        {"never changed", false, CursorShape::hidden, std::nullopt, ""},
+        {"never changed, but reported", false, CursorShape::hidden, "\x1b[6 q", ""},
+        {"reported as a bar", false, CursorShape::underline, "\x1b[6 q", "\x1b[6 q"},
+        {"reported, then a half block", false, CursorShape::half_block, "\x1b[5 q", "\x1b[5 q"},
+        {"unknown", false, CursorShape::underline, std::nullopt, "\x1b[0 q"},
+        {"Linux console", true, CursorShape::underline, std::nullopt, "\x1b[?0c"},
+        {"Linux console, never changed", true, CursorShape::hidden, std::nullopt, ""},
+    };
+    for (const Case& c : cases) {
+        Terminal t(25, 80, true, c.linux_console);
+        if (c.reported) {
+            t.renderer.set_cursor_shape_reset(*c.reported);
+        }
+        SampleFrame s = testing_support::title_screen_frame();
+        s.cursor_shape = c.shown;
+        t.show(s);
+        std::string shapes;
+        const std::string restore = t.renderer.restore_sequence();
+        for (const ControlSequence& sequence : control_sequences(restore)) {
+            if (sequence.final == 'q' || (sequence.final == 'c' && sequence.private_marker)) {
+                shapes += sequence.final == 'q' ? "\x1b[" + std::to_string(sequence.parameters.at(0)) + " q"
+                                                : "\x1b[?" + std::to_string(sequence.parameters.at(0)) + "c";
+            }
+        }
+        EXPECT_EQ(shapes, c.shape_bytes) << c.what << ": " << ::testing::PrintToString(restore);
+        if (c.shown != CursorShape::hidden && !c.linux_console) {
+            // DECSCUSR 0 is libvterm's own default, a block.
+            t.emulator.feed(restore);
+            EXPECT_EQ(t.emulator.cursor().shape,
+                      c.reported ? EmulatorCursorShape::bar : EmulatorCursorShape::block)
+                << c.what;
+        }
+    }
     platform::TerminalRenderer untouched;
     EXPECT_EQ(untouched.restore_sequence(), "") << "nothing drawn, nothing to give back";
 }
@@ -592,10 +633,14 @@ SampleFrame where_am_i_frame() {
     return s;
 }
 
-TEST(SmallerTerminal, TheWindowsFollowTheCursorAsLittleAsTheyMust) {
+// The windows at each frame: only a shown cursor moves them, the rows
+// window to the lowest place that holds it; the columns window to the
+// leftmost, or as little as it must while the cursor stays on its row.
+TEST(SmallerTerminal, TheWindowsAreDecidedWhereTheCursorIsShown) {
     struct Step {
         int cursor_row;
         int cursor_column;
+        bool shown;
         int top;   // model row on terminal row 1
         int left;  // model column on terminal column 1
     };
@@ -605,25 +650,59 @@ TEST(SmallerTerminal, TheWindowsFollowTheCursorAsLittleAsTheyMust) {
         std::vector<Step> steps;
     };
     const Case cases[] = {
-        // 80x24: rows 2 to 25; row 1 only when the cursor goes there.
-        {24, 80, {{25, 55, 2, 1}, {19, 41, 2, 1}, {2, 1, 2, 1}, {1, 1, 1, 1}, {23, 1, 1, 1}, {24, 1, 2, 1}, {25, 81, 2, 1}}},
-        {20, 60,
-         {{25, 55, 6, 1}, {10, 70, 6, 11}, {3, 81, 3, 21}, {21, 30, 3, 21}, {22, 20, 4, 20}, {25, 1, 4, 1}, {1, 61, 1, 2}}},
+        // 80x24: rows 2 to 25, whatever came before; row 1 only while the
+        // cursor is shown there. A clear leaves the hidden cursor at the
+        // top left and a bell presents it there: nothing moves.
+        {24,
+         80,
+         {{25, 55, true, 2, 1},
+          {19, 41, true, 2, 1},
+          {1, 1, false, 2, 1},
+          {13, 59, true, 2, 1},
+          {1, 1, true, 1, 1},
+          {5, 5, false, 1, 1},
+          {23, 1, true, 2, 1},
+          {1, 1, true, 1, 1},
+          {25, 81, true, 2, 1},
+          {2, 1, true, 2, 1}}},
+        {20,
+         60,
+         {{25, 55, true, 6, 1},
+          {10, 70, true, 6, 11},
+          {10, 65, true, 6, 11},  // back along the row: the window stays
+          {10, 50, true, 6, 11},
+          {10, 5, true, 6, 5},
+          {3, 81, true, 3, 21},
+          {1, 1, false, 3, 21},
+          {24, 10, false, 3, 21},
+          {21, 30, true, 6, 1},
+          {22, 75, true, 6, 16},
+          {25, 1, true, 6, 1},
+          {1, 61, true, 1, 2},
+          {19, 41, true, 6, 1}}},
         // A single row shows the cursor's row, row 25 at first.
-        {1, 80, {{19, 41, 19, 1}, {25, 1, 25, 1}, {1, 1, 1, 1}}},
+        {1, 80, {{19, 41, true, 19, 1}, {25, 1, true, 25, 1}, {3, 1, false, 25, 1}, {1, 1, true, 1, 1}}},
         // Two rows: one row of the window above row 25.
-        {2, 10, {{25, 55, 24, 46}, {3, 5, 3, 5}, {25, 1, 3, 1}}},
+        {2,
+         10,
+         {{25, 55, true, 24, 46},
+          {3, 5, true, 3, 1},
+          {3, 12, true, 3, 3},
+          {3, 8, true, 3, 3},
+          {7, 70, false, 3, 3},
+          {25, 1, true, 24, 1}}},
     };
     for (const Case& c : cases) {
         Terminal t(c.rows, c.columns);
         SampleFrame s = where_am_i_frame();
-        s.cursor_shape = CursorShape::underline;
         for (const Step& step : c.steps) {
             s.cursor_row = step.cursor_row;
             s.cursor_column = step.cursor_column;
+            s.cursor_shape = step.shown ? CursorShape::underline : CursorShape::hidden;
             t.show(s);
             std::string where = std::to_string(c.rows) + "x" + std::to_string(c.columns) + " cursor " +
-                                std::to_string(step.cursor_row) + "," + std::to_string(step.cursor_column);
+                                std::to_string(step.cursor_row) + "," + std::to_string(step.cursor_column) +
+                                (step.shown ? " shown" : " hidden");
             ASSERT_TRUE(shows(t, s)) << where;
             testing_support::ScreenCell first = t.emulator.cell(1, 1);
             EXPECT_EQ(first.character, static_cast<char32_t>('A' + step.top - 1)) << where;
@@ -631,20 +710,9 @@ TEST(SmallerTerminal, TheWindowsFollowTheCursorAsLittleAsTheyMust) {
             if (c.rows > 1) {
                 EXPECT_EQ(t.emulator.cell(c.rows, 1).character, U'Y') << where << ": row 25 at the bottom";
             }
-            EXPECT_TRUE(t.emulator.cursor().visible) << where;
+            EXPECT_EQ(t.emulator.cursor().visible, step.shown) << where;
         }
     }
-}
-
-TEST(SmallerTerminal, AHiddenCursorStillMovesTheWindow) {
-    Terminal t(24, 80);
-    SampleFrame s = where_am_i_frame();
-    s.cursor_row = 1;
-    s.cursor_column = 1;
-    t.show(s);
-    EXPECT_EQ(t.emulator.cell(1, 1).character, U'A');
-    EXPECT_FALSE(t.emulator.cursor().visible);
-    EXPECT_TRUE(shows(t, s));
 }
 
 TEST(SmallerTerminal, AMovingWindowCostsNoMoreThanAFreshPaint) {
@@ -671,6 +739,52 @@ TEST(SmallerTerminal, AResizeToFewerRowsShowsRow25AndTheCursor) {
     EXPECT_TRUE(shows(t, s));
     EXPECT_EQ(t.emulator.cursor().row, 18);
     EXPECT_EQ(t.emulator.cursor().column, 42);
+}
+
+// Larger terminals: the model at the top left, and every cell beyond it in
+// the terminal's default colours, during the run and after the restore.
+
+TEST(LargerTerminal, CellsBeyondTheModelKeepTheDefaultColoursThroughTheRunAndAfter) {
+    const std::pair<int, int> sizes[] = {{30, 100}, {43, 132}, {25, 100}, {26, 81}, {12, 100}, {2, 100}};
+    for (auto [rows, columns] : sizes) {
+        for (bool full_erase : {true, false}) {
+            std::string where = std::to_string(rows) + "x" + std::to_string(columns) +
+                                (full_erase ? " back-colour erase" : " no back-colour erase");
+            Terminal t(rows, columns, true, false, full_erase);
+            std::mt19937 random(static_cast<unsigned>(rows * 1000 + columns));
+            SampleFrame s = testing_support::title_screen_frame();
+            t.show(s);
+            ASSERT_TRUE(shows(t, s)) << where << ": the title screen";
+            s = testing_support::main_menu_frame();
+            t.show(s);
+            ASSERT_TRUE(shows(t, s)) << where << ": the menu";
+            for (int step = 0; step < 300; ++step) {
+                change_at_random(s, random);
+                t.show(s);
+                ASSERT_TRUE(shows(t, s)) << where << ": after step " << step;
+                if (step == 150) {
+                    // A stop or a resize to the same size: all painted again.
+                    t.renderer.repaint_all();
+                }
+            }
+            std::string restore = t.renderer.restore_sequence();
+            t.emulator.feed(restore);
+            int model_rows = std::min(rows, platform::screen_rows) - t.emulator.lines_scrolled_off();
+            EXPECT_TRUE(testing_support::beyond_the_screen_untouched(t.emulator, model_rows))
+                << where << ": after the restore";
+        }
+    }
+}
+
+TEST(LargerTerminal, TheMenuIsPaintedWithoutWritingEveryBlank) {
+    // With back-colour erase the blanks of a row are erased in colour (ECH),
+    // which never reaches past column 80, rather than written one by one.
+    Terminal t(43, 132);
+    std::string first = t.show(testing_support::main_menu_frame());
+    EXPECT_TRUE(shows(t, testing_support::main_menu_frame()));
+    EXPECT_NE(first.find("\x1b[80X"), std::string::npos);
+    EXPECT_LE(first.size(), 1500u) << "writing every blank takes 2,620 bytes";
+    EXPECT_EQ(first.find("\x1b[K"), std::string::npos) << "EL would colour the cells right of the model";
 }
 
 // Terminals without back-colour erase or ECH.

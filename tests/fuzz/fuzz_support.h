@@ -36,7 +36,7 @@ inline constexpr platform::Key named_keys[] = {
     {platform::KeyName::ctrl_home, 0},  {platform::KeyName::ctrl_end, 0},
     {platform::KeyName::ctrl_page_down, 0}, {platform::KeyName::ctrl_break, 0},
     {platform::KeyName::function, 1},   {platform::KeyName::function, 12},
-    {platform::KeyName::other, 0},
+    {platform::KeyName::other, 0},      {platform::KeyName::suspend, 0},
 };
 
 // Byte 0 escapes: the byte after it names a key without a character (a

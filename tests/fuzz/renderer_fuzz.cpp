@@ -2,7 +2,9 @@
 // cursor moves and shapes, and resizes, in UTF-8 and ASCII, as the Linux
 // console, and on terminals without back-colour erase and ECH. After every
 // render the emulator must show exactly the model's cells, colours and
-// cursor as a terminal of its size shows them, and nothing may have scrolled.
+// cursor as a terminal of its size shows them, the cells beyond the model
+// the default colours, and nothing may have scrolled; after the restore the
+// cells beyond the model must still have them.
 
 #include <algorithm>
 #include <cstddef>
@@ -22,7 +24,8 @@ struct Size {
     int columns;
 };
 
-constexpr Size sizes[] = {{25, 80}, {24, 80}, {20, 60}, {43, 132}, {26, 81}, {1, 1}, {2, 10}, {12, 40}};
+constexpr Size sizes[] = {{25, 80}, {24, 80}, {20, 60}, {43, 132}, {26, 81}, {1, 1},
+                          {2, 10},  {12, 40}, {30, 100}, {2, 100}};
 constexpr std::size_t size_count = sizeof sizes / sizeof sizes[0];
 
 char32_t expected_character(std::uint8_t code, bool utf8) {
@@ -38,6 +41,7 @@ struct Terminal {
     testing_support::ExpectedView view;
     bool utf8;
     bool linux_console;
+    bool shape_shown = false;  // a frame showed the cursor: ours went out
 
     Terminal(Size size, bool utf8_glyphs, bool linux, bool full_erase)
         : renderer(options(size, utf8_glyphs, linux, full_erase)),
@@ -61,12 +65,12 @@ struct Terminal {
     }
 
     void show(const platform::Frame& frame) {
-        view.follow(frame.cursor_row, frame.cursor_column);
+        view.follow(frame.cursor_row, frame.cursor_column, frame.cursor_shape != platform::CursorShape::hidden);
         emulator.feed(renderer.render(frame));
     }
 };
 
-void check_shows(const Terminal& t, const platform::Frame& frame, int scrolled_before) {
+void check_shows(Terminal& t, const platform::Frame& frame, int scrolled_before) {
     const testing_support::TerminalEmulator& e = t.emulator;
     for (int row = 1; row <= e.rows(); ++row) {
         for (int column = 1; column <= e.columns(); ++column) {
@@ -74,6 +78,8 @@ void check_shows(const Terminal& t, const platform::Frame& frame, int scrolled_b
             const auto shown = t.view.model_cell(row, column);
             if (!shown) {
                 fuzzing::require(cell.character == U' ', "the terminal shows something outside the model");
+                fuzzing::require(cell.foreground == -1 && cell.background == -1 && !cell.blink && !cell.reverse,
+                                 "a cell outside the model lost the terminal's default colours");
                 continue;
             }
             const platform::Cell want = (*frame.cells)[platform::cell_index(shown->first, shown->second)];
@@ -94,6 +100,7 @@ void check_shows(const Terminal& t, const platform::Frame& frame, int scrolled_b
     const auto want_at = t.view.terminal_cell(frame.cursor_row, want_column);
     const bool want_visible = frame.cursor_shape != platform::CursorShape::hidden && want_at.has_value();
     fuzzing::require(cursor.visible == want_visible, "the cursor's visibility differs from the model");
+    t.shape_shown = t.shape_shown || want_visible;
     if (want_visible) {
         fuzzing::require(cursor.row == want_at->first && cursor.column == want_at->second,
                          "the terminal cursor stands elsewhere than the model's");
@@ -169,5 +176,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     t.show(frame);
     check_shows(t, frame, scrolled);
+
+    // The restore leaves the cells beyond the model (below and to the
+    // right of what the last screen left) in the default colours, and sends
+    // a cursor shape back only if ours was ever shown.
+    const std::string restore = t.renderer.restore_sequence();
+    const int scrolled_before_restore = t.emulator.lines_scrolled_off();
+    t.emulator.feed(restore);
+    const int model_rows = std::min(t.emulator.rows(), platform::screen_rows) -
+                           (t.emulator.lines_scrolled_off() - scrolled_before_restore);
+    fuzzing::require(static_cast<bool>(testing_support::beyond_the_screen_untouched(t.emulator, model_rows)),
+                     "the restore left a cell beyond the model coloured");
+    const std::string shape_reset = t.linux_console ? "\x1b[?0c" : "\x1b[0 q";
+    fuzzing::require((restore.find(shape_reset) != std::string::npos) == t.shape_shown,
+                     "the restore's cursor shape does not follow whether ours was shown");
     return 0;
 }

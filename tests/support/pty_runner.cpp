@@ -123,7 +123,10 @@ std::string settings_text(const termios& settings) {
 }
 
 PtyRunner::PtyRunner(PtyOptions options)
-    : options_(std::move(options)), emulator_(options_.rows, options_.columns, true) {}
+    : options_(std::move(options)), emulator_(options_.rows, options_.columns, true) {
+    emulator_.feed(options_.terminal_setup);
+    (void)emulator_.take_replies();
+}
 
 PtyRunner::~PtyRunner() {
     if (running()) {
@@ -300,7 +303,7 @@ void PtyRunner::read_available() {
             output_.append(bytes);
             emulator_.feed(bytes);
             std::string replies = emulator_.take_replies();
-            if (!replies.empty()) {
+            if (!replies.empty() && options_.answers_queries) {
                 (void)!write(master_, replies.data(), replies.size());
             }
         }

@@ -63,6 +63,12 @@ struct PtyOptions {
     std::vector<std::pair<int, rlim_t>> limits;
     // Signals the program inherits as ignored, as under nohup or `trap ''`.
     std::vector<int> ignored_signals;
+    // Bytes the terminal takes before the program starts: the user's own
+    // state of it, such as a bar cursor ("\x1b[6 q").
+    std::string terminal_setup;
+    // The terminal answers queries (the cursor style, say); false: it stays
+    // silent, as tmux and GNU screen do.
+    bool answers_queries = true;
     // Started as a shell starts `velmorax &`: in a process group of its own
     // that is not the terminal's foreground one, until bring_to_foreground.
     // pid() is then the shell's part, which ends as the program ends.

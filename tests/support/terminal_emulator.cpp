@@ -320,6 +320,12 @@ std::map<int, bool> private_modes(std::string_view bytes) {
 
 namespace {
 
+// A blank in the terminal's default colours, as the clear of a shell leaves it.
+bool default_blank(const ScreenCell& cell) {
+    return cell.character == U' ' && cell.foreground == -1 && cell.background == -1 && !cell.blink &&
+           !cell.reverse;
+}
+
 std::string hex(std::uint32_t value) {
     char text[16];
     std::snprintf(text, sizeof text, "%X", value);
@@ -347,26 +353,33 @@ ExpectedView::ExpectedView(int rows, int columns)
     }
 }
 
-void ExpectedView::follow(int cursor_row, int cursor_column) {
-    if (cursor_row < 1 || cursor_row > platform::screen_rows || cursor_column < 1 ||
+void ExpectedView::follow(int cursor_row, int cursor_column, bool cursor_shown) {
+    if (!cursor_shown || cursor_row < 1 || cursor_row > platform::screen_rows || cursor_column < 1 ||
         cursor_column > platform::screen_columns + 1) {
         return;
     }
     int column = std::min(cursor_column, platform::screen_columns);
+    if (cursor_row != left_decided_on_row_) {
+        left_ = 1;
+    }
+    left_decided_on_row_ = cursor_row;
     if (column < left_) {
         left_ = column;
     } else if (column >= left_ + shown_columns_) {
         left_ = column - shown_columns_ + 1;
     }
-    // Row 25 is always shown, but in a single row.
-    bool on_last_row = cursor_row == platform::screen_rows && shown_rows_.size() > 1;
-    if (window_rows_ == 0 || on_last_row) {
+    if (window_rows_ == 0) {
         return;
     }
+    // Back to the lowest place, then up as far as the cursor's row; row 25
+    // is shown below the window (but in a single row).
     auto window = shown_rows_.begin();
-    int shift = cursor_row < window[0] ? cursor_row - window[0]
-                : cursor_row > window[window_rows_ - 1] ? cursor_row - window[window_rows_ - 1]
-                                                       : 0;
+    int last = shown_rows_.size() > 1 ? platform::screen_rows - 1 : platform::screen_rows;
+    int shift = last - window[window_rows_ - 1];
+    bool on_last_row = cursor_row == platform::screen_rows && shown_rows_.size() > 1;
+    if (!on_last_row && cursor_row < window[0] + shift) {
+        shift = cursor_row - window[0];
+    }
     for (int i = 0; i < window_rows_; ++i) {
         window[i] += shift;
     }
@@ -389,6 +402,24 @@ std::optional<std::pair<int, int>> ExpectedView::terminal_cell(int model_row, in
     return std::nullopt;
 }
 
+::testing::AssertionResult beyond_the_screen_untouched(const TerminalEmulator& screen, int model_rows) {
+    for (int row = 1; row <= screen.rows(); ++row) {
+        for (int column = 1; column <= screen.columns(); ++column) {
+            if (row <= model_rows && column <= platform::screen_columns) {
+                continue;
+            }
+            const ScreenCell cell = screen.cell(row, column);
+            if (!default_blank(cell)) {
+                return ::testing::AssertionFailure()
+                       << "beyond the screen at " << row << "," << column << ": U+" << hex(cell.character)
+                       << ", foreground index " << cell.foreground << ", background index " << cell.background
+                       << ", blink " << cell.blink << ", reverse " << cell.reverse;
+            }
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
 ::testing::AssertionResult shows_cells(const TerminalEmulator& screen, const platform::CellGrid& cells,
                                        bool utf8) {
     return shows_view(screen, cells, ExpectedView(screen.rows(), screen.columns()), utf8);
@@ -401,9 +432,12 @@ std::optional<std::pair<int, int>> ExpectedView::terminal_cell(int model_row, in
             ScreenCell cell = screen.cell(row, column);
             std::optional<std::pair<int, int>> shown = view.model_cell(row, column);
             if (!shown) {
-                if (cell.character != U' ') {
-                    return ::testing::AssertionFailure() << "outside the model at " << row << "," << column
-                                                         << ": U+" << hex(cell.character);
+                if (!default_blank(cell)) {
+                    return ::testing::AssertionFailure()
+                           << "outside the model at " << row << "," << column << ": U+" << hex(cell.character)
+                           << ", foreground index " << cell.foreground << ", background index "
+                           << cell.background << ", blink " << cell.blink << ", reverse " << cell.reverse
+                           << " instead of a blank in the default colours";
                 }
                 continue;
             }

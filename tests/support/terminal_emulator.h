@@ -121,13 +121,16 @@ private:
 // columns show the model at the top left. Fewer rows: the last row shows
 // row 25 and the rows above a window on rows 1 to 24 (one row: a window on
 // all 25). Fewer columns: a window on columns 1 to 80. The windows start
-// lowest and leftmost, and move as little as keeps the cursor in view.
+// lowest and leftmost. Only a shown cursor moves them: the rows window to
+// the lowest place that holds it, the columns window to the leftmost, or,
+// while the cursor stays on the row they were last moved for, as little as
+// keeps it in view.
 class ExpectedView {
 public:
     ExpectedView(int rows, int columns);
 
-    // The cursor of the next frame (hidden or not; column 81 counts as 80).
-    void follow(int cursor_row, int cursor_column);
+    // The cursor of the next frame (column 81 counts as 80).
+    void follow(int cursor_row, int cursor_column, bool cursor_shown);
 
     // The model cell that a terminal cell shows; empty for none.
     std::optional<std::pair<int, int>> model_cell(int row, int column) const;
@@ -139,6 +142,7 @@ private:
     int window_rows_;              // how many of them move with the cursor
     int shown_columns_;
     int left_ = 1;
+    int left_decided_on_row_ = 0;
 };
 
 // The last setting of each DEC private mode (CSI ? n h / l) in a byte
@@ -147,10 +151,15 @@ std::map<int, bool> private_modes(std::string_view bytes);
 
 // Whether the emulator shows exactly these model cells (character as code
 // page 437 in UTF-8 or as its ASCII stand-in, colours, blink) as `view`
-// places them, and blanks outside the model; the first difference otherwise.
+// places them, and blanks in the terminal's default colours outside the
+// model; the first difference otherwise.
 ::testing::AssertionResult shows_view(const TerminalEmulator& screen, const platform::CellGrid& cells,
                                       const ExpectedView& view, bool utf8 = true);
-// The same with the windows of a smaller terminal where they start.
+// Whether every cell below terminal row `model_rows` or right of column 80
+// is a blank in the terminal's default colours; the first that is not
+// otherwise.
+::testing::AssertionResult beyond_the_screen_untouched(const TerminalEmulator& screen, int model_rows);
+// The same as shows_view with the windows of a smaller terminal where they start.
 ::testing::AssertionResult shows_cells(const TerminalEmulator& screen, const platform::CellGrid& cells,
                                        bool utf8 = true);
 
