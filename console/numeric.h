@@ -44,9 +44,11 @@ inline Extended checked(Extended value) {
 // Invalid operations and overflow raise error 6, a finite non-zero value
 // divided by zero raises error 11. Inline: an Extended handed to a call
 // goes through memory, and reading it back costs more than the operation.
-inline Extended add(Extended a, Extended b) { return checked(checked(a) + checked(b)); }
-inline Extended subtract(Extended a, Extended b) { return checked(checked(a) - checked(b)); }
-inline Extended multiply(Extended a, Extended b) { return checked(checked(a) * checked(b)); }
+// An infinite or undefined operand of a sum or a product always makes its
+// result so, and raises the same error there: only the result is checked.
+inline Extended add(Extended a, Extended b) { return checked(a + b); }
+inline Extended subtract(Extended a, Extended b) { return checked(a - b); }
+inline Extended multiply(Extended a, Extended b) { return checked(a * b); }
 inline Extended divide(Extended a, Extended b) {
     checked(a);
     checked(b);
@@ -75,8 +77,11 @@ inline std::partial_ordering compare(Extended a, Extended b) {
 // 64 to 24 bits (or to the subnormal precision), and overflows exactly when
 // the value rounded with an unbounded exponent reaches 2^128.
 inline Single to_single(Extended value) {
-    const auto result = static_cast<Single>(checked(value));
-    if (std::isinf(result)) {
+    // Checked on the Single, which costs less: it is infinite or undefined
+    // when the value was, or when it was too large.
+    const auto result = static_cast<Single>(value);
+    if (!std::isfinite(result)) {
+        checked(value);
         numeric_errors::single_out_of_range();
     }
     return result;
