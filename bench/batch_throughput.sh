@@ -33,8 +33,8 @@ measure() {
         exit 1
     fi
     cp "$work/output" "$work/expected"
-    local program_ns cat_ns
-    read -r program_ns cat_ns < <(best_in_turns "$runs" "cat '$work/input' | '$binary' > '$work/output'" "$work/output" \
+    local program_ns cat_ns _
+    read -r program_ns cat_ns _ < <(best_in_turns "$runs" "cat '$work/input' | '$binary' > '$work/output'" "$work/output" \
         "cat '$work/expected' > '$work/copy'" "$work/copy")
     local input_bytes output_bytes
     input_bytes=$(stat -c %s "$work/input")
