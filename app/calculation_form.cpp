@@ -210,7 +210,7 @@ private:
     bool utf8_;
     std::string output_;
     std::string_view unit_;           // the unit text of the last result shown
-    std::string unit_for_locale_;     // and its form for the locale
+    std::string unit_for_locale_;     // and its form for the locale, after a blank
     std::string shown_in_json_;       // the same for the locale, before it is escaped
     std::size_t line_number_ = 0;     // 0 while the values come from the arguments
     bool refused_any_ = false;
@@ -249,14 +249,12 @@ void FormRun::append_shown(std::string& out, console::Single result) {
     const ShownResult shown = shown_result(calculation_.calculator.result, result);
     if (shown.unit.data() != unit_.data() || shown.unit.size() != unit_.size()) {
         unit_ = shown.unit;
-        unit_for_locale_.clear();
-        console::append_for_locale(unit_for_locale_, trimmed(shown.unit), utf8_);
+        const std::string_view unit = trimmed(shown.unit);
+        unit_for_locale_.assign(unit.empty() ? 0 : 1, ' ');
+        console::append_for_locale(unit_for_locale_, unit, utf8_);
     }
     out += trimmed(console::number_text(shown.value));
-    if (!unit_for_locale_.empty()) {
-        out += ' ';
-        out += unit_for_locale_;
-    }
+    out += unit_for_locale_;
 }
 
 void FormRun::append_result(console::Single value, console::Single frequency, console::Single result) {

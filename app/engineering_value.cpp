@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <array>
-#include <optional>
 
 #include "console/fatal_errors.h"
 #include "console/text_to_number.h"
@@ -121,22 +120,42 @@ console::Extended power_of_ten(const Prefix& prefix) {
     return powers[static_cast<std::size_t>(&prefix - prefixes.data())];
 }
 
-// A cursor over the text, byte by byte.
+// Up to 15 digits make a whole number that a Double holds exactly, and 10
+// to the power of up to 15 is exact too: one division of the two is then
+// the nearest Double, which is what text_to_number gives for them.
+constexpr int exact_digits = 15;
+constexpr std::array<console::Double, exact_digits + 1> exact_powers_of_ten{
+    1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+// A cursor over the text, byte by byte. The mantissa's digits are gathered
+// as they are passed over, so that a short one needs no second reading.
 struct Reader {
     std::string_view text;
     std::size_t position = 0;
+    bool nonzero_digit = false;  // among the mantissa's digits
+    std::uint64_t mantissa = 0;  // its first 15 digits as a whole number
+    int mantissa_digits = 0;     // all of them
 
     bool at_end() const { return position == text.size(); }
     char peek() const { return at_end() ? '\0' : text[position]; }
     std::string_view rest() const { return text.substr(position); }
-    bool nonzero_digit = false;  // among the digits passed over
 
     // The count of digits passed over.
     std::size_t skip_digits() {
         const std::size_t start = position;
         while (!at_end() && is_digit(text[position])) {
-            nonzero_digit = nonzero_digit || text[position] != '0';
             ++position;
+        }
+        return position - start;
+    }
+    std::size_t skip_mantissa_digits() {
+        const std::size_t start = position;
+        for (; !at_end() && is_digit(text[position]); ++position) {
+            const char digit = text[position];
+            nonzero_digit = nonzero_digit || digit != '0';
+            if (++mantissa_digits <= exact_digits) {
+                mantissa = mantissa * 10 + static_cast<std::uint64_t>(digit - '0');
+            }
         }
         return position - start;
     }
@@ -159,33 +178,46 @@ struct Notation {
     const Prefix* prefix = nullptr;
     bool negative = false;
     bool nonzero_digit = false;
+    // The number as a whole number over a power of ten, when both are exact.
+    bool exact = false;
+    std::uint64_t mantissa = 0;
+    int fraction_digits = 0;
 };
 
+void take_mantissa(const Reader& in, std::size_t fraction_digits, bool exponent, Notation& notation) {
+    notation.nonzero_digit = in.nonzero_digit;
+    notation.exact = !exponent && in.mantissa_digits <= exact_digits;
+    notation.mantissa = in.mantissa;
+    notation.fraction_digits = static_cast<int>(fraction_digits);
+}
+
 // The rest after the number: an optional prefix, then an optional unit.
-bool read_prefix_and_unit(std::string_view rest, Quantity quantity, Notation& notation) {
-    notation.prefix = prefix_at_start(rest);
-    if (notation.prefix != nullptr) {
-        rest.remove_prefix(notation.prefix->symbol.size());
+bool read_prefix_and_unit(std::string_view rest, const Prefix* prefix, Quantity quantity, Notation& notation) {
+    notation.prefix = prefix;
+    if (prefix != nullptr) {
+        rest.remove_prefix(prefix->symbol.size());
     }
     return rest.empty() || is_unit_of(rest, quantity);
 }
 
 // An RKM code from its marker on: the marker stands for the point, and a
 // prefix letter scales the value besides.
-bool read_rkm(Reader& in, std::string_view sign_and_whole, Quantity quantity, Notation& notation) {
-    const Prefix* prefix = prefix_at_start(in.rest());
+bool read_rkm(Reader& in, const Prefix* prefix, std::string_view sign_and_whole, Quantity quantity,
+              Notation& notation) {
     const bool ohm_marker = prefix == nullptr;  // R or r, checked by the caller
     in.position += ohm_marker ? 1 : prefix->symbol.size();
     const std::size_t fraction_start = in.position;
-    if (in.skip_digits() == 0) {
+    const std::size_t fraction_digits = in.skip_mantissa_digits();
+    if (fraction_digits == 0) {
         return false;
     }
-    const std::string_view fraction = in.text.substr(fraction_start, in.position - fraction_start);
+    const std::string_view fraction = in.text.substr(fraction_start, fraction_digits);
     char* const out = notation.rkm_number.data();
     sign_and_whole.copy(out, sign_and_whole.size());
     out[sign_and_whole.size()] = '.';
     fraction.copy(out + sign_and_whole.size() + 1, fraction.size());
     notation.number = {out, sign_and_whole.size() + 1 + fraction.size()};
+    take_mantissa(in, fraction_digits, false, notation);
     if (ohm_marker) {
         return quantity == Quantity::reactance && in.at_end();
     }
@@ -193,9 +225,9 @@ bool read_rkm(Reader& in, std::string_view sign_and_whole, Quantity quantity, No
     return in.at_end() || is_unit_of(in.rest(), quantity);
 }
 
-bool starts_rkm(const Reader& in) {
+// A prefix letter, or R, with a digit after it.
+bool starts_rkm(const Reader& in, const Prefix* prefix) {
     const std::string_view rest = in.rest();
-    const Prefix* prefix = prefix_at_start(rest);
     const std::size_t marker = prefix != nullptr ? prefix->symbol.size() : 1;
     const bool ohm_marker = prefix == nullptr && (in.peek() == 'R' || in.peek() == 'r');
     return (prefix != nullptr || ohm_marker) && marker < rest.size() && is_digit(rest[marker]);
@@ -206,62 +238,44 @@ bool read_notation(std::string_view text, Quantity quantity, Notation& notation)
     Reader in{text};
     notation.negative = in.peek() == '-';
     in.skip_sign();
-    const std::size_t whole_digits = in.skip_digits();
-    if (starts_rkm(in)) {
-        if (!read_rkm(in, text.substr(0, in.position), quantity, notation)) {
-            return false;
-        }
-        notation.nonzero_digit = in.nonzero_digit;
-        return true;
+    const std::size_t whole_digits = in.skip_mantissa_digits();
+    const std::size_t whole_end = in.position;
+    const Prefix* const prefix_after_whole = prefix_at_start(in.rest());
+    if (starts_rkm(in, prefix_after_whole)) {
+        return read_rkm(in, prefix_after_whole, text.substr(0, whole_end), quantity, notation);
     }
     std::size_t fraction_digits = 0;
     if (in.skip('.')) {
-        fraction_digits = in.skip_digits();
+        fraction_digits = in.skip_mantissa_digits();
     }
     if (whole_digits + fraction_digits == 0) {
         return false;
     }
-    notation.nonzero_digit = in.nonzero_digit;
-    if (in.skip('e') || in.skip('E')) {
+    const bool exponent = in.skip('e') || in.skip('E');
+    if (exponent) {
         in.skip_sign();
         if (in.skip_digits() == 0) {
             return false;
         }
     }
+    take_mantissa(in, fraction_digits, exponent, notation);
     notation.number = text.substr(0, in.position);
-    return read_prefix_and_unit(in.rest(), quantity, notation);
-}
-
-// Up to 15 digits with or without a point: a whole number and a power of
-// ten that are both exact Doubles, so one division gives the nearest
-// Double, as text_to_number does; it is left the rest.
-std::optional<console::Double> plain_decimal(std::string_view number) {
-    constexpr int most_digits = 15;
-    static constexpr std::array<console::Double, most_digits + 1> powers{1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                                                  1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    std::uint64_t whole = 0;
-    int digits = 0;
-    int after_point = -1;
-    for (const char c : number) {
-        if (is_digit(c) && digits < most_digits) {
-            whole = whole * 10 + static_cast<std::uint64_t>(c - '0');
-            ++digits;
-            after_point += after_point >= 0 ? 1 : 0;
-        } else if (c == '.' && after_point < 0) {
-            after_point = 0;
-        } else if (c != '+' || digits > 0 || after_point >= 0) {
-            return std::nullopt;
-        }
-    }
-    const auto exact = static_cast<console::Double>(whole);
-    return after_point > 0 ? exact / powers[static_cast<std::size_t>(after_point)] : exact;
+    const Prefix* const prefix = in.position == whole_end ? prefix_after_whole : prefix_at_start(in.rest());
+    return read_prefix_and_unit(in.rest(), prefix, quantity, notation);
 }
 
 // The screens' arithmetic: text_to_number, scaled in Extended when there is
 // a prefix, then stored. Both steps raise "Overflow" beyond their range.
 console::Single stored_value(const Notation& notation) {
-    const std::optional<console::Double> plain = plain_decimal(notation.number);
-    const console::Double typed = plain ? *plain : console::text_to_number(notation.number);
+    console::Double typed = 0;
+    if (notation.exact) {
+        const auto whole = static_cast<console::Double>(notation.mantissa);
+        typed = notation.fraction_digits > 0
+                    ? whole / exact_powers_of_ten[static_cast<std::size_t>(notation.fraction_digits)]
+                    : whole;
+    } else {
+        typed = console::text_to_number(notation.number);
+    }
     if (notation.prefix == nullptr) {
         return console::to_single(typed);
     }
