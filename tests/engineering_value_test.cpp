@@ -111,6 +111,10 @@ TEST(EngineeringValue, EachFormGivesTheScreensSingle) {
         {"2.2e-3u", capacitance, "2.2e-3", -6},
         {"5.e3", frequency, "5.e3", 0},
         {"0.000001", frequency, "0.000001", 0},
+        // Short numbers are read in one division, longer ones as the screens read them.
+        {"999999999999999", frequency, "999999999999999", 0},
+        {"1234567890123456789", frequency, "1234567890123456789", 0},
+        {"98765432.10987654321p", capacitance, "98765432.10987654321", -12},
         {"123456789012345678901234567890", frequency, "123456789012345678901234567890", 0},
         {"3.14159265358979323846", frequency, "3.14159265358979323846", 0},
         // The Single range: its largest value and what rounds to it, the
