@@ -4,10 +4,8 @@
 #include "app/calculator_frame.h"
 
 #include <compare>
-#include <string>
 
 #include "console/number_display.h"
-#include "console/text.h"
 #include "console/text_screen.h"
 #include "console/text_to_number.h"
 
@@ -15,29 +13,29 @@ namespace app {
 namespace {
 
 using namespace std::string_view_literals;
+using namespace console::steps;
 
-constexpr std::string_view status_line =
-    "       Provide the required parameters then <ENTER>;     <M> for MAIN MENU      "sv;
-constexpr std::string_view closing_prompt =
-    "                     Press <ENTER> to return to the MAIN MENU.                 "sv;
-static_assert(status_line.size() == 80 && closing_prompt.size() == 79);
-
-constexpr PlacedText frequency_label[] = {
-    {10, " Frequency (in hertz)=                        "sv},
-    {11, blank_panel_line},
-};
+constexpr console::Prompt closing_prompt{
+    "                     Press <ENTER> to return to the MAIN MENU.                 "sv};
+static_assert(closing_prompt.text().size() == 79 && closing_prompt.only_glyphs());
 
 // The last field of every calculator.
-constexpr Field frequency_field{
-    .label_lines = frequency_label,
-    .field_row = 10,
-    .box_column = 41,
-    .box_width = 10,
-    .negative_message = " Must be a positive value.               "sv,
-    .negative_prompt = " Press <ENTER> to try again."sv,
-    .zero_message = " Can't be 0.                           "sv,
-    .zero_prompt = try_agian_prompt,
-};
+constexpr auto frequency_panel_steps = console::steps_of(
+    std::array{colour(0, 7), line_at(10, panel_column, " Frequency (in hertz)=                        "sv),
+               line_at(11, panel_column, blank_panel_line)},
+    entry_box(10, 41, 10));
+constexpr auto frequency_negative_steps = refusal_steps(10, " Must be a positive value.               "sv);
+constexpr auto frequency_zero_steps = refusal_steps(10, " Can't be 0.                           "sv);
+
+constexpr std::array<Refusal, 2> frequency_refusals{{
+    {Refused::below_zero, console::recorded_screen<frequency_negative_steps>, console::Prompt{" Press <ENTER> to try again."sv}},
+    {Refused::zero, console::recorded_screen<frequency_zero_steps>, try_again_prompt},
+}};
+
+constexpr Field frequency_field{console::recorded_screen<frequency_panel_steps>, typed_value, frequency_refusals};
+
+constexpr auto first_negative_steps = refusal_steps(8, " Must be a positive value.                  "sv);
+constexpr auto first_zero_steps = refusal_steps(8, " Can't be 0.                                "sv);
 
 // Limits 999 and 999999, not 1000 and 1000000. Code 234 is the ohm sign.
 constexpr ResultRow reactance_rows[] = {
@@ -46,14 +44,21 @@ constexpr ResultRow reactance_rows[] = {
     {LimitTest::at_most, 999999.0f, 0.001f, "K\xEA "sv},
     {LimitTest::always, 0.0f, 0.000001f, "M\xEA "sv},
 };
-static_assert(static_cast<std::uint8_t>(reactance_rows[1].unit[0]) == ohm_sign);
+static_assert(reactance_rows[1].unit.substr(0, 1) == ohm_sign);
 
-bool is_below_zero(console::Single value) {
-    return console::compare(value, 0) == std::partial_ordering::less;
+bool refuses(Refused when, console::Single value) {
+    const std::partial_ordering order = console::compare(value, 0);
+    return order == (when == Refused::below_zero ? std::partial_ordering::less : std::partial_ordering::equivalent);
 }
 
-bool is_zero(console::Single value) {
-    return console::compare(value, 0) == std::partial_ordering::equivalent;
+// The first of the field's refusals that holds for the value, if any.
+const Refusal* refusal_for(const Field& field, console::Single value) {
+    for (const Refusal& refusal : field.refusals) {
+        if (refuses(refusal.when, value)) {
+            return &refusal;
+        }
+    }
+    return nullptr;
 }
 
 bool test_holds(LimitTest test, console::Single value, console::Single limit) {
@@ -62,8 +67,7 @@ bool test_holds(LimitTest test, console::Single value, console::Single limit) {
         case LimitTest::below:
             return order == std::partial_ordering::less;
         case LimitTest::at_most:
-            return order == std::partial_ordering::less ||
-                   order == std::partial_ordering::equivalent;
+            return order == std::partial_ordering::less || order == std::partial_ordering::equivalent;
         case LimitTest::always:
             return true;
     }
@@ -79,38 +83,27 @@ const ResultRow& first_row_that_holds(std::span<const ResultRow> rows, console::
     return rows.back();
 }
 
-// Paints the cyan screen, the header, the status line and the title bar.
-void draw_calculator_frame(std::string_view title) {
-    console::set_colour(0, 3);
-    console::clear_screen();
-    console::set_colour(15, 1);
-    print_at(2, 1, header_row);
-    // Its line end scrolls rows 1 to 24 up one; the title bar and all that
-    // follows are drawn after the scroll.
-    print_at(25, 1, status_line);
-    print_at(6, panel_column, title);
-}
-
-// Blank rows 12 and 14 around the result label on row 13, then the value,
-// scaled and stored as a Single, and its unit in bright white on blue.
-void show_result(const Calculator& calculator, console::Single value) {
-    print_at(12, panel_column, blank_panel_line);
-    print_at(13, panel_column, calculator.result_label);
-    print_at(14, panel_column, blank_panel_line);
-    console::set_colour(15, 1);
+// The result area, then the value, scaled and stored as a Single, and its
+// unit in bright white on blue.
+void show_result(console::Console& console, const Calculator& calculator, console::Single value) {
+    console.draw(calculator.result_area);
     const ShownResult shown = shown_result(calculator.result, value);
-    console::locate(13, calculator.result_column);
-    console::print_number(shown.value);
-    console::print_line(shown.unit);
+    console::print_number(console, shown.value);
+    console.print_line(shown.unit);
 }
 
 // The closing prompt on row 25; the reply is ignored.
-void finish_calculator() {
-    console::locate(25, 1);
-    console::read_field(closing_prompt);
+void finish_calculator(console::Console& console) {
+    console.locate(25, 1);
+    console::read_field(console, closing_prompt);
 }
 
 }  // namespace
+
+const std::array<Refusal, 2> first_field_refusals{{
+    {Refused::below_zero, console::recorded_screen<first_negative_steps>, try_again_prompt},
+    {Refused::zero, console::recorded_screen<first_zero_steps>, try_again_prompt},
+}};
 
 const ResultTable reactance_result{reactance_rows};
 
@@ -119,59 +112,43 @@ ShownResult shown_result(const ResultTable& table, console::Single result) {
     return {console::to_single(console::multiply(result, row.multiplier)), row.unit};
 }
 
-console::FieldText read_in_box(int row, int box_column, int box_width) {
-    console::set_colour(15, 1);
-    // A box is never wider than the panel: its blanks are the panel line's.
-    print_at(row, box_column, blank_panel_line.substr(0, static_cast<std::size_t>(box_width)));
-    console::locate(row, box_column + 1);
-    return console::read_field("");
+console::Single typed_value(console::Console& console, std::string_view text) {
+    console.set_colour(0, 7);
+    return console::to_single(console::text_to_number(text));
 }
 
-bool asks_for_menu(std::string_view text) {
-    return console::texts_equal(console::upper_text(console::left_text(text, 1)), "M");
-}
+// upper_text(left_text(text, 1)) is "M".
+bool asks_for_menu(std::string_view text) { return !text.empty() && (text.front() == 'M' || text.front() == 'm'); }
 
-void refuse_value(const Field& field, std::string_view message, std::string_view prompt) {
-    console::beep();
-    print_at(field.field_row, panel_column, message);
-    console::locate(field.field_row + 1, panel_column);
-    console::read_field(prompt);
-}
-
-std::optional<console::Single> enter_field(const Field& field) {
+std::optional<console::Single> enter_field(console::Console& console, const Field& field) {
     for (;;) {
-        console::set_colour(0, 7);
-        for (const PlacedText& line : field.label_lines) {
-            print_at(line.row, panel_column, line.text);
-        }
-        const console::FieldText text = read_in_box(field.field_row, field.box_column, field.box_width);
-        console::set_colour(0, 7);
+        console.draw(field.panel);
+        const console::FieldText text = console::read_field(console, "");
         if (asks_for_menu(text)) {
             return std::nullopt;
         }
-        const console::Single value = console::to_single(console::text_to_number(text));
-        if (is_below_zero(value)) {
-            refuse_value(field, field.negative_message, field.negative_prompt);
-        } else if (is_zero(value)) {
-            refuse_value(field, field.zero_message, field.zero_prompt);
-        } else {
+        const console::Single value = field.value_of(console, text);
+        const Refusal* refusal = refusal_for(field, value);
+        if (refusal == nullptr) {
             return value;
         }
+        console.draw(refusal->screen);
+        console::read_field(console, refusal->prompt);
     }
 }
 
-void run_calculator(const Calculator& calculator) {
-    draw_calculator_frame(calculator.title);
-    const std::optional<console::Single> first_value = calculator.enter_first_field(calculator.first_field);
+void run_calculator(console::Console& console, const Calculator& calculator) {
+    console.draw(calculator.frame);
+    const std::optional<console::Single> first_value = calculator.enter_first_value(console);
     if (!first_value) {
         return;
     }
-    const std::optional<console::Single> frequency = enter_field(frequency_field);
+    const std::optional<console::Single> frequency = enter_field(console, frequency_field);
     if (!frequency) {
         return;
     }
-    show_result(calculator, console::to_single(calculator.formula(*first_value, *frequency)));
-    finish_calculator();
+    show_result(console, calculator, console::to_single(calculator.formula(*first_value, *frequency)));
+    finish_calculator(console);
 }
 
 }  // namespace app

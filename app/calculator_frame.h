@@ -4,6 +4,7 @@
 // tables that scale a result for display, the closing prompt, and the one
 // routine that runs a calculator from its table row.
 
+#include <array>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -11,6 +12,7 @@
 #include "app/screen_writes.h"
 #include "console/line_input.h"
 #include "console/numeric.h"
+#include "console/screen_table.h"
 
 namespace app {
 
@@ -18,53 +20,64 @@ namespace app {
 // 46 characters wide (columns 18 to 63).
 inline constexpr int panel_column = 18;
 inline constexpr int panel_width = 46;
-inline constexpr std::string_view blank_panel_line = "                                              ";
-static_assert(blank_panel_line.size() == panel_width);
+inline constexpr std::string_view blank_panel_line = blanks(panel_width);
 
-inline constexpr std::string_view try_agian_prompt = " Press <ENTER> to try agian.";
+inline constexpr console::Prompt try_again_prompt{" Press <ENTER> to try agian."};
 
-// One value field: its label lines, the blue entry box on the field row,
-// and what is said when the value is negative (tested first) or zero.
-struct Field {
-    std::span<const PlacedText> label_lines;
-    int field_row = 0;
-    int box_column = 0;  // typing starts one column further in
-    int box_width = 0;
-    std::string_view negative_message;
-    std::string_view negative_prompt;
-    std::string_view zero_message;
-    std::string_view zero_prompt;
-};
-
-// The first field of the capacitance, inductive reactance and inductance
-// calculators: the label on row 8, between blank rows 7 and 9, and the
-// same refusals for all three.
-constexpr Field first_field(std::span<const PlacedText> label_lines, int box_column, int box_width) {
-    return Field{
-        .label_lines = label_lines,
-        .field_row = 8,
-        .box_column = box_column,
-        .box_width = box_width,
-        .negative_message = " Must be a positive value.                  ",
-        .negative_prompt = try_agian_prompt,
-        .zero_message = " Can't be 0.                                ",
-        .zero_prompt = try_agian_prompt,
-    };
+// The blue entry box on the field row, and the cursor one column into it,
+// where typing starts.
+constexpr std::array<ScreenStep, 3> entry_box(int row, int box_column, int box_width) {
+    using namespace console::steps;
+    return {colour(15, 1), line_at(row, box_column, blanks(box_width)), locate(row, box_column + 1)};
 }
 
-// The blue entry box, then the line typed into it from one column in.
-console::FieldText read_in_box(int row, int box_column, int box_width);
+// A refused value: the bell, the message over the field row, and the cursor
+// on the row below, where the prompt is asked.
+constexpr std::array<ScreenStep, 3> refusal_steps(int field_row, std::string_view message) {
+    using namespace console::steps;
+    return {bell(), line_at(field_row, panel_column, message), locate(field_row + 1, panel_column)};
+}
 
-// Asks for the field until it holds a value above 0; nullopt when the typed
-// text begins with m or M (back to the main menu).
-std::optional<console::Single> enter_field(const Field& field);
+// The panel of the first field of the capacitance, inductive reactance and
+// inductance calculators: the label on row 8 between blank rows 7 and 9.
+constexpr std::array<ScreenStep, 7> first_field_panel(std::string_view label, int box_column, int box_width) {
+    using namespace console::steps;
+    const auto box = entry_box(8, box_column, box_width);
+    return {colour(0, 7), line_at(7, panel_column, blank_panel_line), line_at(8, panel_column, label),
+            line_at(9, panel_column, blank_panel_line), box[0], box[1], box[2]};
+}
+
+enum class Refused : std::uint8_t { below_zero, zero };
+
+struct Refusal {
+    Refused when;
+    const console::Screen& screen;
+    console::Prompt prompt;  // what is typed at it is ignored
+};
+
+// One value field: its panel (the label lines and the entry box), how the
+// typed text becomes the value, and the refusals in the order they are
+// tested.
+struct Field {
+    const console::Screen& panel;
+    // Sets black on white for the messages, before or after the value.
+    console::Single (*value_of)(console::Console& console, std::string_view text);
+    const std::array<Refusal, 2>& refusals;
+};
+
+// The typed text's number, stored as a Single, after black on white is set.
+console::Single typed_value(console::Console& console, std::string_view text);
+
+// The refusals of the first field of the capacitance, inductive reactance
+// and inductance calculators: the same for all three, on row 8.
+extern const std::array<Refusal, 2> first_field_refusals;
+
+// Asks for the field until it holds a value it does not refuse; nullopt
+// when the typed text begins with m or M (back to the main menu).
+std::optional<console::Single> enter_field(console::Console& console, const Field& field);
 
 // True when the typed text asks to go back to the main menu.
 bool asks_for_menu(std::string_view text);
-
-// The beep, the message over the field row and the prompt below it; what
-// is typed at the prompt is ignored.
-void refuse_value(const Field& field, std::string_view message, std::string_view prompt);
 
 // A row of a result table: the first row whose test holds for the value
 // says how it is scaled and what unit text follows it.
@@ -94,27 +107,46 @@ struct ShownResult {
 };
 ShownResult shown_result(const ResultTable& table, console::Single result);
 
-// One calculator: its title bar, the field asked for before the frequency,
-// the formula over the two values, and where and how the result is shown.
+
+// A calculator's own screen: its 46-column title bar on the cyan frame,
+// and the result area with its 46-column label, the cursor left at the
+// value column, two columns after the label's "=".
+constexpr bool fits_the_panel(std::string_view title, std::string_view result_label) {
+    return title.size() == panel_width && result_label.size() == panel_width &&
+           result_label.find('=') != std::string_view::npos;
+}
+
+constexpr std::array<ScreenStep, 5> result_area_steps(std::string_view result_label) {
+    using namespace console::steps;
+    const int value_column = panel_column + static_cast<int>(result_label.find('=')) + 2;
+    return {line_at(12, panel_column, blank_panel_line), line_at(13, panel_column, result_label),
+            line_at(14, panel_column, blank_panel_line), colour(15, 1), locate(13, value_column)};
+}
+
+// The status line of every calculator's frame.
+inline constexpr std::string_view calculator_status_line =
+    "       Provide the required parameters then <ENTER>;     <M> for MAIN MENU      ";
+static_assert(calculator_status_line.size() == 80);
+
+// The cyan frame, the header, the status line and the title bar.
+constexpr std::array<ScreenStep, 6> calculator_frame(std::string_view title) {
+    return console::steps_of(screen_start(calculator_status_line),
+                             std::array{console::steps::line_at(6, panel_column, title)});
+}
+
+// One calculator: its frame, how its first value is asked for (before the
+// frequency), the formula over the two values, its result area and how the
+// result is shown there.
 struct Calculator {
-    std::string_view title;
-    Field first_field;
-    // How the first field is asked for: the capacitive reactance asks for a
-    // unit first and scales the value before it is stored.
-    std::optional<console::Single> (*enter_first_field)(const Field&) = enter_field;
+    const console::Screen& frame;
+    std::optional<console::Single> (*enter_first_value)(console::Console& console);
     console::Extended (*formula)(console::Single first_value, console::Single frequency);
-    std::string_view result_label;
-    int result_column = 0;  // on row 13, two columns after the label's "="
+    const console::Screen& result_area;
     const ResultTable& result;
 };
 
-constexpr bool fits_the_panel(const Calculator& calculator) {
-    return calculator.title.size() == panel_width && calculator.result_label.size() == panel_width &&
-           panel_column + static_cast<int>(calculator.result_label.find('=')) + 2 == calculator.result_column;
-}
-
-// Frame, first field, frequency, the result stored as a Single and shown,
+// Frame, first value, frequency, the result stored as a Single and shown,
 // the closing prompt. Returns at once when a field asks for the menu.
-void run_calculator(const Calculator& calculator);
+void run_calculator(console::Console& console, const Calculator& calculator);
 
 }  // namespace app

@@ -7,18 +7,20 @@
 #include "app/calculator_frame.h"
 #include "app/calculators.h"
 #include "console/numeric.h"
-#include "console/text_screen.h"
+#include "console/screen_table.h"
 
 namespace app {
 namespace {
 
 using namespace std::string_view_literals;
 
-constexpr PlacedText reactance_label[] = {
-    {7, blank_panel_line},
-    {8, " Capacitive Reactance (in ohms)=              "sv},
-    {9, blank_panel_line},
-};
+constexpr auto reactance_panel = first_field_panel(" Capacitive Reactance (in ohms)=              "sv, 51, 10);
+
+constexpr Field reactance_field{console::recorded_screen<reactance_panel>, typed_value, first_field_refusals};
+
+std::optional<console::Single> enter_reactance(console::Console& console) {
+    return enter_field(console, reactance_field);
+}
 
 console::Extended capacitance_from(console::Single reactance, console::Single frequency) {
     constexpr console::Single one_over_two_pi = 0.159f;
@@ -35,19 +37,24 @@ constexpr ResultRow capacitance_rows[] = {
 
 constexpr ResultTable capacitance_result{capacitance_rows};
 
+constexpr std::string_view title = "               FIND CAPACITANCE               "sv;
+constexpr std::string_view result_label = "         Capacitance=                         "sv;
+static_assert(fits_the_panel(title, result_label));
+
+constexpr auto frame = calculator_frame(title);
+constexpr auto result_area = result_area_steps(result_label);
+
 constexpr Calculator capacitance{
-    .title = "               FIND CAPACITANCE               "sv,
-    .first_field = first_field(reactance_label, 51, 10),
+    .frame = console::recorded_screen<frame>,
+    .enter_first_value = enter_reactance,
     .formula = capacitance_from,
-    .result_label = "         Capacitance=                         "sv,
-    .result_column = 40,
+    .result_area = console::recorded_screen<result_area>,
     .result = capacitance_result,
 };
-static_assert(fits_the_panel(capacitance));
 
 }  // namespace
 
-void find_capacitance() { run_calculator(capacitance); }
+void find_capacitance(console::Console& console) { run_calculator(console, capacitance); }
 
 const Calculator& capacitance_calculator = capacitance;
 

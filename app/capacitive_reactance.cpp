@@ -1,10 +1,9 @@
 // Menu choice 1: capacitive reactance from a capacitance in picofarads or
-// microfarads and a frequency. Its capacitance field is its own: the unit
-// is asked for first, the label shows it inside its parentheses, the typed
-// value is scaled before it is stored, and the zero test comes before the
-// negative one, with texts of its own.
+// microfarads and a frequency. The unit is asked for first; the
+// capacitance field then shows it inside the label's parentheses, scales
+// the typed value before it is stored, and tests zero before negative,
+// with texts of its own.
 
-#include <compare>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +13,7 @@
 #include "app/calculators.h"
 #include "console/line_input.h"
 #include "console/numeric.h"
+#include "console/screen_table.h"
 #include "console/text.h"
 #include "console/text_screen.h"
 #include "console/text_to_number.h"
@@ -22,32 +22,73 @@ namespace app {
 namespace {
 
 using namespace std::string_view_literals;
+using namespace console::steps;
 
 constexpr std::string_view capacitance_label = " Capacitance (in            )=                "sv;
 constexpr std::string_view unit_question = " Select <p>icofarads or <u>microfarads.       "sv;
 constexpr std::string_view unit_refusal = " You must type a <p> or an <u>.       "sv;
-constexpr std::string_view unit_retry_prompt = " Press <ENTER> to try agian.          "sv;
+constexpr console::Prompt unit_retry_prompt{" Press <ENTER> to try agian.          "sv};
 
 static_assert(capacitance_label.size() == 46 && unit_question.size() == 46);
-static_assert(unit_refusal.size() == 38 && unit_retry_prompt.size() == 38);
+static_assert(unit_refusal.size() == 38 && unit_retry_prompt.text().size() == 38);
 
-constexpr int unit_box_column = 35;  // the gap inside the label's parentheses
-constexpr int unit_box_width = 11;
+// The unit's box fills the gap inside the label's parentheses.
+constexpr auto unit_panel = console::steps_of(
+    std::array{colour(0, 7), line_at(7, panel_column, blank_panel_line), line_at(8, panel_column, capacitance_label),
+               line_at(9, panel_column, unit_question)},
+    entry_box(8, 35, 11));
+constexpr auto unit_refusal_steps = refusal_steps(8, unit_refusal);
+
+// Black on white is still in force from the step before. "picofarads"
+// leaves one blank before the closing parenthesis, "microfarads" fills the
+// gap exactly.
+constexpr std::array<ScreenStep, 6> capacitance_panel(std::string_view unit_name) {
+    const auto box = entry_box(8, 49, 11);
+    return {line_at(8, panel_column, capacitance_label), line_at(9, panel_column, blank_panel_line),
+            line_at(8, 35, unit_name), box[0], box[1], box[2]};
+}
+
+constexpr auto picofarads_panel = capacitance_panel("picofarads"sv);
+constexpr auto microfarads_panel = capacitance_panel("microfarads"sv);
+
+constexpr auto zero_steps = refusal_steps(8, " Must be more then 0.                     "sv);
+constexpr auto negative_steps = refusal_steps(8, " Must be a positive value.                "sv);
+static_assert(zero_steps[1].text.size() == 42 && negative_steps[1].text.size() == 42);
+
+// The zero test comes first.
+constexpr std::array<Refusal, 2> capacitance_refusals{{
+    {Refused::zero, console::recorded_screen<zero_steps>, try_again_prompt},
+    {Refused::below_zero, console::recorded_screen<negative_steps>, try_again_prompt},
+}};
+
+// The typed Double is scaled before it is stored; black on white follows.
+console::Single scaled_value(console::Console& console, std::string_view text, console::Extended exponent) {
+    const console::Single capacitance =
+        console::to_single(console::multiply(console::text_to_number(text), console::power(10, exponent)));
+    console.set_colour(0, 7);
+    return capacitance;
+}
+
+console::Single picofarads(console::Console& console, std::string_view text) {
+    return scaled_value(console, text, -12);
+}
+
+console::Single microfarads(console::Console& console, std::string_view text) {
+    return scaled_value(console, text, -6);
+}
+
+constexpr Field picofarads_field{console::recorded_screen<picofarads_panel>, picofarads, capacitance_refusals};
+constexpr Field microfarads_field{console::recorded_screen<microfarads_panel>, microfarads, capacitance_refusals};
 
 // What the first letter of the unit step's reply picks.
-enum class UnitChoice { picofarads, microfarads, menu };
-
 struct UnitRow {
     std::string_view letter;
-    UnitChoice choice;
-    std::string_view name;  // shown in the label's parentheses
-    console::Extended exponent;
+    const Field& field;
 };
 
 constexpr UnitRow unit_table[] = {
-    {"p"sv, UnitChoice::picofarads, "picofarads"sv, -12},
-    {"u"sv, UnitChoice::microfarads, "microfarads"sv, -6},
-    {"m"sv, UnitChoice::menu, ""sv, 0},
+    {"p"sv, picofarads_field},
+    {"u"sv, microfarads_field},
 };
 
 const UnitRow* unit_row_for(std::string_view unit_text) {
@@ -60,91 +101,55 @@ const UnitRow* unit_row_for(std::string_view unit_text) {
     return nullptr;
 }
 
-// Asks for the unit until p, u or m is typed.
-const UnitRow& enter_unit() {
+// Asks for the unit until p, u or m is typed; the capacitance field in that
+// unit, or none for m (back to the main menu).
+const Field* enter_unit(console::Console& console) {
     for (;;) {
-        console::set_colour(0, 7);
-        print_at(7, panel_column, blank_panel_line);
-        print_at(8, panel_column, capacitance_label);
-        print_at(9, panel_column, unit_question);
-        const console::FieldText unit_text = read_in_box(8, unit_box_column, unit_box_width);
-        console::set_colour(0, 7);
+        console.draw(console::recorded_screen<unit_panel>);
+        const console::FieldText unit_text = console::read_field(console, "");
+        console.set_colour(0, 7);
         if (const UnitRow* row = unit_row_for(unit_text)) {
-            return *row;
+            return &row->field;
         }
-        console::beep();
-        print_at(8, panel_column, unit_refusal);
-        console::locate(9, panel_column);
-        console::read_field(unit_retry_prompt);
+        if (asks_for_menu(unit_text)) {
+            return nullptr;
+        }
+        console.draw(console::recorded_screen<unit_refusal_steps>);
+        console::read_field(console, unit_retry_prompt);
     }
 }
 
-// The capacitance in farads: the typed Double is scaled before it is stored.
-std::optional<console::Single> enter_capacitance(const Field& field) {
-    const UnitRow& unit = enter_unit();
-    if (unit.choice == UnitChoice::menu) {
+std::optional<console::Single> enter_capacitance(console::Console& console) {
+    const Field* field = enter_unit(console);
+    if (field == nullptr) {
         return std::nullopt;
     }
-    for (;;) {
-        // Black on white is still in force from the step before.
-        for (const PlacedText& line : field.label_lines) {
-            print_at(line.row, panel_column, line.text);
-        }
-        print_at(field.field_row, unit_box_column, unit.name);
-        const console::FieldText text = read_in_box(field.field_row, field.box_column, field.box_width);
-        if (asks_for_menu(text)) {
-            return std::nullopt;
-        }
-        const console::Single capacitance = console::to_single(
-            console::multiply(console::text_to_number(text), console::power(10, unit.exponent)));
-        console::set_colour(0, 7);
-        const std::partial_ordering sign = console::compare(capacitance, 0);
-        if (sign == std::partial_ordering::equivalent) {
-            refuse_value(field, field.zero_message, field.zero_prompt);
-        } else if (sign == std::partial_ordering::less) {
-            refuse_value(field, field.negative_message, field.negative_prompt);
-        } else {
-            return capacitance;
-        }
-    }
+    return enter_field(console, *field);
 }
-
-constexpr PlacedText capacitance_lines[] = {
-    {8, capacitance_label},
-    {9, blank_panel_line},
-};
 
 console::Extended reactance_from(console::Single capacitance, console::Single frequency) {
     constexpr console::Single one_over_two_pi = 0.159f;
     return console::divide(one_over_two_pi, console::multiply(capacitance, frequency));
 }
 
+constexpr std::string_view title = "          FIND CAPACITIVE REACTANCE           "sv;
+constexpr std::string_view result_label = "         Reactance=                           "sv;
+static_assert(fits_the_panel(title, result_label));
+
+constexpr auto frame = calculator_frame(title);
+constexpr auto result_area = result_area_steps(result_label);
+
 constexpr Calculator capacitive_reactance{
-    .title = "          FIND CAPACITIVE REACTANCE           "sv,
-    .first_field =
-        Field{
-            .label_lines = capacitance_lines,
-            .field_row = 8,
-            .box_column = 49,
-            .box_width = 11,
-            .negative_message = " Must be a positive value.                "sv,
-            .negative_prompt = try_agian_prompt,
-            .zero_message = " Must be more then 0.                     "sv,
-            .zero_prompt = try_agian_prompt,
-        },
-    .enter_first_field = enter_capacitance,
+    .frame = console::recorded_screen<frame>,
+    .enter_first_value = enter_capacitance,
     .formula = reactance_from,
-    .result_label = "         Reactance=                           "sv,
-    .result_column = 38,
+    .result_area = console::recorded_screen<result_area>,
     .result = reactance_result,
 };
-static_assert(fits_the_panel(capacitive_reactance));
-static_assert(capacitive_reactance.first_field.negative_message.size() == 42 &&
-              capacitive_reactance.first_field.zero_message.size() == 42);
 
 }  // namespace
 
-void find_capacitive_reactance() { run_calculator(capacitive_reactance); }
+void find_capacitive_reactance(console::Console& console) { run_calculator(console, capacitive_reactance); }
 
 const Calculator& capacitive_reactance_calculator = capacitive_reactance;
 

@@ -7,18 +7,20 @@
 #include "app/calculator_frame.h"
 #include "app/calculators.h"
 #include "console/numeric.h"
-#include "console/text_screen.h"
+#include "console/screen_table.h"
 
 namespace app {
 namespace {
 
 using namespace std::string_view_literals;
 
-constexpr PlacedText reactance_label[] = {
-    {7, blank_panel_line},
-    {8, " Inductive Reactance (in ohms)=               "sv},
-    {9, blank_panel_line},
-};
+constexpr auto reactance_panel = first_field_panel(" Inductive Reactance (in ohms)=               "sv, 50, 10);
+
+constexpr Field reactance_field{console::recorded_screen<reactance_panel>, typed_value, first_field_refusals};
+
+std::optional<console::Single> enter_reactance(console::Console& console) {
+    return enter_field(console, reactance_field);
+}
 
 console::Extended inductance_from(console::Single reactance, console::Single frequency) {
     constexpr console::Single two_pi = 6.2832f;
@@ -37,19 +39,24 @@ constexpr ResultRow inductance_rows[] = {
 
 constexpr ResultTable inductance_result{inductance_rows};
 
+constexpr std::string_view title = "                FIND INDUCTANCE               "sv;
+constexpr std::string_view result_label = "         Inductance=                          "sv;
+static_assert(fits_the_panel(title, result_label));
+
+constexpr auto frame = calculator_frame(title);
+constexpr auto result_area = result_area_steps(result_label);
+
 constexpr Calculator inductance{
-    .title = "                FIND INDUCTANCE               "sv,
-    .first_field = first_field(reactance_label, 50, 10),
+    .frame = console::recorded_screen<frame>,
+    .enter_first_value = enter_reactance,
     .formula = inductance_from,
-    .result_label = "         Inductance=                          "sv,
-    .result_column = 39,
+    .result_area = console::recorded_screen<result_area>,
     .result = inductance_result,
 };
-static_assert(fits_the_panel(inductance));
 
 }  // namespace
 
-void find_inductance() { run_calculator(inductance); }
+void find_inductance(console::Console& console) { run_calculator(console, inductance); }
 
 const Calculator& inductance_calculator = inductance;
 

@@ -7,17 +7,20 @@
 #include "app/calculator_frame.h"
 #include "app/calculators.h"
 #include "console/numeric.h"
+#include "console/screen_table.h"
 
 namespace app {
 namespace {
 
 using namespace std::string_view_literals;
 
-constexpr PlacedText inductance_label[] = {
-    {7, blank_panel_line},
-    {8, " Inductance (in henerys)=                     "sv},
-    {9, blank_panel_line},
-};
+constexpr auto inductance_panel = first_field_panel(" Inductance (in henerys)=                     "sv, 44, 14);
+
+constexpr Field inductance_field{console::recorded_screen<inductance_panel>, typed_value, first_field_refusals};
+
+std::optional<console::Single> enter_inductance(console::Console& console) {
+    return enter_field(console, inductance_field);
+}
 
 // Multiplied in this order: (frequency x inductance) x 2 pi.
 console::Extended reactance_from(console::Single inductance, console::Single frequency) {
@@ -25,19 +28,24 @@ console::Extended reactance_from(console::Single inductance, console::Single fre
     return console::multiply(console::multiply(frequency, inductance), two_pi);
 }
 
+constexpr std::string_view title = "           FIND INDUCTIVE REACTANCE           "sv;
+constexpr std::string_view result_label = "         Reactance=                           "sv;
+static_assert(fits_the_panel(title, result_label));
+
+constexpr auto frame = calculator_frame(title);
+constexpr auto result_area = result_area_steps(result_label);
+
 constexpr Calculator inductive_reactance{
-    .title = "           FIND INDUCTIVE REACTANCE           "sv,
-    .first_field = first_field(inductance_label, 44, 14),
+    .frame = console::recorded_screen<frame>,
+    .enter_first_value = enter_inductance,
     .formula = reactance_from,
-    .result_label = "         Reactance=                           "sv,
-    .result_column = 38,
+    .result_area = console::recorded_screen<result_area>,
     .result = reactance_result,
 };
-static_assert(fits_the_panel(inductive_reactance));
 
 }  // namespace
 
-void find_inductive_reactance() { run_calculator(inductive_reactance); }
+void find_inductive_reactance(console::Console& console) { run_calculator(console, inductive_reactance); }
 
 const Calculator& inductive_reactance_calculator = inductive_reactance;
 

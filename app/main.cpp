@@ -9,8 +9,9 @@
 
 #include "app/app.h"
 #include "app/command_line.h"
-#include "console/program.h"
+#include "console/console_devices.h"
 #include "console/numeric.h"
+#include "console/program.h"
 #include "console/text_screen.h"
 #include "platform/session.h"
 
@@ -31,19 +32,8 @@ int run_session() {
         return start_up_failed();
     }
     console::set_floating_point_environment();
-
-    const platform::StreamKinds kinds = session->stream_kinds();
-    console::ConsoleDevices devices;
-    devices.display = session->display();
-    devices.keyboard = &session->keyboard();
-    devices.output = &session->output();
-    devices.process = &session->process();
-    devices.stdin_is_console = kinds.stdin_is_terminal;
-    devices.stdout_is_console = kinds.stdout_is_terminal;
-    devices.input_echoed = kinds.input_echoed;
-    console::open_screen(devices);
-
-    console::run_program(app::run_velmorax);
+    console::Console console(console::make_console_devices(*session));
+    console::run_program(console, app::run_velmorax);
 }
 
 }  // namespace

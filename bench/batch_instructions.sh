@@ -1,8 +1,8 @@
 #!/bin/bash
 # Instructions per calculation of the two batch cases of batch_throughput.sh,
-# counted by callgrind: a run of 2N calculations less a run of N, so that
-# start-up and end drop out. Unlike the timings, the count does not depend
-# on what else the machine is doing.
+# and of menu choice 2 alone, counted by callgrind: a run of 2N calculations
+# less a run of N, so that start-up and end drop out. Unlike the timings, the
+# count does not depend on what else the machine is doing.
 #
 #   bench/batch_instructions.sh [binary] [calculations]
 set -euo pipefail
@@ -18,23 +18,30 @@ fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# Instructions of one run over `calculations` with `blanks` before each number.
+# Instructions of one run over `calculations` of the `kinds` with `blanks`
+# before each number.
 instructions_for() {
-    local calculations=$1 blanks=$2
-    python3 "$here/generate_batch_input.py" "$calculations" "$blanks" > "$work/input"
+    local calculations=$1 blanks=$2 kinds=$3
+    python3 "$here/generate_batch_input.py" "$calculations" "$blanks" "$kinds" > "$work/input"
     valgrind --tool=callgrind --callgrind-out-file="$work/callgrind.out" "$binary" < "$work/input" \
         > /dev/null 2> "$work/valgrind.log"
     awk '/Collected :/ { print $4 }' "$work/valgrind.log"
 }
 
 measure() {
-    local blanks=$1 label=$2
-    local once twice
-    once=$(instructions_for "$count" "$blanks")
-    twice=$(instructions_for $(( 2 * count )) "$blanks")
+    local blanks=$1 kinds=$2 label=$3 target=${4:-}
+    local once twice per
+    once=$(instructions_for "$count" "$blanks" "$kinds")
+    twice=$(instructions_for $(( 2 * count )) "$blanks" "$kinds")
+    per=$(( (twice - once) / count ))
     echo "$label"
-    echo "  instructions per calculation  $(( (twice - once) / count ))"
+    if [ -n "$target" ]; then
+        echo "  instructions per calculation  $per (target at most $target: $( (( per <= target )) && echo met || echo missed))"
+    else
+        echo "  instructions per calculation  $per"
+    fi
 }
 
-measure 0 "batch, all four calculators"
-measure 200 "batch, 200 blanks before every number"
+measure 0 1234 "batch, all four calculators"
+measure 200 1234 "batch, 200 blanks before every number"
+measure 0 2 "batch, menu choice 2 alone" 5000

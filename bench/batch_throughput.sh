@@ -52,4 +52,4 @@ measure() {
 }
 
 measure 0 1.8 "batch, all four calculators"
-measure 200 3 "batch, 200 blanks before every number"
+measure 200 2.5 "batch, 200 blanks before every number"

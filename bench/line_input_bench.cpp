@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include <cstdlib>
+
+#include "console/console_devices.h"
 #include "console/line_input.h"
 #include "console/text_screen.h"
 #include "platform/terminal_renderer.h"
@@ -56,24 +59,23 @@ struct NullStream : platform::Stream {
     void flush() override {}
 };
 
+struct NoProcess : platform::Process {
+    [[noreturn]] void end(int status) override { std::exit(status); }
+};
+
 struct BenchConsole {
     RenderingDisplay display;
     ListKeyboard keyboard;
     NullStream output;
-
-    BenchConsole() {
-        console::ConsoleDevices devices;
-        devices.display = &display;
-        devices.keyboard = &keyboard;
-        devices.output = &output;
-        console::open_screen(devices);
-    }
+    NoProcess process;
+    console::Console console{console::make_console_devices(&display, keyboard, output, process,
+                                                           platform::StreamKinds{true, true, false})};
 
     // A blank screen, already shown, and the keys of the next line.
     void prepare(const std::string& typed, bool slow) {
         display.counting = false;
-        console::clear_screen();
-        console::flush_screen();
+        console.clear_screen();
+        console.flush();
         display.counting = true;
         keyboard.keys.clear();
         for (char c : typed) {
@@ -90,8 +92,8 @@ void read_one_line(benchmark::State& state, BenchConsole& bench, const std::stri
     state.PauseTiming();
     bench.prepare(typed, slow);
     state.ResumeTiming();
-    benchmark::DoNotOptimize(console::read_field(""));
-    console::flush_screen();
+    benchmark::DoNotOptimize(console::read_field(bench.console, ""));
+    bench.console.flush();
 }
 
 void report(benchmark::State& state, const RenderingDisplay& display, long characters) {

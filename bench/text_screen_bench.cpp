@@ -6,7 +6,11 @@
 #include <string>
 #include <string_view>
 
+#include <cstdlib>
+
+#include "console/console_devices.h"
 #include "console/text_screen.h"
+#include "platform/process.h"
 #include "platform/keyboard.h"
 #include "platform/stream.h"
 
@@ -24,24 +28,28 @@ struct CountingStream : platform::Stream {
     void flush() override {}
 };
 
+struct NoProcess : platform::Process {
+    [[noreturn]] void end(int status) override { std::exit(status); }
+};
+
+// The console with no display, on a terminal or with standard output
+// redirected.
 struct Devices {
     NullKeyboard keyboard;
     CountingStream output;
+    NoProcess process;
+    console::Console console;
 
-    explicit Devices(bool redirected) {
-        console::ConsoleDevices devices;
-        devices.keyboard = &keyboard;
-        devices.output = &output;
-        devices.stdout_is_console = !redirected;
-        console::open_screen(devices);
-    }
+    explicit Devices(bool redirected)
+        : console(console::make_console_devices(nullptr, keyboard, output, process,
+                                                platform::StreamKinds{!redirected, !redirected, false})) {}
 };
 
 void BM_clear_screen(benchmark::State& state) {
     Devices devices(false);
     for (auto _ : state) {
-        console::clear_screen();
-        benchmark::DoNotOptimize(console::text_screen().cells.data());
+        devices.console.clear_screen();
+        benchmark::DoNotOptimize(devices.console.text_screen().cells.data());
     }
 }
 BENCHMARK(BM_clear_screen);
@@ -50,9 +58,9 @@ void BM_print_full_row(benchmark::State& state) {
     Devices devices(false);
     const std::string row(80, '=');
     for (auto _ : state) {
-        console::locate(5, 1);
-        console::print_text(row);
-        benchmark::DoNotOptimize(console::text_screen().cells.data());
+        devices.console.locate(5, 1);
+        devices.console.print_text(row);
+        benchmark::DoNotOptimize(devices.console.text_screen().cells.data());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 80);
 }
@@ -61,9 +69,9 @@ BENCHMARK(BM_print_full_row);
 void BM_print_short_item(benchmark::State& state) {
     Devices devices(false);
     for (auto _ : state) {
-        console::locate(12, 20);
-        console::print_text("Capacitance in uf ");
-        benchmark::DoNotOptimize(console::text_screen().cells.data());
+        devices.console.locate(12, 20);
+        devices.console.print_text("Capacitance in uf ");
+        benchmark::DoNotOptimize(devices.console.text_screen().cells.data());
     }
 }
 BENCHMARK(BM_print_short_item);
@@ -72,10 +80,10 @@ BENCHMARK(BM_print_short_item);
 void BM_print_line_scrolling(benchmark::State& state) {
     Devices devices(false);
     const std::string text(200, 'x');
-    console::locate(24, 1);
+    devices.console.locate(24, 1);
     for (auto _ : state) {
-        console::print_line(text);
-        benchmark::DoNotOptimize(console::text_screen().cells.data());
+        devices.console.print_line(text);
+        benchmark::DoNotOptimize(devices.console.text_screen().cells.data());
     }
 }
 BENCHMARK(BM_print_line_scrolling);
@@ -88,22 +96,22 @@ void BM_calculation_screens(benchmark::State& state) {
     const std::string frame_side = "\xBA" + std::string(78, ' ') + "\xBA";
     for (auto _ : state) {
         for (int screen = 0; screen < 3; ++screen) {
-            console::set_colour(1, 3);
-            console::clear_screen();
-            console::locate(1, 1);
-            console::print_text(frame_top);
+            devices.console.set_colour(1, 3);
+            devices.console.clear_screen();
+            devices.console.locate(1, 1);
+            devices.console.print_text(frame_top);
             for (int row = 2; row <= 8; ++row) {
-                console::locate(row, 1);
-                console::print_text(frame_side);
+                devices.console.locate(row, 1);
+                devices.console.print_text(frame_side);
             }
-            console::set_colour(15, 1);
-            console::locate(10, 10);
-            console::print_line("Enter the frequency in Hz ");
-            console::print_text("Xc = ");
-            console::print_text(" 159.1549 ");
-            console::print_text("\xEA ");
+            devices.console.set_colour(15, 1);
+            devices.console.locate(10, 10);
+            devices.console.print_line("Enter the frequency in Hz ");
+            devices.console.print_text("Xc = ");
+            devices.console.print_text(" 159.1549 ");
+            devices.console.print_text("\xEA ");
         }
-        benchmark::DoNotOptimize(console::text_screen().cells.data());
+        benchmark::DoNotOptimize(devices.console.text_screen().cells.data());
     }
 }
 BENCHMARK(BM_calculation_screens);
@@ -111,7 +119,7 @@ BENCHMARK(BM_calculation_screens);
 void BM_redirected_print_line(benchmark::State& state) {
     Devices devices(true);
     for (auto _ : state) {
-        console::print_line("Capacitive reactance  159.1549 ohms");
+        devices.console.print_line("Capacitive reactance  159.1549 ohms");
     }
     benchmark::DoNotOptimize(devices.output.bytes);
 }

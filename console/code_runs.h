@@ -36,18 +36,22 @@ constexpr bool marks_only_control_codes(const std::array<Action, 256>& table) {
 }
 
 // on_run for each stretch of codes the table leaves at Action{} (possibly
-// empty), on_code for each code it marks otherwise, in order.
+// empty), on_code for each code it marks otherwise, with that code as a
+// text of one, in order.
 template <typename Action, typename OnRun, typename OnCode>
-void for_each_run(std::string_view text, const std::array<Action, 256>& table, OnRun on_run, OnCode on_code) {
+constexpr void for_each_run(std::string_view text, const std::array<Action, 256>& table, OnRun on_run,
+                            OnCode on_code) {
     const auto marked = [&table](char code) { return table[static_cast<std::uint8_t>(code)] != Action{}; };
-    std::string_view::const_iterator start = text.begin();
+    std::size_t start = 0;
     for (;;) {
-        const std::string_view::const_iterator end = std::find_if(start, text.end(), marked);
-        on_run(std::string_view(start, end));
-        if (end == text.end()) {
+        const auto end = static_cast<std::size_t>(std::find_if(text.begin() + static_cast<std::ptrdiff_t>(start),
+                                                               text.end(), marked) -
+                                                  text.begin());
+        on_run(text.substr(start, end - start));
+        if (end == text.size()) {
             return;
         }
-        on_code(table[static_cast<std::uint8_t>(*end)], static_cast<std::uint8_t>(*end));
+        on_code(table[static_cast<std::uint8_t>(text[end])], text.substr(end, 1));
         start = end + 1;
     }
 }

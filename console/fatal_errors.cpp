@@ -128,6 +128,4 @@ ReportText report_text(const RunTimeError& error) {
     return report;
 }
 
-std::string error_report(const RunTimeError& error) { return std::string(report_text(error).view()); }
-
 }  // namespace console

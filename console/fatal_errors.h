@@ -8,7 +8,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 namespace console {
@@ -86,6 +85,5 @@ struct ReportText {
 // The whole report: CR LF, message, " in ", "module ", "VELMORAX",
 // " at address ", XXXX:XXXX, CR LF.
 ReportText report_text(const RunTimeError& error);
-std::string error_report(const RunTimeError& error);
 
 }  // namespace console

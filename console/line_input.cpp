@@ -2,12 +2,10 @@
 
 #include <algorithm>
 #include <new>
-#include <utility>
 
 #include "console/fatal_errors.h"
 #include "console/program.h"
 #include "console/text.h"
-#include "console/text_screen.h"
 
 namespace console {
 
@@ -25,230 +23,66 @@ constexpr std::uint8_t space = ' ';
 constexpr std::string_view redo_message = "Redo from start";
 constexpr std::string_view string_space_message = "Out of string space";
 
-enum class Command : std::uint8_t {
-    ordinary,
-    finish,
-    user_break,
-    backspace,
-    delete_char,
-    tab,
-    insert_toggle,
-    left,
-    right,
-    home,
-    end,
-    word_left,
-    word_right,
-    erase_to_end,
-    erase_line,
+// ---- What an operation changed -------------------------------------------
+// Operations change only the EditLine and say what changed; one refresh
+// then shows it.
+
+enum class Show : std::uint8_t {
     nothing,
-    nothing_insert_off,
-    key_line_toggle,
-    bell_only,
+    redraw,  // the text from `from` on, by the redraw rule
+    move,    // the cursor alone: back over cells, or on by writing what it passes
 };
 
-enum class InsertEffect : std::uint8_t { kept, off, flipped };
-
-struct CommandInsertEffect {
-    Command command;
-    InsertEffect effect;
+// What the change brings beyond the line itself.
+enum class Then : std::uint8_t {
+    nothing,
+    bell,
+    key_line,        // the function-key line switched on or off
+    back_to_cursor,  // Enter: the output goes on from where the cursor stood
+    stop,            // Ctrl+C or Ctrl+Break: the break stop
 };
 
-// What each command does to insert mode before it acts.
-constexpr std::array command_insert_effects{
-    CommandInsertEffect{Command::finish, InsertEffect::off},
-    CommandInsertEffect{Command::user_break, InsertEffect::off},
-    CommandInsertEffect{Command::backspace, InsertEffect::kept},
-    CommandInsertEffect{Command::delete_char, InsertEffect::kept},
-    CommandInsertEffect{Command::tab, InsertEffect::kept},
-    CommandInsertEffect{Command::insert_toggle, InsertEffect::flipped},
-    CommandInsertEffect{Command::left, InsertEffect::off},
-    CommandInsertEffect{Command::right, InsertEffect::off},
-    CommandInsertEffect{Command::home, InsertEffect::off},
-    CommandInsertEffect{Command::end, InsertEffect::off},
-    CommandInsertEffect{Command::word_left, InsertEffect::off},
-    CommandInsertEffect{Command::word_right, InsertEffect::off},
-    CommandInsertEffect{Command::erase_to_end, InsertEffect::off},
-    CommandInsertEffect{Command::erase_line, InsertEffect::off},
-    CommandInsertEffect{Command::nothing, InsertEffect::kept},
-    CommandInsertEffect{Command::nothing_insert_off, InsertEffect::off},
-    CommandInsertEffect{Command::key_line_toggle, InsertEffect::kept},
-    CommandInsertEffect{Command::bell_only, InsertEffect::kept},
+struct Change {
+    Show show = Show::nothing;
+    int from = 0;
+    Then then = Then::nothing;
 };
 
-// Codes 0 to 31; 32 to 255 are all ordinary characters. Code 0 only comes
-// from a non-console input stream, where it sounds the bell.
-constexpr std::array<Command, 32> control_code_commands{
-    Command::bell_only,           // 0
-    Command::ordinary,            // 1 Ctrl+A
-    Command::word_left,           // 2 Ctrl+B
-    Command::user_break,          // 3 Ctrl+C
-    Command::ordinary,            // 4 Ctrl+D
-    Command::erase_to_end,        // 5 Ctrl+E
-    Command::word_right,          // 6 Ctrl+F
-    Command::bell_only,           // 7 Ctrl+G
-    Command::backspace,           // 8 Backspace
-    Command::tab,                 // 9 Tab
-    Command::nothing_insert_off,  // 10 Ctrl+J
-    Command::home,                // 11 Ctrl+K
-    Command::bell_only,           // 12 Ctrl+L
-    Command::finish,              // 13 Enter
-    Command::end,                 // 14 Ctrl+N
-    Command::ordinary,            // 15 Ctrl+O
-    Command::ordinary,            // 16 Ctrl+P
-    Command::ordinary,            // 17 Ctrl+Q
-    Command::insert_toggle,       // 18 Ctrl+R
-    Command::ordinary,            // 19 Ctrl+S
-    Command::key_line_toggle,     // 20 Ctrl+T
-    Command::erase_line,          // 21 Ctrl+U
-    Command::ordinary,            // 22 Ctrl+V
-    Command::ordinary,            // 23 Ctrl+W
-    Command::ordinary,            // 24 Ctrl+X
-    Command::ordinary,            // 25 Ctrl+Y
-    Command::ordinary,            // 26 Ctrl+Z
-    Command::erase_line,          // 27 Esc
-    Command::right,               // 28 Ctrl+backslash
-    Command::left,                // 29 Ctrl+]
-    Command::bell_only,           // 30 Ctrl+6
-    Command::bell_only,           // 31 Ctrl+minus
-};
+constexpr Change redraw_from(int position) { return Change{Show::redraw, position}; }
+constexpr Change cursor_moved{Show::move};
+constexpr Change unchanged{};
+constexpr Change bell{Show::nothing, 0, Then::bell};
 
-struct NamedKeyCommand {
-    KeyName name;
-    Command command;
-};
-
-// Keys without a character; any key not listed only sounds the bell.
-constexpr std::array named_key_commands{
-    NamedKeyCommand{KeyName::left, Command::left},
-    NamedKeyCommand{KeyName::right, Command::right},
-    NamedKeyCommand{KeyName::home, Command::home},
-    NamedKeyCommand{KeyName::end, Command::end},
-    NamedKeyCommand{KeyName::insert, Command::insert_toggle},
-    NamedKeyCommand{KeyName::delete_key, Command::delete_char},
-    NamedKeyCommand{KeyName::ctrl_left, Command::word_left},
-    NamedKeyCommand{KeyName::ctrl_right, Command::word_right},
-    NamedKeyCommand{KeyName::ctrl_end, Command::erase_to_end},
-    NamedKeyCommand{KeyName::ctrl_break, Command::user_break},
-    NamedKeyCommand{KeyName::function, Command::nothing},
-};
-
-Command command_for(const Key& key) {
-    if (key.name == KeyName::character) {
-        return key.code < control_code_commands.size() ? control_code_commands[key.code] : Command::ordinary;
-    }
-    for (const NamedKeyCommand& entry : named_key_commands) {
-        if (entry.name == key.name) {
-            return entry.command;
-        }
-    }
-    return Command::bell_only;
-}
-
-InsertEffect insert_effect_of(Command command) {
-    for (const CommandInsertEffect& entry : command_insert_effects) {
-        if (entry.command == command) {
-            return entry.effect;
-        }
-    }
-    return InsertEffect::kept;
-}
+// ---- The operations --------------------------------------------------------
 
 bool is_word_character(std::uint8_t code) {
     return (code >= '0' && code <= '9') || (code >= 'A' && code <= 'Z') || (code >= 'a' && code <= 'z');
 }
 
-// ---- The screen ----------------------------------------------------------
-// Nothing is shown while neither standard input nor standard output is the
-// console. The echo always goes to the cells, even while character output
-// goes to a redirected standard output.
-
-bool line_is_shown() {
-    const ConsoleDevices& devices = console_devices();
-    return devices.stdin_is_console || devices.stdout_is_console;
-}
-
-void echo(std::uint8_t code) {
-    if (!line_is_shown()) {
-        return;
-    }
-    put_char_on_screen(code);
-}
-
-void echo_run(const EditLine& line, int from, int to) {
-    for (int i = from; i < to; ++i) {
-        echo(line.text[static_cast<std::size_t>(i)]);
-    }
-}
-
-// One cell back is one column left, and from column 1 column 80 of the row
-// above; a full row (column 81) steps back onto its column 80.
-void step_back(int cells) {
-    if (cells <= 0 || !line_is_shown()) {
-        return;
-    }
-    const CursorPosition at = cursor_position();
-    const int cell = std::max(0, (at.row - 1) * last_column + (at.column - 1) - cells);
-    move_cursor(cell / last_column + 1, cell % last_column + 1);
-}
-
-// A cursor left past column 80 is settled on a real cell by writing the
-// character under it (a space at the end), which opens the next row.
-void settle_pending_position(const EditLine& line) {
-    if (!line_is_shown() || cursor_position().column <= last_column) {
-        return;
-    }
-    echo(line.cursor < line.length ? line.text[static_cast<std::size_t>(line.cursor)] : space);
-    step_back(1);
-}
-
-// first_changed: the first text position whose display may have changed;
-// old_cursor and old_length: as they were before the change.
-void redraw(const EditLine& line, int first_changed, int old_cursor, int old_length) {
-    if (!line_is_shown()) {
-        return;
-    }
-    step_back(old_cursor - first_changed);
-    echo_run(line, first_changed, line.length);
-    if (old_length > line.length) {
-        const int removed = old_length - line.length;
-        for (int i = 0; i < removed; ++i) {
-            echo(space);
-        }
-        step_back(removed);
-    }
-    const int behind = line.length - line.cursor;
-    step_back(behind);
-    if (behind == 0) {
-        settle_pending_position(line);
-    }
-}
-
-// ---- Changing the text ---------------------------------------------------
-
 std::uint8_t* text_at(EditLine& line, int index) { return line.text.data() + index; }
 
-void put_characters(EditLine& line, const std::uint8_t* characters, int count) {
-    const int old_cursor = line.cursor;
-    const int old_length = line.length;
+std::uint8_t code_at(const EditLine& line, int index) { return line.text[static_cast<std::size_t>(index)]; }
+
+// n characters at the cursor; the whole group is refused with one bell
+// when the line cannot take it.
+Change put_characters(EditLine& line, const std::uint8_t* characters, int count) {
+    const int start = line.cursor;
     if (line.insert_mode) {
         if (line.length + count > line_limit) {
-            beep();
-            return;
+            return bell;
         }
         std::copy_backward(text_at(line, line.cursor), text_at(line, line.length), text_at(line, line.length + count));
         line.length += count;
     } else {
         const int growth = count - (line.length - line.cursor);
         if (growth > 0 && line.length + growth > line_limit) {
-            beep();
-            return;
+            return bell;
         }
         line.length = std::max(line.length, line.cursor + count);
     }
     std::copy(characters, characters + count, text_at(line, line.cursor));
     line.cursor += count;
-    redraw(line, old_cursor, old_cursor, old_length);
+    return redraw_from(start);
 }
 
 void remove_character(EditLine& line, int index) {
@@ -256,122 +90,230 @@ void remove_character(EditLine& line, int index) {
     --line.length;
 }
 
-void do_backspace(EditLine& line) {
+Change delete_before_cursor(EditLine& line) {
     if (line.length == 0) {
-        return;
+        return unchanged;
     }
-    const int old_cursor = line.cursor;
-    const int old_length = line.length;
     const int removed = line.cursor > 0 ? line.cursor - 1 : 0;
     remove_character(line, removed);
     line.cursor = removed;
-    redraw(line, removed, old_cursor, old_length);
+    return redraw_from(removed);
 }
 
-void do_delete(EditLine& line) {
+Change delete_at_cursor(EditLine& line) {
     if (line.cursor == line.length) {
-        return;
+        return unchanged;
     }
-    const int old_length = line.length;
     remove_character(line, line.cursor);
-    redraw(line, line.cursor, line.cursor, old_length);
+    return redraw_from(line.cursor);
 }
 
-void do_tab(EditLine& line) {
+Change put_tab(EditLine& line) {
     constexpr std::array<std::uint8_t, tab_stop> spaces{space, space, space, space, space, space, space, space};
-    put_characters(line, spaces.data(), tab_stop - line.cursor % tab_stop);
+    return put_characters(line, spaces.data(), tab_stop - line.cursor % tab_stop);
 }
 
-void do_left(EditLine& line) {
+Change one_left(EditLine& line) {
     if (line.cursor == 0) {
-        return;
+        return unchanged;
     }
-    step_back(1);
     --line.cursor;
+    return cursor_moved;
 }
 
-void do_right(EditLine& line) {
+// At the end of the line exactly as if a space had been typed.
+Change one_right(EditLine& line) {
     if (line.cursor == line.length) {
-        put_characters(line, &space, 1);
-        return;
+        return put_characters(line, &space, 1);
     }
-    echo(line.text[static_cast<std::size_t>(line.cursor)]);
     ++line.cursor;
-    settle_pending_position(line);
+    return cursor_moved;
 }
 
-void move_to(EditLine& line, int index) {
-    const int old_cursor = line.cursor;
+Change move_to(EditLine& line, int index) {
+    const int from = line.cursor;
     line.cursor = index;
-    redraw(line, old_cursor, old_cursor, line.length);
+    return redraw_from(from);
 }
 
-void do_word_left(EditLine& line) {
+Change to_start(EditLine& line) { return move_to(line, 0); }
+
+Change to_end(EditLine& line) { return move_to(line, line.length); }
+
+// Over the non-word characters to the left, then over a word.
+Change word_back(EditLine& line) {
     int target = line.cursor;
-    while (target > 0 && !is_word_character(line.text[static_cast<std::size_t>(target - 1)])) {
+    while (target > 0 && !is_word_character(code_at(line, target - 1))) {
         --target;
     }
-    while (target > 0 && is_word_character(line.text[static_cast<std::size_t>(target - 1)])) {
+    while (target > 0 && is_word_character(code_at(line, target - 1))) {
         --target;
     }
-    while (line.cursor > target) {
-        do_left(line);
-    }
+    line.cursor = target;
+    return cursor_moved;
 }
 
-void do_word_right(EditLine& line) {
+// Over the rest of a word, then over the non-word characters after it.
+Change word_on(EditLine& line) {
     int target = line.cursor;
-    while (target < line.length && is_word_character(line.text[static_cast<std::size_t>(target)])) {
+    while (target < line.length && is_word_character(code_at(line, target))) {
         ++target;
     }
-    while (target < line.length && !is_word_character(line.text[static_cast<std::size_t>(target)])) {
+    while (target < line.length && !is_word_character(code_at(line, target))) {
         ++target;
     }
-    while (line.cursor < target) {
-        do_right(line);
-    }
+    line.cursor = target;
+    return cursor_moved;
 }
 
-void do_erase_to_end(EditLine& line) {
-    const int old_length = line.length;
+Change erase_from_cursor(EditLine& line) {
     line.length = line.cursor;
-    redraw(line, line.cursor, line.cursor, old_length);
+    return redraw_from(line.cursor);
 }
 
-void do_erase_line(EditLine& line) {
-    const int old_cursor = line.cursor;
-    const int old_length = line.length;
+Change erase_all(EditLine& line) {
     line.length = 0;
     line.cursor = 0;
-    redraw(line, 0, old_cursor, old_length);
+    return redraw_from(0);
 }
 
-// Enter: the output goes on from where the cursor stood, even though the
-// rest of the line is written again first.
-void do_finish(EditLine& line) {
+Change finish_at_end(EditLine& line) {
     line.finished = true;
-    if (!line_is_shown()) {
-        line.cursor = line.length;
-        return;
+    return move_to(line, line.length);
+}
+
+// Enter: the rest of the line is written again, but the output goes on from
+// where the cursor stood.
+Change finish_line(EditLine& line) {
+    Change change = finish_at_end(line);
+    change.then = Then::back_to_cursor;
+    return change;
+}
+
+Change stop_at_end(EditLine& line) {
+    Change change = finish_at_end(line);
+    change.then = Then::stop;
+    return change;
+}
+
+Change no_change(EditLine& /*line*/) { return unchanged; }
+
+Change switch_key_line(EditLine& /*line*/) { return Change{Show::nothing, 0, Then::key_line}; }
+
+Change ring(EditLine& /*line*/) { return bell; }
+
+// ---- The commands ----------------------------------------------------------
+
+enum class InsertEffect : std::uint8_t { kept, off, flipped };
+
+// One editing command: what it does to insert mode before it acts, and the
+// operation.
+struct EditCommand {
+    InsertEffect insert_effect;
+    Change (*act)(EditLine&);
+};
+
+namespace command {
+
+constexpr EditCommand finish{InsertEffect::off, finish_line};
+constexpr EditCommand user_break{InsertEffect::off, stop_at_end};
+constexpr EditCommand backspace{InsertEffect::kept, delete_before_cursor};
+constexpr EditCommand delete_char{InsertEffect::kept, delete_at_cursor};
+constexpr EditCommand tab{InsertEffect::kept, put_tab};
+constexpr EditCommand insert_toggle{InsertEffect::flipped, no_change};
+constexpr EditCommand left{InsertEffect::off, one_left};
+constexpr EditCommand right{InsertEffect::off, one_right};
+constexpr EditCommand home{InsertEffect::off, to_start};
+constexpr EditCommand end{InsertEffect::off, to_end};
+constexpr EditCommand word_left{InsertEffect::off, word_back};
+constexpr EditCommand word_right{InsertEffect::off, word_on};
+constexpr EditCommand erase_to_end{InsertEffect::off, erase_from_cursor};
+constexpr EditCommand erase_line{InsertEffect::off, erase_all};
+constexpr EditCommand nothing{InsertEffect::kept, no_change};
+constexpr EditCommand nothing_insert_off{InsertEffect::off, no_change};
+constexpr EditCommand key_line_toggle{InsertEffect::kept, switch_key_line};
+constexpr EditCommand bell_only{InsertEffect::kept, ring};
+
+// Not a command: the character joins those typed ahead (apply_key).
+constexpr EditCommand ordinary{InsertEffect::kept, no_change};
+
+}  // namespace command
+
+// Codes 0 to 31; 32 to 255 are all ordinary characters. Code 0 only comes
+// from a non-console input stream, where it sounds the bell.
+constexpr std::array<const EditCommand*, 32> control_code_commands{
+    &command::bell_only,           // 0
+    &command::ordinary,            // 1 Ctrl+A
+    &command::word_left,           // 2 Ctrl+B
+    &command::user_break,          // 3 Ctrl+C
+    &command::ordinary,            // 4 Ctrl+D
+    &command::erase_to_end,        // 5 Ctrl+E
+    &command::word_right,          // 6 Ctrl+F
+    &command::bell_only,           // 7 Ctrl+G
+    &command::backspace,           // 8 Backspace
+    &command::tab,                 // 9 Tab
+    &command::nothing_insert_off,  // 10 Ctrl+J
+    &command::home,                // 11 Ctrl+K
+    &command::bell_only,           // 12 Ctrl+L
+    &command::finish,              // 13 Enter
+    &command::end,                 // 14 Ctrl+N
+    &command::ordinary,            // 15 Ctrl+O
+    &command::ordinary,            // 16 Ctrl+P
+    &command::ordinary,            // 17 Ctrl+Q
+    &command::insert_toggle,       // 18 Ctrl+R
+    &command::ordinary,            // 19 Ctrl+S
+    &command::key_line_toggle,     // 20 Ctrl+T
+    &command::erase_line,          // 21 Ctrl+U
+    &command::ordinary,            // 22 Ctrl+V
+    &command::ordinary,            // 23 Ctrl+W
+    &command::ordinary,            // 24 Ctrl+X
+    &command::ordinary,            // 25 Ctrl+Y
+    &command::ordinary,            // 26 Ctrl+Z
+    &command::erase_line,          // 27 Esc
+    &command::right,               // 28 Ctrl+backslash
+    &command::left,                // 29 Ctrl+]
+    &command::bell_only,           // 30 Ctrl+6
+    &command::bell_only,           // 31 Ctrl+minus
+};
+
+struct NamedKeyCommand {
+    KeyName name;
+    const EditCommand* command;
+};
+
+// Keys without a character; any key not listed only sounds the bell.
+constexpr std::array named_key_commands{
+    NamedKeyCommand{KeyName::left, &command::left},
+    NamedKeyCommand{KeyName::right, &command::right},
+    NamedKeyCommand{KeyName::home, &command::home},
+    NamedKeyCommand{KeyName::end, &command::end},
+    NamedKeyCommand{KeyName::insert, &command::insert_toggle},
+    NamedKeyCommand{KeyName::delete_key, &command::delete_char},
+    NamedKeyCommand{KeyName::ctrl_left, &command::word_left},
+    NamedKeyCommand{KeyName::ctrl_right, &command::word_right},
+    NamedKeyCommand{KeyName::ctrl_end, &command::erase_to_end},
+    NamedKeyCommand{KeyName::ctrl_break, &command::user_break},
+    NamedKeyCommand{KeyName::function, &command::nothing},
+};
+
+const EditCommand* command_for(const Key& key) {
+    if (key.name == KeyName::character) {
+        if (key.code >= control_code_commands.size()) {
+            return &command::ordinary;
+        }
+        const EditCommand* command = control_code_commands[key.code];
+        return command;
     }
-    const CursorPosition remembered = cursor_position();
-    move_to(line, line.length);
-    move_cursor(remembered.row, remembered.column);
+    for (const NamedKeyCommand& entry : named_key_commands) {
+        if (entry.name == key.name) {
+            return entry.command;
+        }
+    }
+    return &command::bell_only;
 }
 
-void finish_at_end(EditLine& line) {
-    line.finished = true;
-    move_to(line, line.length);
-}
-
-// break_program throws away the keys still queued.
-[[noreturn]] void do_break(EditLine& line) {
-    finish_at_end(line);
-    break_program();
-}
-
-void apply_insert_effect(EditLine& line, Command command) {
-    switch (insert_effect_of(command)) {
+void apply_insert_effect(EditLine& line, InsertEffect effect) {
+    switch (effect) {
         case InsertEffect::kept:
             break;
         case InsertEffect::off:
@@ -383,57 +325,116 @@ void apply_insert_effect(EditLine& line, Command command) {
     }
 }
 
-void act(EditLine& line, Command command) {
-    switch (command) {
-        case Command::ordinary:
-        case Command::nothing:
-        case Command::nothing_insert_off:
-        case Command::insert_toggle:
+// ---- The refresh -----------------------------------------------------------
+// Nothing is drawn while neither standard input nor standard output is the
+// console. The echo always goes to the cells, even while character output
+// also goes to a redirected standard output.
+
+bool line_is_shown(const Console& console) { return console.echo() != EchoStrategy::none; }
+
+std::string_view text_view(const EditLine& line, int from, int to) {
+    return {reinterpret_cast<const char*>(line.text.data()) + from, static_cast<std::size_t>(to - from)};
+}
+
+void echo(Console& console, std::uint8_t code) {
+    console.echo_chars({reinterpret_cast<const char*>(&code), 1});
+}
+
+// One cell back is one column left, and from column 1 column 80 of the row
+// above; a full row (column 81) steps back onto its column 80.
+void step_back(Console& console, int cells) {
+    if (cells <= 0) {
+        return;
+    }
+    const CursorPosition at = console.cursor_position();
+    const int cell = std::max(0, (at.row - 1) * last_column + (at.column - 1) - cells);
+    console.move_cursor(cell / last_column + 1, cell % last_column + 1);
+}
+
+// A cursor left past column 80 is settled on a real cell by writing the
+// character under it (a space at the end), which opens the next row.
+void settle_pending_position(Console& console, const EditLine& line) {
+    if (console.cursor_position().column <= last_column) {
+        return;
+    }
+    echo(console, line.cursor < line.length ? code_at(line, line.cursor) : space);
+    step_back(console, 1);
+}
+
+// first_changed: the first text position whose display may have changed;
+// old_cursor and old_length: as they were before the change.
+void redraw(Console& console, const EditLine& line, int first_changed, int old_cursor, int old_length) {
+    step_back(console, old_cursor - first_changed);
+    console.echo_chars(text_view(line, first_changed, line.length));
+    if (old_length > line.length) {
+        const int removed = old_length - line.length;
+        for (int i = 0; i < removed; ++i) {
+            echo(console, space);
+        }
+        step_back(console, removed);
+    }
+    const int behind = line.length - line.cursor;
+    step_back(console, behind);
+    if (behind == 0) {
+        settle_pending_position(console, line);
+    }
+}
+
+// Back over the cells, or on by writing the characters passed over.
+void move_over(Console& console, const EditLine& line, int old_cursor) {
+    if (line.cursor < old_cursor) {
+        step_back(console, old_cursor - line.cursor);
+        return;
+    }
+    console.echo_chars(text_view(line, old_cursor, line.cursor));
+    settle_pending_position(console, line);
+}
+
+struct Before {
+    int cursor;
+    int length;
+};
+
+void refresh(Console& console, const EditLine& line, Before before, Change change) {
+    if (change.then == Then::bell) {
+        console.beep();
+    } else if (change.then == Then::key_line) {
+        console.toggle_key_line();
+    }
+    if (!line_is_shown(console)) {
+        return;
+    }
+    const CursorPosition stood = console.cursor_position();
+    switch (change.show) {
+        case Show::nothing:
             break;
-        case Command::finish:
-            do_finish(line);
+        case Show::redraw:
+            redraw(console, line, change.from, before.cursor, before.length);
             break;
-        case Command::user_break:
-            do_break(line);
-        case Command::backspace:
-            do_backspace(line);
+        case Show::move:
+            move_over(console, line, before.cursor);
             break;
-        case Command::delete_char:
-            do_delete(line);
-            break;
-        case Command::tab:
-            do_tab(line);
-            break;
-        case Command::left:
-            do_left(line);
-            break;
-        case Command::right:
-            do_right(line);
-            break;
-        case Command::home:
-            move_to(line, 0);
-            break;
-        case Command::end:
-            move_to(line, line.length);
-            break;
-        case Command::word_left:
-            do_word_left(line);
-            break;
-        case Command::word_right:
-            do_word_right(line);
-            break;
-        case Command::erase_to_end:
-            do_erase_to_end(line);
-            break;
-        case Command::erase_line:
-            do_erase_line(line);
-            break;
-        case Command::key_line_toggle:
-            toggle_key_line();
-            break;
-        case Command::bell_only:
-            beep();
-            break;
+    }
+    if (change.then == Then::back_to_cursor) {
+        console.move_cursor(stood.row, stood.column);
+    }
+}
+
+// An operation, then the refresh that shows what it changed.
+template <typename Operation>
+Change run_operation(Console& console, EditLine& line, Operation operation) {
+    const Before before{line.cursor, line.length};
+    const Change change = operation(line);
+    refresh(console, line, before, change);
+    return change;
+}
+
+void apply_command(Console& console, EditLine& line, const EditCommand& command) {
+    put_typed_ahead(console, line);
+    apply_insert_effect(line, command.insert_effect);
+    if (run_operation(console, line, command.act).then == Then::stop) {
+        // break_program throws away the keys still queued.
+        break_program(console);
     }
 }
 
@@ -441,9 +442,9 @@ void act(EditLine& line, Command command) {
 
 // An ordinary character waits with those typed before it; a full group is
 // put first.
-void hold_typed(EditLine& line, std::uint8_t code) {
+void hold_typed(Console& console, EditLine& line, std::uint8_t code) {
     if (line.typed_count == typed_ahead_limit) {
-        put_typed_ahead(line);
+        put_typed_ahead(console, line);
     }
     line.typed_ahead[static_cast<std::size_t>(line.typed_count++)] = code;
 }
@@ -452,8 +453,8 @@ void hold_typed(EditLine& line, std::uint8_t code) {
 // blocks straight into the group instead of key by key. A full group is put
 // only once another character follows it, as apply_key does: the next group
 // is taken first, then the full one put.
-void take_waiting_characters(EditLine& line) {
-    platform::Keyboard& keyboard = *console_devices().keyboard;
+void take_waiting_characters(Console& console, EditLine& line) {
+    platform::Keyboard& keyboard = console.keyboard();
     for (;;) {
         if (line.typed_count == typed_ahead_limit) {
             std::array<std::uint8_t, max_typed_ahead> next;
@@ -461,7 +462,7 @@ void take_waiting_characters(EditLine& line) {
             if (count == 0) {
                 return;
             }
-            put_typed_ahead(line);
+            put_typed_ahead(console, line);
             std::copy_n(next.begin(), count, line.typed_ahead.begin());
             line.typed_count = static_cast<int>(count);
             if (count < next.size()) {
@@ -470,8 +471,7 @@ void take_waiting_characters(EditLine& line) {
             continue;
         }
         const auto room = static_cast<std::size_t>(typed_ahead_limit - line.typed_count);
-        const std::size_t count =
-            keyboard.read_characters(line.typed_ahead.data() + line.typed_count, room);
+        const std::size_t count = keyboard.read_characters(line.typed_ahead.data() + line.typed_count, room);
         line.typed_count += static_cast<int>(count);
         if (count < room) {
             return;
@@ -480,148 +480,143 @@ void take_waiting_characters(EditLine& line) {
 }
 
 // Shows the cursor and brings the display and output up to date only when
-// the read would wait; keys already waiting are taken at once.
-std::optional<Key> next_key(EditLine& line) {
-    platform::Keyboard& keyboard = *console_devices().keyboard;
+// the read would wait; keys already waiting are taken at once. Keys typed
+// at the terminal are shown before every wait; from a stream they wait for
+// a full group or a command.
+std::optional<Key> next_key(Console& console, EditLine& line) {
+    platform::Keyboard& keyboard = console.keyboard();
     if (keyboard.key_waiting()) {
         return keyboard.read_key();
     }
-    // From a non-console stream, typed-ahead characters wait for a full
-    // group or a command.
-    if (console_devices().stdin_is_console) {
-        put_typed_ahead(line);
+    if (console.echo() == EchoStrategy::as_typed) {
+        put_typed_ahead(console, line);
     }
-    const bool shown = line_is_shown();
+    const bool shown = line_is_shown(console);
     if (shown) {
-        set_cursor_shape(line.insert_mode ? CursorShape::half_block : CursorShape::underline);
+        console.set_cursor_shape(line.insert_mode ? CursorShape::half_block : CursorShape::underline);
     }
-    flush_screen();
+    console.flush();
     std::optional<Key> key = keyboard.read_key();
     if (shown) {
-        set_cursor_shape(CursorShape::hidden);
+        console.set_cursor_shape(CursorShape::hidden);
     }
     return key;
 }
 
-[[noreturn]] void input_ended(EditLine& line) {
-    put_typed_ahead(line);
-    finish_at_end(line);
-    raise_error(console_devices().keyboard->read_error() != 0 ? ErrorSite::input_unreadable
-                                                              : ErrorSite::input_past_end);
+[[noreturn]] void input_ended(Console& console, EditLine& line) {
+    put_typed_ahead(console, line);
+    run_operation(console, line, finish_at_end);
+    raise_error(console.keyboard().read_error() != 0 ? ErrorSite::input_unreadable : ErrorSite::input_past_end);
 }
 
-// ---- Around the line -----------------------------------------------------
-
-// The line end after Enter. A redirected standard output gets the finished
-// line itself as well, written once whatever the cursor did.
-void end_line(std::string_view text) {
-    if (console_devices().stdout_is_console) {
-        new_line();
-        return;
+// In batch a line that the keyboard already holds whole, of plain
+// characters and not too long, is taken as it stands: editing its keys
+// would change nothing but the EditLine, since nothing is shown and such a
+// line is never refused. (A line feed left over from a CR LF pair, which
+// the keyboard passes over, does nothing at the start of a line.)
+std::string_view take_line(Console& console, EditLine& line) {
+    if (console.echo() == EchoStrategy::none && console.fast_paths()) {
+        if (const std::optional<std::string_view> whole = console.keyboard().take_plain_line(max_line_length)) {
+            return *whole;
+        }
     }
-    if (console_devices().input_echoed) {
-        stream_line_ended_by_echo();
-        return;
-    }
-    put_chars(text);
-    new_line();
-    if (console_devices().stdin_is_console) {
-        new_line_on_screen();
-    }
+    return edit_line(console, line);
 }
 
-void redo_step() {
-    new_line();
-    put_chars(redo_message);
-    new_line();
+void redo_step(Console& console) {
+    console.new_line();
+    console.put_chars(redo_message);
+    console.new_line();
 }
 
 }  // namespace
 
-std::string line_text(const EditLine& line) {
-    return std::string(reinterpret_cast<const char*>(line.text.data()), static_cast<std::size_t>(line.length));
-}
+std::string_view line_text(const EditLine& line) { return text_view(line, 0, line.length); }
 
-EditLine begin_edit_line() {
+EditLine begin_edit_line(Console& console) {
     EditLine line;
-    if (line_is_shown()) {
-        set_cursor_shape(CursorShape::hidden);
-        settle_pending_position(line);
+    if (line_is_shown(console)) {
+        console.set_cursor_shape(CursorShape::hidden);
+        settle_pending_position(console, line);
     }
     return line;
 }
 
-void put_typed_ahead(EditLine& line) {
+void put_typed_ahead(Console& console, EditLine& line) {
     if (line.typed_count == 0) {
         return;
     }
     const int count = line.typed_count;
     line.typed_count = 0;
-    put_characters(line, line.typed_ahead.data(), count);
+    run_operation(console, line,
+                  [count](EditLine& edited) { return put_characters(edited, edited.typed_ahead.data(), count); });
 }
 
-void apply_key(EditLine& line, const Key& key) {
-    const Command command = command_for(key);
-    if (command == Command::ordinary) {
-        hold_typed(line, key.code);
+void apply_key(Console& console, EditLine& line, const Key& key) {
+    const EditCommand* command = command_for(key);
+    if (command == &command::ordinary) {
+        hold_typed(console, line, key.code);
         return;
     }
-    put_typed_ahead(line);
-    apply_insert_effect(line, command);
-    act(line, command);
+    apply_command(console, line, *command);
 }
 
-std::string edit_line() {
-    EditLine line = begin_edit_line();
+std::string_view edit_line(Console& console, EditLine& line) {
+    line = begin_edit_line(console);
     while (!line.finished) {
-        take_waiting_characters(line);
-        const std::optional<Key> key = next_key(line);
+        take_waiting_characters(console, line);
+        const std::optional<Key> key = next_key(console, line);
         if (!key) {
-            input_ended(line);
+            input_ended(console, line);
         }
-        apply_key(line, *key);
+        apply_key(console, line, *key);
     }
     return line_text(line);
 }
 
-std::optional<FieldText> line_to_field(std::string_view line) {
+std::optional<std::string_view> line_to_field(std::string_view line) {
     constexpr char quote = '"';
     const std::size_t start = line.size() - without_leading_blanks(line).size();
     if (start == line.size()) {
-        return FieldText{};
+        return line.substr(start);
     }
     if (line[start] == quote) {
         const std::size_t close = line.find(quote, start + 1);
         if (close == std::string_view::npos) {
-            return FieldText{line.substr(start + 1)};
+            return line.substr(start + 1);
         }
         if (line.find_first_not_of(' ', close + 1) != std::string_view::npos) {
             return std::nullopt;
         }
-        return FieldText{line.substr(start + 1, close - start - 1)};
+        return line.substr(start + 1, close - start - 1);
     }
     std::string_view field = line.substr(start);
     if (field.find(',') != std::string_view::npos) {
         return std::nullopt;
     }
     field.remove_suffix(field.size() - (field.find_last_not_of(' ') + 1));
-    return FieldText{field};
+    return field;
 }
 
-FieldText read_field(std::string_view prompt) {
+FieldText read_field(Console& console, const Prompt& prompt) {
+    EditLine line;
     for (;;) {
-        put_chars(prompt);
-        const std::string line = edit_line();
-        end_line(line);
+        if (prompt.only_glyphs()) {
+            console.put_glyphs(prompt.text());
+        } else {
+            console.put_chars(prompt.text());
+        }
+        const std::string_view typed = take_line(console, line);
+        console.end_typed_line(typed);
         try {
-            if (std::optional<FieldText> field = line_to_field(line)) {
-                return std::move(*field);
+            if (const std::optional<std::string_view> field = line_to_field(typed)) {
+                return FieldText(*field);
             }
         } catch (const std::bad_alloc&) {
-            new_line();
-            put_chars(string_space_message);
+            console.new_line();
+            console.put_chars(string_space_message);
         }
-        redo_step();
+        redo_step(console);
     }
 }
 

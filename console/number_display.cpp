@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 
 #include "console/text_screen.h"
 
@@ -58,6 +59,81 @@ DecimalForm sixteen_digits(double magnitude) {
     return form;
 }
 
+// The first rounding for a Single of the size results have, in one step.
+// Only the digits up to digit 8 (P + 1) matter afterwards: with U the
+// magnitude scaled to eight digits before its point, they are U rounded at
+// its eighth place after the point, that is floor(U + 5E-9). One
+// multiplication or division by an exact power of ten gives U to within
+// half a unit of its 64th bit, 4E-12 at most: the decision at digit 16 may
+// then go the other way only for a remainder within a thousandth of a unit
+// of one half, where either way is right. Outside 10^-19 to 10^35 the power
+// is not exact, and sixteen_digits does the work.
+constexpr int scaled_digits = 8;
+
+constexpr std::array<long double, 28> exact_powers = [] {
+    std::array<long double, 28> powers{};
+    long double power = 1;
+    for (long double& entry : powers) {
+        entry = power;
+        power *= 10;
+    }
+    return powers;
+}();
+
+// The magnitude times 10^shift, or nothing when the power is not exact.
+std::optional<long double> scaled(long double magnitude, int shift) {
+    const auto size = static_cast<std::size_t>(std::abs(shift));
+    if (size >= exact_powers.size()) {
+        return std::nullopt;
+    }
+    return shift >= 0 ? magnitude * exact_powers[size] : magnitude / exact_powers[size];
+}
+
+std::optional<DecimalForm> single_digits(float magnitude) {
+    const int binary_exponent = static_cast<int>((std::bit_cast<std::uint32_t>(magnitude) >> 23U) & 0xFFU) - 127;
+    if (binary_exponent < -126) {
+        return std::nullopt;  // below the normal range: far outside anyway
+    }
+    // floor(log10 2^b) for b of either sign (78913 / 2^18 is log10 2 closely
+    // enough for every b a Single has); the point is that or one more.
+    const int magnitude_log =
+        binary_exponent >= 0 ? (binary_exponent * 78913) >> 18 : -(((-binary_exponent) * 78913 >> 18) + 1);
+    int point = magnitude_log + 1;
+    constexpr long double lowest = 1E7L;
+    constexpr long double beyond = 1E8L;
+    std::optional<long double> u = scaled(magnitude, scaled_digits - point);
+    if (u && *u >= beyond) {
+        ++point;
+        u = scaled(magnitude, scaled_digits - point);
+    } else if (u && *u < lowest) {
+        --point;
+        u = scaled(magnitude, scaled_digits - point);
+    }
+    if (!u) {
+        return std::nullopt;
+    }
+    auto digits = static_cast<std::uint64_t>(*u);
+    if (*u - static_cast<long double>(digits) >= 1 - 5E-9L) {
+        ++digits;
+    }
+    constexpr std::uint64_t first = 10'000'000;
+    if (digits == 10 * first) {
+        digits = first;  // the carry ran through all eight
+        ++point;
+    }
+    if (digits < first || digits >= 10 * first) {
+        return std::nullopt;
+    }
+    DecimalForm form;
+    form.count = scaled_digits;
+    form.point = point;
+    for (int i = scaled_digits - 1; i >= 0; --i) {
+        form.digits[static_cast<std::size_t>(i)] = static_cast<char>('0' + digits % 10);
+        digits /= 10;
+    }
+    return form;
+}
+
 // The second rounding: digit P+1 alone decides, half away from zero; then
 // the trailing zeros go.
 void cut_to_precision(DecimalForm& form, int precision) {
@@ -80,85 +156,6 @@ void cut_to_precision(DecimalForm& form, int precision) {
     while (form.count > 1 && form.digits[form.count - 1] == '0') {
         --form.count;
     }
-}
-
-// A Single's seven digits from one product in Double, several times
-// quicker than the two roundings over sixteen exact digits, and the same:
-// they round up at the seventh digit exactly when what follows it, in units
-// of that digit, is at least 0.4999999995 (digit 8 is 5 or more once the
-// sixteenth is rounded). The product's error is below 5e-9 of that unit, so
-// only a fraction within 1e-6 of the turning point is left to the exact way;
-// near a whole unit both sides give the same digits.
-constexpr int single_digits = 7;
-constexpr int largest_scale = 52;  // 10^7 over the smallest Single
-
-constexpr std::array<double, largest_scale + 1> powers_of_ten = [] {
-    std::array<double, largest_scale + 1> powers{};
-    std::size_t exponent = 0;
-    for (double& entry : powers) {
-        // Each from the exact 10^22 or less, so each rounded once or twice.
-        double power = 1;
-        std::size_t left = exponent++;
-        for (; left >= 22; left -= 22) {
-            power *= 1e22;
-        }
-        for (; left > 0; --left) {
-            power *= 10;
-        }
-        entry = power;
-    }
-    return powers;
-}();
-
-// magnitude x 10^(7 - point)
-double scaled_to_seven_digits(double magnitude, int point) {
-    const int scale = single_digits - point;
-    return scale >= 0 ? magnitude * powers_of_ten[static_cast<std::size_t>(scale)]
-                      : magnitude / powers_of_ten[static_cast<std::size_t>(-scale)];
-}
-
-bool seven_digits_quickly(double magnitude, DecimalForm& form) {
-    constexpr double turning_point = 0.4999999995;
-    constexpr double left_to_the_exact_way = 1e-6;
-    // Only a widened Single comes here; the table covers its range.
-    if (!(magnitude >= 1e-46 && magnitude < 1e39)) {
-        return false;
-    }
-    // floor(log10(2) x the binary exponent), 78913 / 2^18 standing for
-    // log10(2) (exact over far more than this range): the point, or one
-    // short of it.
-    const int binary_exponent = static_cast<int>(std::bit_cast<std::uint64_t>(magnitude) >> 52) - 1023;
-    int point = ((binary_exponent * 78913) >> 18) + 1;
-    double scaled = scaled_to_seven_digits(magnitude, point);
-    for (int tries = 0; tries < 2 && (scaled < 1e6 || scaled >= 1e7); ++tries) {
-        point += scaled < 1e6 ? -1 : 1;
-        scaled = scaled_to_seven_digits(magnitude, point);
-    }
-    if (scaled < 1e6 || scaled >= 1e7) {
-        return false;
-    }
-    auto digits = static_cast<std::uint32_t>(scaled);  // the whole part: scaled is positive
-    const double fraction = scaled - digits;
-    if (std::fabs(fraction - turning_point) < left_to_the_exact_way) {
-        return false;
-    }
-    if (fraction > turning_point) {
-        ++digits;
-    }
-    if (digits == 10'000'000) {
-        digits = 1'000'000;
-        ++point;
-    }
-    for (int i = single_digits - 1; i >= 0; --i) {
-        form.digits[static_cast<std::size_t>(i)] = static_cast<char>('0' + digits % 10);
-        digits /= 10;
-    }
-    form.count = single_digits;
-    form.point = point;
-    while (form.count > 1 && form.digits[static_cast<std::size_t>(form.count - 1)] == '0') {
-        --form.count;
-    }
-    return true;
 }
 
 struct TextBuffer {
@@ -212,20 +209,11 @@ void put_scientific(TextBuffer& out, const DecimalForm& form, char letter) {
     out.put(static_cast<char>('0' + size % 10));
 }
 
-std::string format_number(double value, Precision precision) {
+// The text of a non-zero value from its digits after the first rounding.
+std::string text_of(bool negative, DecimalForm form, Precision precision) {
     TextBuffer out;
-    if (value == 0) {
-        out.put(' ');
-        out.put('0');
-        return std::string(out.chars.data(), out.length);
-    }
-    out.put(value < 0 ? '-' : ' ');
-    DecimalForm form;
-    const bool single = precision.digits == single_precision.digits;
-    if (!single || !seven_digits_quickly(std::fabs(value), form)) {
-        form = sixteen_digits(std::fabs(value));
-        cut_to_precision(form, precision.digits);
-    }
+    out.put(negative ? '-' : ' ');
+    cut_to_precision(form, precision.digits);
     // The place of the last digit decides, not the size alone.
     const bool fixed =
         form.point <= precision.digits && form.point - form.count >= -precision.digits;
@@ -237,21 +225,33 @@ std::string format_number(double value, Precision precision) {
     return std::string(out.chars.data(), out.length);
 }
 
+constexpr std::string_view zero_text = " 0";
+
 }  // namespace
 
 std::string number_text(float value) {
+    if (value == 0) {
+        return std::string(zero_text);
+    }
+    const float magnitude = std::fabs(value);
+    if (const std::optional<DecimalForm> form = single_digits(magnitude)) {
+        return text_of(value < 0, *form, single_precision);
+    }
     // Widening to a Double is exact.
-    return format_number(static_cast<double>(value), single_precision);
+    return text_of(value < 0, sixteen_digits(static_cast<double>(magnitude)), single_precision);
 }
 
 std::string number_text(double value) {
-    return format_number(value, double_precision);
+    if (value == 0) {
+        return std::string(zero_text);
+    }
+    return text_of(value < 0, sixteen_digits(std::fabs(value)), double_precision);
 }
 
-void print_number(float value) {
+void print_number(Console& console, float value) {
     std::string text = number_text(value);
     text.push_back(' ');
-    print_text(text);
+    console.print_text(text);
 }
 
 }  // namespace console

@@ -7,10 +7,12 @@
 
 namespace console {
 
+class Console;
+
 std::string number_text(float value);
 std::string number_text(double value);
 
 // number_text(value) and one blank, printed as one item at the cursor.
-void print_number(float value);
+void print_number(Console& console, float value);
 
 }  // namespace console

@@ -10,14 +10,16 @@
 
 namespace console {
 
+class Console;
+
 // The unwinding of a break, from line input up to run_program.
 struct ProgramStop {};
 
-[[noreturn]] void break_program();
-[[noreturn]] void end_program();
+[[noreturn]] void break_program(Console& console);
+[[noreturn]] void end_program(Console& console);
 
-// Runs the application under the error state: the screen must already be
-// open. The end of the application's statements is the orderly end.
-[[noreturn]] void run_program(void (*application)());
+// Runs the application under the error state on an open console. The end
+// of the application's statements is the orderly end.
+[[noreturn]] void run_program(Console& console, void (*application)(Console&));
 
 }  // namespace console

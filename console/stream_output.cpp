@@ -1,127 +1,68 @@
 #include "console/stream_output.h"
 
-#include <algorithm>
-#include <array>
-#include <cstddef>
-#include <cstdint>
-#include <cstring>
-
-#include "console/code_runs.h"
+#include "console/screen_table.h"
+#include "console/stream_codes.h"
 
 namespace console {
 
-namespace {
-
-constexpr int tab_width = 8;
-constexpr int column_limit = 255;
-
-// The codes that change the column otherwise than by one.
-enum class StreamCode : std::uint8_t { plain, tab, line_end, column_reset };
-
-using StreamEntry = CodeEntry<StreamCode>;
-
-constexpr std::array stream_entries{
-    StreamEntry{9, StreamCode::tab},           StreamEntry{10, StreamCode::line_end},
-    StreamEntry{11, StreamCode::column_reset}, StreamEntry{12, StreamCode::column_reset},
-    StreamEntry{13, StreamCode::line_end},
-};
-
-constexpr std::array<StreamCode, 256> stream_table = make_code_table(stream_entries);
-static_assert(marks_only_control_codes(stream_table));
-
-void advance_column(int& column, std::size_t count) {
-    const auto room = static_cast<std::size_t>(column_limit - column);
-    column += static_cast<int>(std::min(count, room));
-}
-
-std::string_view one_code(const std::uint8_t& code) { return {reinterpret_cast<const char*>(&code), 1}; }
-
-// To the next tab stop, as a viewer of the text would show it.
-int tab_stop(int column) { return std::min(column - (column - 1) % tab_width + tab_width, column_limit); }
-
-}  // namespace
-
-void StreamOutput::open(platform::Stream* target, bool redirected) {
-    target_ = target;
-    size_ = 0;
-    if (redirected && !buffer_) {
-        buffer_ = std::make_unique_for_overwrite<char[]>(block_size);  // only written parts are read
-        capacity_ = block_size;
-    }
-}
+// Only written parts are read, so the buffer is not cleared first.
+StreamOutput::StreamOutput(platform::Stream& target, bool typed_lines_echoed)
+    : target_(target), typed_lines_echoed_(typed_lines_echoed),
+      buffer_(std::make_unique_for_overwrite<char[]>(block_size)) {}
 
 void StreamOutput::append_beyond_room(std::string_view bytes) {
     hand_on();
     if (bytes.size() > capacity_) {
-        if (target_ != nullptr) {
-            target_->write(bytes);
-        }
+        target_.write(bytes);
         return;
     }
-    append(bytes);
+    (*this)(bytes);
 }
 
-void StreamOutput::write(std::string_view bytes) { append(bytes); }
-
 void StreamOutput::hand_on() {
-    if (target_ != nullptr && size_ > 0) {
-        target_->write({buffer_.get(), size_});
+    if (size_ > 0) {
+        target_.write({buffer_.get(), size_});
     }
     size_ = 0;
 }
 
 void StreamOutput::flush() {
     hand_on();
-    if (target_ != nullptr) {
-        target_->flush();
-    }
+    target_.flush();
 }
 
-// Most texts hold no code below 32: copied as they are, and the column
-// moves on. One pass both copies and finds the smallest code, which the
-// compiler does sixteen codes at a time; a text with a smaller one is
-// copied again code by code.
-void StreamOutput::append_text(std::string_view text, int& column) {
-    if (text.size() <= capacity_ - size_) {
-        char* const out = buffer_.get() + size_;
-        std::uint8_t smallest = 0xFF;
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            out[i] = text[i];
-            smallest = std::min(smallest, static_cast<std::uint8_t>(text[i]));
-        }
-        if (smallest >= first_unmarked_code) {
-            size_ += text.size();
-            advance_column(column, text.size());
-            return;
-        }
-    }
-    append_with_codes(text, column);
+void StreamOutput::put_chars(std::string_view codes) { stream_codes(codes, column_, *this); }
+
+void StreamOutput::put_glyphs(std::string_view glyphs) {
+    (*this)(glyphs);
+    column_ = column_after(column_, glyphs.size());
 }
 
-void StreamOutput::append_with_codes(std::string_view text, int& column) {
-    for_each_run(
-        text, stream_table,
-        [this, &column](std::string_view run) {
-            append(run);
-            advance_column(column, run.size());
-        },
-        [this, &column](StreamCode kind, std::uint8_t code) {
-            switch (kind) {
-                case StreamCode::plain:
-                    break;
-                case StreamCode::tab:
-                    append(one_code(code));
-                    column = tab_stop(column);
-                    break;
-                case StreamCode::column_reset:
-                    append(one_code(code));
-                    column = 1;
-                    break;
-                case StreamCode::line_end:
-                    append_line_end(column);
-                    break;
-            }
-        });
+void StreamOutput::new_line() { stream_new_line(column_, *this); }
+
+void StreamOutput::print_item(std::string_view text) { stream_item(text, column_, *this); }
+
+void StreamOutput::bell() { stream_codes("\a", column_, *this); }
+
+// The column after the line does not matter: the line end puts it at 1.
+void StreamOutput::end_typed_line(std::string_view line) {
+    if (typed_lines_echoed_) {
+        column_ = 1;
+        return;
+    }
+    (*this)(line);
+    stream_new_line(column_, *this);
+}
+
+void StreamOutput::write_standard_output(std::string_view text) { (*this)(text); }
+
+bool StreamOutput::take_recorded(const Screen& screen) {
+    if (column_ != 1) {
+        return false;
+    }
+    (*this)(screen.stream_bytes);
+    column_ = screen.stream_end_column;
+    return true;
 }
 
 }  // namespace console

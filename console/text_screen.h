@@ -1,55 +1,38 @@
 #pragma once
-// The 80 by 25 text screen model: cells, cursor, colours, the scrolling
-// region of rows 1 to 24, the function-key line, and the redirected mode in
-// which character output goes to standard output instead of the cells.
-// The terminal only shows this model; it is reached through platform::Display.
+// The console: the 80 by 25 text screen model and its operations, built
+// once from the devices for the run and passed by reference to everything
+// that draws or reads. When it is opened it chooses, once, where character
+// output goes (the cells shown on the display, the code page 437 stream of
+// a redirected standard output, or both) and how line input shows what is
+// typed; no operation asks the run mode again.
 
+#include <array>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string_view>
 
-#include "platform/display.h"
-#include "platform/keyboard.h"
-#include "platform/process.h"
-#include "platform/stream.h"
+#include "console/console_devices.h"
+#include "console/output.h"
+#include "console/screen_cells.h"
+#include "console/screen_table.h"
+#include "console/stream_output.h"
 
 namespace console {
 
-using Cell = platform::Cell;
-using CursorShape = platform::CursorShape;
-
-// What the console layer works through for one run. display may be null
-// (nothing is shown); keyboard and output must be set, and process too
-// before run_program. Once the screen is open, console_devices().output is
-// the console's buffer in front of the stream, so that bytes written there
-// keep their place.
-struct ConsoleDevices {
-    platform::Display* display = nullptr;
-    platform::Keyboard* keyboard = nullptr;
-    platform::Stream* output = nullptr;
-    platform::Process* process = nullptr;
-    bool stdin_is_console = true;
-    bool stdout_is_console = true;
-    // Neither stream is the console, yet the terminal has echoed each typed
-    // line and its line end itself: the finished line is not written again.
-    bool input_echoed = false;
-    // The short pause before the end sequence's key wait.
-    std::chrono::milliseconds key_pause_delay{150};
+enum class OutputStrategy : std::uint8_t {
+    cells,   // standard output is the terminal
+    stream,  // standard output is redirected, and no screen is shown
+    both,    // standard output is redirected from a terminal that shows the screens
 };
 
-struct TextScreen {
-    platform::CellGrid cells{};
-    int row = 1;
-    int column = 1;  // 81: the row is full, the next glyph wraps first
-    int foreground = 7;
-    int background = 0;
-    std::uint8_t attribute = 7;
-    bool key_line_shown = false;
-    CursorShape cursor_shape = CursorShape::hidden;
-    CursorShape start_cursor_shape = CursorShape::underline;
-    bool redirected = false;
-    int stream_column = 1;
+// How line input shows the line being edited.
+enum class EchoStrategy : std::uint8_t {
+    none,      // neither stream is the terminal: nothing is shown
+    grouped,   // keys from a stream, shown on the screen as they are put in
+    as_typed,  // keys from the terminal: what is typed is shown before every wait
 };
 
 struct CursorPosition {
@@ -57,53 +40,94 @@ struct CursorPosition {
     int column = 1;
 };
 
-// Start-up: takes the devices for the run and sets the start state.
-void open_screen(const ConsoleDevices& devices);
-// End of the run: removes the function-key line, shows the cursor with its
-// start shape and brings the display up to date. Cells and colours stay.
-void close_screen();
+class Console {
+public:
+    // open_screen: takes the devices and sets the start state.
+    explicit Console(const ConsoleDevices& devices);
+    Console(const Console&) = delete;
+    Console& operator=(const Console&) = delete;
+    ~Console() = default;
 
-const TextScreen& text_screen();
-const ConsoleDevices& console_devices();
+    // The application's operations. set_colour and locate raise run-time
+    // error 5 for a value out of range and then change nothing; an omitted
+    // value keeps the current one.
+    void clear_screen();
+    void set_colour(std::optional<long> foreground, std::optional<long> background = std::nullopt);
+    void locate(std::optional<long> row, std::optional<long> column = std::nullopt);
+    void print_text(std::string_view text);
+    void print_line(std::string_view text);
+    void beep();
+    // A screen's steps, in order, as the operations above would do them.
+    void draw(const Screen& screen);
 
-// The application's operations. set_colour and locate raise run-time error 5
-// for a value out of range and then change nothing. An omitted (empty) value
-// keeps the current one.
-void clear_screen();
-void set_colour(long foreground, long background);
-void set_colour(std::optional<long> foreground, std::optional<long> background = std::nullopt);
-void locate(long row, long column);
-void locate(std::optional<long> row, std::optional<long> column = std::nullopt);
-void print_text(std::string_view text);
-void print_line(std::string_view text);
-void beep();
+    // The console layer's own operations.
+    void put_char(std::uint8_t code);
+    // put_char for each code, without the item rule: a prompt or a message
+    // is never moved to the next row first. A text already known to hold
+    // only glyphs (holds_only_glyphs) is written as it stands.
+    void put_chars(std::string_view codes);
+    void put_glyphs(std::string_view glyphs);
+    void new_line();
+    CursorPosition cursor_position() const;
+    // No error for any value: a row outside 1 to 25 or a column outside 1
+    // to 81 is brought to the nearest of them.
+    void move_cursor(int row, int column);
+    void set_cursor_shape(CursorShape shape);
+    void toggle_key_line();
+    // End of the run: removes the function-key line, shows the cursor with
+    // its start shape and brings the display up to date. Cells and colours
+    // stay.
+    void close_screen();
+    // Brings the display and the output stream up to date; called before
+    // every wait for a key.
+    void flush();
 
-// The console layer's own operations.
-void put_char(std::uint8_t code);
-// put_char for each code of the text, without the item rule: a prompt or an
-// echoed line is never moved to the next row first.
-void put_chars(std::string_view text);
-void new_line();
-CursorPosition cursor_position();
-// No error for any value: a row outside 1 to 25 or a column outside 1 to 81
-// is brought to the nearest of them, so no cell outside the grid is reached.
-void move_cursor(int row, int column);
-void set_cursor_shape(CursorShape shape);
-void toggle_key_line();
+    // Line input's side. The echo is drawn on the cells whatever the output.
+    EchoStrategy echo() const { return echo_; }
+    void echo_chars(std::string_view codes);
+    void end_typed_line(std::string_view line);
+    platform::Keyboard& keyboard() const { return *devices_.keyboard; }
+    bool fast_paths() const { return devices_.fast_paths; }
 
-// Line input echoes on the screen even while character output goes to a
-// redirected standard output: these always act on the cells (a code 7 rings
-// the display's bell).
-void put_char_on_screen(std::uint8_t code);
-void new_line_on_screen();
-// The terminal echoed the line end itself (line mode): the stream is at the
-// start of a line without writing one.
-void stream_line_ended_by_echo();
+    // Program end's side: the report, "*Break*" and the key pause always go
+    // to standard output; the pause is shown only when both streams are the
+    // terminal.
+    void write_standard_output(std::string_view text);
+    bool shows_key_pause() const { return shows_key_pause_; }
+    std::chrono::milliseconds key_pause_delay() const { return devices_.key_pause_delay; }
+    platform::Process& process() const { return *devices_.process; }
 
-// Brings the display and the output stream up to date; called before every
-// wait for a key.
-void flush_screen();
-// Hands what is collected for the output stream to it, without a flush.
-void hand_on_output();
+    OutputStrategy output_strategy() const { return output_strategy_; }
+    // The model, any pending clear written into its cells.
+    const TextScreen& text_screen() { return cells_.settled(); }
+    int stream_column() const { return stream_ ? stream_->column() : 1; }
+    // Hands what is collected for the output stream to it, without a flush.
+    void hand_on_output();
+
+private:
+    // The outputs a write goes to.
+    struct Outputs {
+        std::array<Output*, 2> list{};
+        std::size_t count = 0;
+        void add(Output* output) { list[count++] = output; }
+        Output* const* begin() const { return list.data(); }
+        Output* const* end() const { return list.data() + count; }
+    };
+
+    TextScreen& model() { return cells_.state(); }
+    const TextScreen& model() const { return cells_.state(); }
+    void print_item(const Outputs& outputs, std::string_view text, bool line_end_after);
+    void apply_step(const ScreenStep& step, const Outputs& outputs);
+    void give_colour(const ColourGiven& colour);
+    void apply_effect(const ScreenEffect& effect);
+
+    ConsoleDevices devices_;
+    ScreenCells cells_;
+    std::unique_ptr<StreamOutput> stream_;  // only where standard output is redirected
+    OutputStrategy output_strategy_ = OutputStrategy::cells;
+    Outputs outputs_;
+    EchoStrategy echo_ = EchoStrategy::as_typed;
+    bool shows_key_pause_ = true;
+};
 
 }  // namespace console

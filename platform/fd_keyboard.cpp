@@ -263,28 +263,38 @@ public:
 
     int read_error() const override { return end_.error; }
 
-    // The run is first checked whole, with no early exit, which the compiler
-    // does sixteen codes at a time; only a run with another key in it is
-    // searched code by code.
     std::size_t read_characters(std::uint8_t* codes, std::size_t most) override {
         const char* const start = buffer_.get() + position_;
-        const std::size_t available = std::min(most, length_ - position_);
-        std::uint8_t smallest = 0xFF;
-        for (std::size_t i = 0; i < available; ++i) {
-            smallest = std::min(smallest, static_cast<std::uint8_t>(start[i]));
-        }
-        const auto is_other_key = [](char byte) { return static_cast<std::uint8_t>(byte) < 32; };
-        const std::size_t count = smallest >= 32 ? available
-                                                 : static_cast<std::size_t>(
-                                                       std::find_if(start, start + available, is_other_key) - start);
+        const char* const stop = std::find_if(start, start + std::min(most, length_ - position_), is_other_key);
+        const auto count = static_cast<std::size_t>(stop - start);
         std::memcpy(codes, start, count);
         position_ += count;
         after_carriage_return_ = after_carriage_return_ && count == 0;
         return count;
     }
 
+    // CR, LF and CR LF each end one line: a line feed that follows a
+    // carriage return belongs to the line before.
+    std::optional<std::string_view> take_plain_line(std::size_t most) override {
+        std::size_t start = position_;
+        if (after_carriage_return_ && start < length_ && buffer_[start] == '\n') {
+            ++start;
+        }
+        const char* const begin = buffer_.get() + start;
+        const char* const limit = begin + std::min(most + 1, length_ - start);
+        const char* const end = std::find_if(begin, limit, is_other_key);
+        if (end == limit || (*end != '\r' && *end != '\n')) {
+            return std::nullopt;
+        }
+        position_ = static_cast<std::size_t>(end - buffer_.get()) + 1;
+        after_carriage_return_ = *end == '\r';
+        return std::string_view(begin, static_cast<std::size_t>(end - begin));
+    }
+
 private:
     static constexpr std::size_t block_size = std::size_t{64} * 1024;
+
+    static bool is_other_key(char byte) { return static_cast<std::uint8_t>(byte) < 32; }
 
     Key key_for_byte(std::uint8_t byte) {
         const bool follows_carriage_return = after_carriage_return_;

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 namespace platform {
 
@@ -59,6 +60,16 @@ public:
         (void)codes;
         (void)most;
         return 0;
+    }
+    // Takes, without waiting, the next line of the input when it is already
+    // read whole: at most `most` characters 32 to 255 and its line end,
+    // which is taken too. Yields the characters without the line end; takes
+    // nothing and yields nothing when the next keys are not such a line, or
+    // where keys only come one at a time. The view lasts until the next
+    // read of a key.
+    virtual std::optional<std::string_view> take_plain_line(std::size_t most) {
+        (void)most;
+        return std::nullopt;
     }
 };
 

@@ -32,7 +32,7 @@ TEST(ErrorMessages, KnownNumbersAndUnprintable) {
 
 TEST(ErrorReport, ExactBytes) {
     const RunTimeError error{6, {0x1A2B, 0x00C0}};
-    EXPECT_EQ(console::error_report(error),
+    EXPECT_EQ(std::string(console::report_text(error).view()),
               "\r\nOverflow in module VELMORAX at address 1A2B:00C0\r\n");
 }
 
@@ -68,7 +68,7 @@ constexpr SiteCase site_cases[] = {
 };
 
 std::string address_text(const RunTimeError& error) {
-    const std::string report = console::error_report(error);
+    const std::string report = std::string(console::report_text(error).view());
     const std::string_view marker = " at address ";
     return report.substr(report.find(marker) + marker.size(), 9);
 }

@@ -102,22 +102,22 @@ struct Outcome {
     std::vector<int> columns;  // the stream column after each action
 };
 
-void perform(const Action& action) {
+void perform(console::Console& console, const Action& action) {
     switch (action.step) {
         case Step::print_text:
-            console::print_text(action.text);
+            console.print_text(action.text);
             break;
         case Step::print_line:
-            console::print_line(action.text);
+            console.print_line(action.text);
             break;
         case Step::put_chars:
-            console::put_chars(action.text);
+            console.put_chars(action.text);
             break;
         case Step::new_line:
-            console::new_line();
+            console.new_line();
             break;
         case Step::beep:
-            console::beep();
+            console.beep();
             break;
     }
 }
@@ -191,8 +191,8 @@ Outcome through_memory(const std::vector<Action>& actions) {
     ConsoleFakes fakes(false, false);
     Outcome outcome;
     for (const Action& action : actions) {
-        perform(action);
-        outcome.columns.push_back(console::text_screen().stream_column);
+        perform(fakes.console, action);
+        outcome.columns.push_back(fakes.console.stream_column());
     }
     outcome.bytes = fakes.output_bytes();
     return outcome;
@@ -201,16 +201,15 @@ Outcome through_memory(const std::vector<Action>& actions) {
 Outcome through_descriptor(const std::vector<Action>& actions, std::size_t capacity) {
     TemporaryFile file;
     platform::FdStream stream(file.fd(), capacity);
-    ConsoleFakes fakes(false, false);
-    console::ConsoleDevices devices = console::console_devices();
-    devices.output = &stream;
-    console::open_screen(devices);
+    ConsoleFakes fakes;
+    console::Console console(
+        testing_support::fake_devices(nullptr, fakes.keyboard, stream, fakes.process, false, false));
     Outcome outcome;
     for (const Action& action : actions) {
-        perform(action);
-        outcome.columns.push_back(console::text_screen().stream_column);
+        perform(console, action);
+        outcome.columns.push_back(console.stream_column());
     }
-    console::flush_screen();
+    console.flush();
     outcome.bytes = file.contents();
     return outcome;
 }
@@ -299,32 +298,31 @@ TEST(RedirectedToADescriptor, RandomTextsMatch) {
 TEST(RedirectedToADescriptor, ReportsWrittenStraightToTheStreamStayInOrder) {
     TemporaryFile file;
     platform::FdStream stream(file.fd());
-    ConsoleFakes fakes(false, false);
-    console::ConsoleDevices devices = console::console_devices();
-    devices.output = &stream;
-    console::open_screen(devices);
-    console::print_text("before");
-    console::console_devices().output->write("|direct|");
-    console::print_line("after");
-    console::flush_screen();
-    EXPECT_EQ(file.contents(), "before|direct|after\r\n");
+    ConsoleFakes fakes;
+    console::Console console(
+        testing_support::fake_devices(nullptr, fakes.keyboard, stream, fakes.process, false, false));
+    console.print_text("before");
+    console.write_standard_output("|direct\n|");
+    console.print_line("after");
+    console.flush();
+    EXPECT_EQ(file.contents(), "before|direct\n|after\r\n");
 }
 
 // A clear in redirected mode is put off; whoever looks at the cells sees it.
 TEST(RedirectedToADescriptor, ClearsShowInTheCellsWhenLookedAt) {
     ConsoleFakes fakes(false, false);
-    console::set_colour(1, 2);
-    console::clear_screen();
-    console::set_colour(4, 5);  // after the clear: not the clear's colour
-    EXPECT_EQ(testing_support::cell_at(25, 80), (console::Cell{' ', 0x21}));
-    EXPECT_EQ(testing_support::cell_at(1, 1), (console::Cell{' ', 0x21}));
-    console::clear_screen();
-    console::toggle_key_line();
-    EXPECT_EQ(testing_support::cell_at(10, 40), (console::Cell{' ', 0x54}));
-    EXPECT_EQ(testing_support::cell_at(25, 1), (console::Cell{'1', 0x54}));
-    console::clear_screen();  // with the key line shown
-    EXPECT_EQ(testing_support::cell_at(25, 9), (console::Cell{'2', 0x54}));
-    EXPECT_EQ(testing_support::cell_at(24, 9), (console::Cell{' ', 0x54}));
+    fakes.console.set_colour(1, 2);
+    fakes.console.clear_screen();
+    fakes.console.set_colour(4, 5);  // after the clear: not the clear's colour
+    EXPECT_EQ(fakes.cell_at(25, 80), (console::Cell{' ', 0x21}));
+    EXPECT_EQ(fakes.cell_at(1, 1), (console::Cell{' ', 0x21}));
+    fakes.console.clear_screen();
+    fakes.console.toggle_key_line();
+    EXPECT_EQ(fakes.cell_at(10, 40), (console::Cell{' ', 0x54}));
+    EXPECT_EQ(fakes.cell_at(25, 1), (console::Cell{'1', 0x54}));
+    fakes.console.clear_screen();  // with the key line shown
+    EXPECT_EQ(fakes.cell_at(25, 9), (console::Cell{'2', 0x54}));
+    EXPECT_EQ(fakes.cell_at(24, 9), (console::Cell{' ', 0x54}));
 }
 
 }  // namespace

@@ -28,14 +28,14 @@ struct Outcome {
     int presents = 0;
 };
 
-Outcome outcome_of(const std::string& text, const ConsoleFakes& fakes) {
+Outcome outcome_of(std::string_view text, ConsoleFakes& fakes) {
     Outcome outcome;
     outcome.text = text;
     outcome.output = fakes.output_bytes();
     for (int row = 1; row <= 25; ++row) {
-        outcome.rows.push_back(testing_support::row_text(row));
+        outcome.rows.push_back(fakes.row_text(row));
     }
-    const console::CursorPosition at = console::cursor_position();
+    const console::CursorPosition at = fakes.where();
     outcome.row = at.row;
     outcome.column = at.column;
     outcome.bells = fakes.display.bells;
@@ -73,18 +73,19 @@ std::vector<Key> random_keys(std::mt19937& random) {
 Outcome through_edit_line(const std::vector<Key>& keys, bool stdin_is_console, bool stdout_is_console) {
     ConsoleFakes fakes(stdin_is_console, stdout_is_console);
     fakes.keyboard.keys.assign(keys.begin(), keys.end());
-    const std::string text = console::edit_line();
+    console::EditLine line;
+    const std::string_view text = console::edit_line(fakes.console, line);
     return outcome_of(text, fakes);
 }
 
 Outcome through_apply_key(const std::vector<Key>& keys, bool stdin_is_console, bool stdout_is_console) {
     ConsoleFakes fakes(stdin_is_console, stdout_is_console);
-    console::EditLine line = console::begin_edit_line();
+    console::EditLine line = console::begin_edit_line(fakes.console);
     for (const Key& key : keys) {
         if (line.finished) {
             break;
         }
-        console::apply_key(line, key);
+        console::apply_key(fakes.console, line, key);
     }
     return outcome_of(console::line_text(line), fakes);
 }

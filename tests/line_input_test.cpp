@@ -20,10 +20,7 @@ namespace {
 using console::EditLine;
 using platform::Key;
 using platform::KeyName;
-using testing_support::cell_at;
 using testing_support::ConsoleFakes;
-using testing_support::row_text;
-using testing_support::row_text_trimmed;
 
 constexpr Key key_left{KeyName::left};
 constexpr Key key_right{KeyName::right};
@@ -66,14 +63,14 @@ Key code(int value) { return platform::character_key(static_cast<std::uint8_t>(v
 // pasted: ordinary characters are grouped up to 16 at a time.
 enum class Pace { slow, pasted };
 
-void run_keys(EditLine& line, const std::vector<Key>& keys, Pace pace) {
+void run_keys(ConsoleFakes& fakes, EditLine& line, const std::vector<Key>& keys, Pace pace) {
     for (const Key& key : keys) {
-        console::apply_key(line, key);
+        console::apply_key(fakes.console, line, key);
         if (pace == Pace::slow) {
-            console::put_typed_ahead(line);
+            console::put_typed_ahead(fakes.console, line);
         }
     }
-    console::put_typed_ahead(line);
+    console::put_typed_ahead(fakes.console, line);
 }
 
 struct Place {
@@ -165,11 +162,11 @@ class EditKeys : public testing::TestWithParam<std::tuple<EditCase, Pace>> {};
 TEST_P(EditKeys, TextCursorAndScreen) {
     const auto& [edit_case, pace] = GetParam();
     ConsoleFakes fakes;
-    console::clear_screen();
+    fakes.console.clear_screen();
     const Place start{5, 30};
-    console::move_cursor(start.row, start.column);
-    EditLine line = console::begin_edit_line();
-    run_keys(line, edit_case.keys, pace);
+    fakes.console.move_cursor(start.row, start.column);
+    EditLine line = console::begin_edit_line(fakes.console);
+    run_keys(fakes, line, edit_case.keys, pace);
 
     EXPECT_EQ(console::line_text(line), edit_case.text);
     EXPECT_EQ(line.cursor, edit_case.cursor);
@@ -180,13 +177,13 @@ TEST_P(EditKeys, TextCursorAndScreen) {
     const int first = linear(start);
     for (std::size_t i = 0; i < edit_case.text.size(); ++i) {
         const Place at = place_of(first + static_cast<int>(i));
-        EXPECT_EQ(cell_at(at.row, at.column).character, static_cast<std::uint8_t>(edit_case.text[i])) << "index " << i;
+        EXPECT_EQ(fakes.cell_at(at.row, at.column).character, static_cast<std::uint8_t>(edit_case.text[i])) << "index " << i;
     }
     for (int i = 0; i < 20; ++i) {
         const Place at = place_of(first + static_cast<int>(edit_case.text.size()) + i);
-        EXPECT_EQ(cell_at(at.row, at.column).character, ' ') << "blank after the line, " << i;
+        EXPECT_EQ(fakes.cell_at(at.row, at.column).character, ' ') << "blank after the line, " << i;
     }
-    const console::CursorPosition cursor = console::cursor_position();
+    const console::CursorPosition cursor = fakes.console.cursor_position();
     const Place expected = place_of(first + edit_case.cursor);
     EXPECT_EQ(cursor.row, expected.row);
     EXPECT_EQ(cursor.column, expected.column);
@@ -203,31 +200,31 @@ INSTANTIATE_TEST_SUITE_P(Scripts, EditKeys, testing::Combine(testing::ValuesIn(e
 
 TEST(TypedAhead, GroupThatDoesNotFitIsRefusedWholeWithOneBell) {
     ConsoleFakes fakes;
-    EditLine line = console::begin_edit_line();
-    run_keys(line, script({std::string(250, 'a')}), Pace::slow);
-    run_keys(line, script({"bcdefghijklmnopq"}), Pace::pasted);  // 16 keys, one group
+    EditLine line = console::begin_edit_line(fakes.console);
+    run_keys(fakes, line, script({std::string(250, 'a')}), Pace::slow);
+    run_keys(fakes, line, script({"bcdefghijklmnopq"}), Pace::pasted);  // 16 keys, one group
     EXPECT_EQ(console::line_text(line), std::string(250, 'a'));
     EXPECT_EQ(fakes.display.bells, 1);
 }
 
 TEST(TypedAhead, AtMostSixteenHeldBeforeTheyArePut) {
     ConsoleFakes fakes;
-    EditLine line = console::begin_edit_line();
+    EditLine line = console::begin_edit_line(fakes.console);
     for (const Key& key : script({std::string(17, 'a')})) {
-        console::apply_key(line, key);
+        console::apply_key(fakes.console, line, key);
     }
     EXPECT_EQ(line.length, 16);
     EXPECT_EQ(line.typed_count, 1);
-    EXPECT_EQ(row_text_trimmed(1), std::string(16, 'a')) << "one group put and shown";
+    EXPECT_EQ(fakes.row_text_trimmed(1), std::string(16, 'a')) << "one group put and shown";
 }
 
 TEST(TypedAhead, CommandPutsHeldCharactersFirst) {
     ConsoleFakes fakes;
-    EditLine line = console::begin_edit_line();
+    EditLine line = console::begin_edit_line(fakes.console);
     for (const Key& key : script({"abc", key_left, "X"})) {
-        console::apply_key(line, key);
+        console::apply_key(fakes.console, line, key);
     }
-    console::put_typed_ahead(line);
+    console::put_typed_ahead(fakes.console, line);
     EXPECT_EQ(console::line_text(line), "abX");
 }
 
@@ -235,79 +232,79 @@ TEST(TypedAhead, CommandPutsHeldCharactersFirst) {
 
 TEST(EditScreen, EscapeBlanksTheLineAndReturnsToItsStart) {
     ConsoleFakes fakes;
-    console::clear_screen();
-    console::move_cursor(7, 10);
-    EditLine line = console::begin_edit_line();
-    run_keys(line, script({"hello", key_left, key_left, key_escape}), Pace::slow);
-    EXPECT_EQ(row_text_trimmed(7), "");
-    EXPECT_EQ(console::cursor_position().row, 7);
-    EXPECT_EQ(console::cursor_position().column, 10);
+    fakes.console.clear_screen();
+    fakes.console.move_cursor(7, 10);
+    EditLine line = console::begin_edit_line(fakes.console);
+    run_keys(fakes, line, script({"hello", key_left, key_left, key_escape}), Pace::slow);
+    EXPECT_EQ(fakes.row_text_trimmed(7), "");
+    EXPECT_EQ(fakes.console.cursor_position().row, 7);
+    EXPECT_EQ(fakes.console.cursor_position().column, 10);
 }
 
 // A line typed from row 24, column 70 wraps, scrolling rows 1 to 24 up; Home
 // and End then move across the two rows it covers.
 TEST(EditScreen, HomeAndEndAcrossAWrappedScrolledLine) {
     ConsoleFakes fakes;
-    console::clear_screen();
-    console::move_cursor(24, 1);
-    console::print_text("marker");
-    console::move_cursor(24, 70);
-    EditLine line = console::begin_edit_line();
+    fakes.console.clear_screen();
+    fakes.console.move_cursor(24, 1);
+    fakes.console.print_text("marker");
+    fakes.console.move_cursor(24, 70);
+    EditLine line = console::begin_edit_line(fakes.console);
     const std::string typed = "abcdefghijklmnopqrst";  // 20: 11 on the first row, 9 on the next
-    run_keys(line, script({typed}), Pace::slow);
-    EXPECT_EQ(row_text_trimmed(23), "marker" + std::string(63, ' ') + "abcdefghijk");
-    EXPECT_EQ(row_text_trimmed(24), "lmnopqrst");
-    EXPECT_EQ(console::cursor_position().row, 24);
-    EXPECT_EQ(console::cursor_position().column, 10);
+    run_keys(fakes, line, script({typed}), Pace::slow);
+    EXPECT_EQ(fakes.row_text_trimmed(23), "marker" + std::string(63, ' ') + "abcdefghijk");
+    EXPECT_EQ(fakes.row_text_trimmed(24), "lmnopqrst");
+    EXPECT_EQ(fakes.console.cursor_position().row, 24);
+    EXPECT_EQ(fakes.console.cursor_position().column, 10);
 
-    run_keys(line, script({key_home}), Pace::slow);
-    EXPECT_EQ(console::cursor_position().row, 23);
-    EXPECT_EQ(console::cursor_position().column, 70);
+    run_keys(fakes, line, script({key_home}), Pace::slow);
+    EXPECT_EQ(fakes.console.cursor_position().row, 23);
+    EXPECT_EQ(fakes.console.cursor_position().column, 70);
 
-    run_keys(line, script({key_insert, "XY"}), Pace::slow);
-    EXPECT_EQ(row_text(23).substr(69), "XYabcdefghi");
-    EXPECT_EQ(row_text_trimmed(24), "jklmnopqrst");
-    EXPECT_EQ(console::cursor_position().row, 23);
-    EXPECT_EQ(console::cursor_position().column, 72);
+    run_keys(fakes, line, script({key_insert, "XY"}), Pace::slow);
+    EXPECT_EQ(fakes.row_text(23).substr(69), "XYabcdefghi");
+    EXPECT_EQ(fakes.row_text_trimmed(24), "jklmnopqrst");
+    EXPECT_EQ(fakes.console.cursor_position().row, 23);
+    EXPECT_EQ(fakes.console.cursor_position().column, 72);
 
-    run_keys(line, script({key_end}), Pace::slow);
-    EXPECT_EQ(console::cursor_position().row, 24);
-    EXPECT_EQ(console::cursor_position().column, 12);
-    EXPECT_EQ(row_text_trimmed(22), "") << "nothing scrolled again";
+    run_keys(fakes, line, script({key_end}), Pace::slow);
+    EXPECT_EQ(fakes.console.cursor_position().row, 24);
+    EXPECT_EQ(fakes.console.cursor_position().column, 12);
+    EXPECT_EQ(fakes.row_text_trimmed(22), "") << "nothing scrolled again";
 
-    run_keys(line, script({key_home, key_delete, key_delete}), Pace::slow);
-    EXPECT_EQ(row_text(23).substr(69), "abcdefghijk");
-    EXPECT_EQ(row_text_trimmed(24), "lmnopqrst");
+    run_keys(fakes, line, script({key_home, key_delete, key_delete}), Pace::slow);
+    EXPECT_EQ(fakes.row_text(23).substr(69), "abcdefghijk");
+    EXPECT_EQ(fakes.row_text_trimmed(24), "lmnopqrst");
 }
 
 TEST(EditScreen, PromptEndingInColumn80OpensTheNextRow) {
     ConsoleFakes fakes;
-    console::clear_screen();
-    console::move_cursor(10, 1);
+    fakes.console.clear_screen();
+    fakes.console.move_cursor(10, 1);
     for (int i = 0; i < 80; ++i) {
-        console::put_char('p');
+        fakes.console.put_char('p');
     }
-    EXPECT_EQ(console::cursor_position().column, 81);
-    EditLine line = console::begin_edit_line();
-    EXPECT_EQ(console::cursor_position().row, 11);
-    EXPECT_EQ(console::cursor_position().column, 1);
-    run_keys(line, script({"ab"}), Pace::slow);
-    EXPECT_EQ(row_text_trimmed(11), "ab");
-    EXPECT_EQ(row_text(10), std::string(80, 'p'));
+    EXPECT_EQ(fakes.console.cursor_position().column, 81);
+    EditLine line = console::begin_edit_line(fakes.console);
+    EXPECT_EQ(fakes.console.cursor_position().row, 11);
+    EXPECT_EQ(fakes.console.cursor_position().column, 1);
+    run_keys(fakes, line, script({"ab"}), Pace::slow);
+    EXPECT_EQ(fakes.row_text_trimmed(11), "ab");
+    EXPECT_EQ(fakes.row_text(10), std::string(80, 'p'));
 }
 
 TEST(EditScreen, PromptEndingInColumn80OnRow24ScrollsBeforeTheFirstKey) {
     ConsoleFakes fakes;
-    console::clear_screen();
-    console::move_cursor(24, 1);
+    fakes.console.clear_screen();
+    fakes.console.move_cursor(24, 1);
     for (int i = 0; i < 80; ++i) {
-        console::put_char('p');
+        fakes.console.put_char('p');
     }
-    (void)console::begin_edit_line();
-    EXPECT_EQ(row_text(23), std::string(80, 'p'));
-    EXPECT_EQ(row_text_trimmed(24), "");
-    EXPECT_EQ(console::cursor_position().row, 24);
-    EXPECT_EQ(console::cursor_position().column, 1);
+    (void)console::begin_edit_line(fakes.console);
+    EXPECT_EQ(fakes.row_text(23), std::string(80, 'p'));
+    EXPECT_EQ(fakes.row_text_trimmed(24), "");
+    EXPECT_EQ(fakes.console.cursor_position().row, 24);
+    EXPECT_EQ(fakes.console.cursor_position().column, 1);
 }
 
 // From row 25, column 55 the 26th character lands in column 80 and the next
@@ -315,25 +312,25 @@ TEST(EditScreen, PromptEndingInColumn80OnRow24ScrollsBeforeTheFirstKey) {
 TEST(EditScreen, LineTypedFromRow25Column55) {
     for (Pace pace : {Pace::slow, Pace::pasted}) {
         ConsoleFakes fakes;
-        console::clear_screen();
-        console::move_cursor(24, 1);
-        console::print_text("row 24");
-        console::move_cursor(25, 55);
-        EditLine line = console::begin_edit_line();
-        run_keys(line, script({std::string(25, 'a')}), pace);
-        EXPECT_EQ(console::cursor_position().row, 25);
-        EXPECT_EQ(console::cursor_position().column, 80);
-        EXPECT_EQ(row_text_trimmed(24), "row 24");
+        fakes.console.clear_screen();
+        fakes.console.move_cursor(24, 1);
+        fakes.console.print_text("row 24");
+        fakes.console.move_cursor(25, 55);
+        EditLine line = console::begin_edit_line(fakes.console);
+        run_keys(fakes, line, script({std::string(25, 'a')}), pace);
+        EXPECT_EQ(fakes.console.cursor_position().row, 25);
+        EXPECT_EQ(fakes.console.cursor_position().column, 80);
+        EXPECT_EQ(fakes.row_text_trimmed(24), "row 24");
 
-        run_keys(line, script({"z"}), pace);
-        EXPECT_EQ(row_text(25).substr(54), std::string(25, 'a') + "z");
-        EXPECT_EQ(row_text_trimmed(23), "row 24") << "rows 1 to 24 scrolled";
-        EXPECT_EQ(console::cursor_position().row, 24);
-        EXPECT_EQ(console::cursor_position().column, 1);
+        run_keys(fakes, line, script({"z"}), pace);
+        EXPECT_EQ(fakes.row_text(25).substr(54), std::string(25, 'a') + "z");
+        EXPECT_EQ(fakes.row_text_trimmed(23), "row 24") << "rows 1 to 24 scrolled";
+        EXPECT_EQ(fakes.console.cursor_position().row, 24);
+        EXPECT_EQ(fakes.console.cursor_position().column, 1);
 
-        run_keys(line, script({"y"}), pace);
-        EXPECT_EQ(row_text_trimmed(24), "y");
-        EXPECT_EQ(console::cursor_position().column, 2);
+        run_keys(fakes, line, script({"y"}), pace);
+        EXPECT_EQ(fakes.row_text_trimmed(24), "y");
+        EXPECT_EQ(fakes.console.cursor_position().column, 2);
     }
 }
 
@@ -341,59 +338,59 @@ TEST(EditScreen, LineTypedFromRow25Column55) {
 // onto column 80.
 TEST(EditScreen, LineEndingInColumn80) {
     ConsoleFakes fakes;
-    console::clear_screen();
-    console::move_cursor(6, 71);
-    EditLine line = console::begin_edit_line();
-    run_keys(line, script({"012345678", key_left, key_insert, "X"}), Pace::slow);
-    EXPECT_EQ(row_text(6).substr(70), "01234567X8");
-    EXPECT_EQ(console::cursor_position().row, 6);
-    EXPECT_EQ(console::cursor_position().column, 80);
+    fakes.console.clear_screen();
+    fakes.console.move_cursor(6, 71);
+    EditLine line = console::begin_edit_line(fakes.console);
+    run_keys(fakes, line, script({"012345678", key_left, key_insert, "X"}), Pace::slow);
+    EXPECT_EQ(fakes.row_text(6).substr(70), "01234567X8");
+    EXPECT_EQ(fakes.console.cursor_position().row, 6);
+    EXPECT_EQ(fakes.console.cursor_position().column, 80);
 
-    run_keys(line, script({key_end}), Pace::slow);
-    EXPECT_EQ(console::cursor_position().row, 7) << "the end of the line opens row 7";
-    EXPECT_EQ(console::cursor_position().column, 1);
+    run_keys(fakes, line, script({key_end}), Pace::slow);
+    EXPECT_EQ(fakes.console.cursor_position().row, 7) << "the end of the line opens row 7";
+    EXPECT_EQ(fakes.console.cursor_position().column, 1);
 
-    run_keys(line, script({key_backspace}), Pace::slow);
-    EXPECT_EQ(row_text(6).substr(70), "01234567X ");
-    EXPECT_EQ(console::cursor_position().row, 6);
-    EXPECT_EQ(console::cursor_position().column, 80);
+    run_keys(fakes, line, script({key_backspace}), Pace::slow);
+    EXPECT_EQ(fakes.row_text(6).substr(70), "01234567X ");
+    EXPECT_EQ(fakes.console.cursor_position().row, 6);
+    EXPECT_EQ(fakes.console.cursor_position().column, 80);
 }
 
 TEST(EditScreen, RightMovesIntoTheNextRow) {
     ConsoleFakes fakes;
-    console::clear_screen();
-    console::move_cursor(3, 78);
-    EditLine line = console::begin_edit_line();
-    run_keys(line, script({"abcde", key_home, key_right, key_right}), Pace::slow);
-    EXPECT_EQ(console::cursor_position().row, 3);
-    EXPECT_EQ(console::cursor_position().column, 80);
-    run_keys(line, script({key_right}), Pace::slow);
-    EXPECT_EQ(console::cursor_position().row, 4);
-    EXPECT_EQ(console::cursor_position().column, 1);
-    EXPECT_EQ(row_text_trimmed(4), "de");
-    run_keys(line, script({key_left}), Pace::slow);
-    EXPECT_EQ(console::cursor_position().row, 3);
-    EXPECT_EQ(console::cursor_position().column, 80);
+    fakes.console.clear_screen();
+    fakes.console.move_cursor(3, 78);
+    EditLine line = console::begin_edit_line(fakes.console);
+    run_keys(fakes, line, script({"abcde", key_home, key_right, key_right}), Pace::slow);
+    EXPECT_EQ(fakes.console.cursor_position().row, 3);
+    EXPECT_EQ(fakes.console.cursor_position().column, 80);
+    run_keys(fakes, line, script({key_right}), Pace::slow);
+    EXPECT_EQ(fakes.console.cursor_position().row, 4);
+    EXPECT_EQ(fakes.console.cursor_position().column, 1);
+    EXPECT_EQ(fakes.row_text_trimmed(4), "de");
+    run_keys(fakes, line, script({key_left}), Pace::slow);
+    EXPECT_EQ(fakes.console.cursor_position().row, 3);
+    EXPECT_EQ(fakes.console.cursor_position().column, 80);
 }
 
 TEST(EditScreen, CtrlTShowsAndBlanksTheKeyLine) {
     ConsoleFakes fakes;
-    console::clear_screen();
-    console::move_cursor(25, 20);
-    EditLine line = console::begin_edit_line();
-    run_keys(line, script({"ab", key_insert, code(20)}), Pace::slow);
-    EXPECT_TRUE(console::text_screen().key_line_shown);
-    EXPECT_EQ(row_text(25).substr(0, 18), "1       2       3 ");
-    EXPECT_EQ(row_text(25).substr(72), "10      ");
+    fakes.console.clear_screen();
+    fakes.console.move_cursor(25, 20);
+    EditLine line = console::begin_edit_line(fakes.console);
+    run_keys(fakes, line, script({"ab", key_insert, code(20)}), Pace::slow);
+    EXPECT_TRUE(fakes.console.text_screen().key_line_shown);
+    EXPECT_EQ(fakes.row_text(25).substr(0, 18), "1       2       3 ");
+    EXPECT_EQ(fakes.row_text(25).substr(72), "10      ");
     EXPECT_TRUE(line.insert_mode);
-    EXPECT_EQ(console::cursor_position().row, 25);
-    EXPECT_EQ(console::cursor_position().column, 22);
+    EXPECT_EQ(fakes.console.cursor_position().row, 25);
+    EXPECT_EQ(fakes.console.cursor_position().column, 22);
 
-    run_keys(line, script({code(20)}), Pace::slow);
-    EXPECT_FALSE(console::text_screen().key_line_shown);
-    EXPECT_EQ(row_text(25), std::string(80, ' '));
+    run_keys(fakes, line, script({code(20)}), Pace::slow);
+    EXPECT_FALSE(fakes.console.text_screen().key_line_shown);
+    EXPECT_EQ(fakes.row_text(25), std::string(80, ' '));
     EXPECT_EQ(console::line_text(line), "ab");
-    EXPECT_EQ(console::cursor_position().column, 22);
+    EXPECT_EQ(fakes.console.cursor_position().column, 22);
 }
 
 // ---- line_to_field -----------------------------------------------------------
@@ -423,162 +420,184 @@ INSTANTIATE_TEST_SUITE_P(Examples, LineToField,
 
 TEST(ReadField, ReturnsTheFieldAndGoesToTheNextRow) {
     ConsoleFakes fakes;
-    console::clear_screen();
-    console::move_cursor(4, 1);
+    fakes.console.clear_screen();
+    fakes.console.move_cursor(4, 1);
     fakes.keyboard.type("  m  \r");
-    EXPECT_EQ(console::read_field("? "), "m");
-    EXPECT_EQ(row_text_trimmed(4), "?   m");
-    EXPECT_EQ(console::cursor_position().row, 5);
-    EXPECT_EQ(console::cursor_position().column, 1);
+    EXPECT_EQ(console::read_field(fakes.console, "? "), "m");
+    EXPECT_EQ(fakes.row_text_trimmed(4), "?   m");
+    EXPECT_EQ(fakes.console.cursor_position().row, 5);
+    EXPECT_EQ(fakes.console.cursor_position().column, 1);
 }
 
 TEST(ReadField, EnterOnAnEmptyLine) {
     ConsoleFakes fakes;
-    console::clear_screen();
-    console::move_cursor(9, 30);
+    fakes.console.clear_screen();
+    fakes.console.move_cursor(9, 30);
     fakes.keyboard.type("\r");
-    EXPECT_EQ(console::read_field(""), "");
-    EXPECT_EQ(console::cursor_position().row, 10);
-    EXPECT_EQ(console::cursor_position().column, 1);
+    EXPECT_EQ(console::read_field(fakes.console, ""), "");
+    EXPECT_EQ(fakes.console.cursor_position().row, 10);
+    EXPECT_EQ(fakes.console.cursor_position().column, 1);
 }
 
 TEST(ReadField, EmptyPromptStartsAtTheCursor) {
     ConsoleFakes fakes;
-    console::clear_screen();
-    console::move_cursor(19, 41);
+    fakes.console.clear_screen();
+    fakes.console.move_cursor(19, 41);
     fakes.keyboard.type("2\r");
-    EXPECT_EQ(console::read_field(""), "2");
-    EXPECT_EQ(cell_at(19, 40).character, ' ');
-    EXPECT_EQ(cell_at(19, 41).character, '2');
+    EXPECT_EQ(console::read_field(fakes.console, ""), "2");
+    EXPECT_EQ(fakes.cell_at(19, 40).character, ' ');
+    EXPECT_EQ(fakes.cell_at(19, 41).character, '2');
 }
 
 TEST(ReadField, PromptWrapsWithoutMovingToTheNextRowFirst) {
     ConsoleFakes fakes;
-    console::clear_screen();
-    console::move_cursor(2, 75);
+    fakes.console.clear_screen();
+    fakes.console.move_cursor(2, 75);
     fakes.keyboard.type("\r");
-    (void)console::read_field("0123456789");
-    EXPECT_EQ(row_text(2).substr(74), "012345");
-    EXPECT_EQ(row_text_trimmed(3), "6789");
+    (void)console::read_field(fakes.console, "0123456789");
+    EXPECT_EQ(fakes.row_text(2).substr(74), "012345");
+    EXPECT_EQ(fakes.row_text_trimmed(3), "6789");
+}
+
+// A prompt's codes go through put_char like any output: a tab moves to the
+// next stop, a bell rings, a code 28 moves the cursor, whether the prompt is
+// made at run time or is a constant looked at when the program was compiled.
+TEST(ReadField, PromptCodesThatActStillAct) {
+    static constexpr console::Prompt constant_prompt{"a\tb\a\x1C"};
+    static_assert(!constant_prompt.only_glyphs());
+    for (const console::Prompt& prompt : {constant_prompt, console::Prompt(std::string_view("a\tb\a\x1C"))}) {
+        ConsoleFakes fakes;
+        fakes.console.clear_screen();
+        fakes.console.move_cursor(3, 1);
+        fakes.keyboard.type("x\r");
+        EXPECT_EQ(console::read_field(fakes.console, prompt), "x");
+        EXPECT_EQ(fakes.row_text_trimmed(3), "a       b x");
+        EXPECT_EQ(fakes.display.bells, 1);
+
+        ConsoleFakes stream(false, false);
+        stream.keyboard.type("x\r");
+        EXPECT_EQ(console::read_field(stream.console, prompt), "x");
+        EXPECT_EQ(stream.output_bytes(), "a\tb\a\x1Cx\r\n");
+    }
 }
 
 TEST(ReadField, RedoFromStart) {
     ConsoleFakes fakes;
-    console::clear_screen();
-    console::move_cursor(5, 1);
+    fakes.console.clear_screen();
+    fakes.console.move_cursor(5, 1);
     fakes.keyboard.type("1,5\r7\r");
-    EXPECT_EQ(console::read_field("? "), "7");
-    EXPECT_EQ(row_text_trimmed(5), "? 1,5");
-    EXPECT_EQ(row_text_trimmed(6), "");
-    EXPECT_EQ(row_text_trimmed(7), "Redo from start");
-    EXPECT_EQ(row_text_trimmed(8), "? 7");
-    EXPECT_EQ(console::cursor_position().row, 9);
+    EXPECT_EQ(console::read_field(fakes.console, "? "), "7");
+    EXPECT_EQ(fakes.row_text_trimmed(5), "? 1,5");
+    EXPECT_EQ(fakes.row_text_trimmed(6), "");
+    EXPECT_EQ(fakes.row_text_trimmed(7), "Redo from start");
+    EXPECT_EQ(fakes.row_text_trimmed(8), "? 7");
+    EXPECT_EQ(fakes.console.cursor_position().row, 9);
 }
 
 TEST(ReadField, RedoAtTheBottomScrolls) {
     ConsoleFakes fakes;
-    console::clear_screen();
-    console::move_cursor(24, 1);
+    fakes.console.clear_screen();
+    fakes.console.move_cursor(24, 1);
     fakes.keyboard.type("\"a\"b\r\r");
-    EXPECT_EQ(console::read_field("x"), "");
-    EXPECT_EQ(row_text_trimmed(20), "x\"a\"b");
-    EXPECT_EQ(row_text_trimmed(21), "");
-    EXPECT_EQ(row_text_trimmed(22), "Redo from start");
-    EXPECT_EQ(row_text_trimmed(23), "x");
-    EXPECT_EQ(row_text_trimmed(24), "");
-    EXPECT_EQ(console::cursor_position().row, 24);
+    EXPECT_EQ(console::read_field(fakes.console, "x"), "");
+    EXPECT_EQ(fakes.row_text_trimmed(20), "x\"a\"b");
+    EXPECT_EQ(fakes.row_text_trimmed(21), "");
+    EXPECT_EQ(fakes.row_text_trimmed(22), "Redo from start");
+    EXPECT_EQ(fakes.row_text_trimmed(23), "x");
+    EXPECT_EQ(fakes.row_text_trimmed(24), "");
+    EXPECT_EQ(fakes.console.cursor_position().row, 24);
 }
 
 // Enter with the cursor moved back onto the first of two rows: the line
 // end starts from where the cursor stood.
 TEST(ReadField, EnterInsideAWrappedLineGoesOnBelowTheCursorRow) {
     ConsoleFakes fakes;
-    console::clear_screen();
-    console::move_cursor(10, 1);
+    fakes.console.clear_screen();
+    fakes.console.move_cursor(10, 1);
     fakes.keyboard.type(std::string(100, 'q'));
     fakes.keyboard.press(KeyName::home);
     fakes.keyboard.type("\r");
-    EXPECT_EQ(console::read_field(""), std::string(100, 'q'));
-    EXPECT_EQ(console::cursor_position().row, 11);
-    EXPECT_EQ(console::cursor_position().column, 1);
-    EXPECT_EQ(row_text_trimmed(11), std::string(20, 'q'));
+    EXPECT_EQ(console::read_field(fakes.console, ""), std::string(100, 'q'));
+    EXPECT_EQ(fakes.console.cursor_position().row, 11);
+    EXPECT_EQ(fakes.console.cursor_position().column, 1);
+    EXPECT_EQ(fakes.row_text_trimmed(11), std::string(20, 'q'));
 }
 
 TEST(ReadField, KeysTypedAheadAreReadInOrder) {
     ConsoleFakes fakes;
-    console::clear_screen();
+    fakes.console.clear_screen();
     fakes.keyboard.type("a\rb\r");
     fakes.keyboard.type("\x03");
-    EXPECT_EQ(console::read_field(""), "a");
-    EXPECT_EQ(console::read_field(""), "b");
+    EXPECT_EQ(console::read_field(fakes.console, ""), "a");
+    EXPECT_EQ(console::read_field(fakes.console, ""), "b");
     EXPECT_EQ(fakes.keyboard.keys.size(), 1U) << "the Ctrl+C waits for the next call";
-    EXPECT_THROW((void)console::read_field(""), console::ProgramStop);
+    EXPECT_THROW((void)console::read_field(fakes.console, ""), console::ProgramStop);
 }
 
 TEST(ReadField, CtrlCFinishesTheLineAndBreaks) {
     ConsoleFakes fakes;
-    console::clear_screen();
-    console::move_cursor(3, 1);
+    fakes.console.clear_screen();
+    fakes.console.move_cursor(3, 1);
     fakes.keyboard.type("? 12");
     fakes.keyboard.press(KeyName::left);
     fakes.keyboard.press(KeyName::left);
     fakes.keyboard.type("\x03zz\r");
-    EXPECT_THROW((void)console::read_field(""), console::ProgramStop);
-    EXPECT_EQ(row_text_trimmed(3), "? 12*Break*");
+    EXPECT_THROW((void)console::read_field(fakes.console, ""), console::ProgramStop);
+    EXPECT_EQ(fakes.row_text_trimmed(3), "? 12*Break*");
     EXPECT_TRUE(fakes.keyboard.keys.empty());
     EXPECT_GE(fakes.keyboard.discards, 1);
 }
 
 TEST(ReadField, CtrlBreakBreaks) {
     ConsoleFakes fakes;
-    console::clear_screen();
-    console::move_cursor(3, 1);
+    fakes.console.clear_screen();
+    fakes.console.move_cursor(3, 1);
     fakes.keyboard.type("ab");
     fakes.keyboard.press(KeyName::home);
     fakes.keyboard.press(KeyName::ctrl_break);
-    EXPECT_THROW((void)console::read_field(""), console::ProgramStop);
-    EXPECT_EQ(row_text_trimmed(3), "ab*Break*");
+    EXPECT_THROW((void)console::read_field(fakes.console, ""), console::ProgramStop);
+    EXPECT_EQ(fakes.row_text_trimmed(3), "ab*Break*");
 }
 
 TEST(ReadField, EndOfInputRaisesError62) {
     for (bool stdin_is_console : {true, false}) {
         ConsoleFakes fakes(stdin_is_console, true);
-        console::clear_screen();
-        console::move_cursor(3, 1);
+        fakes.console.clear_screen();
+        fakes.console.move_cursor(3, 1);
         fakes.keyboard.type("abc");
         fakes.keyboard.press(KeyName::home);
         fakes.keyboard.type("x");
         try {
-            (void)console::read_field("? ");
+            (void)console::read_field(fakes.console, "? ");
             FAIL() << "read_field returned";
         } catch (const console::RunTimeError& error) {
             EXPECT_EQ(error.number, 62);
         }
-        EXPECT_EQ(row_text_trimmed(3), "? xbc");
-        EXPECT_EQ(console::cursor_position().column, 6) << "moved to the end of the line";
+        EXPECT_EQ(fakes.row_text_trimmed(3), "? xbc");
+        EXPECT_EQ(fakes.console.cursor_position().column, 6) << "moved to the end of the line";
     }
 }
 
 TEST(ReadField, CursorShownOnlyWhileWaiting) {
     ConsoleFakes fakes;
-    console::clear_screen();
+    fakes.console.clear_screen();
     fakes.keyboard.slow_typist = true;
     fakes.keyboard.type("a");
     fakes.keyboard.press(KeyName::insert);
-    EXPECT_THROW((void)console::read_field(""), console::RunTimeError);
+    EXPECT_THROW((void)console::read_field(fakes.console, ""), console::RunTimeError);
     // The last wait, after Insert, showed the insert-mode shape.
     EXPECT_EQ(fakes.display.last_frame.cursor_shape, platform::CursorShape::half_block);
-    EXPECT_EQ(console::text_screen().cursor_shape, platform::CursorShape::hidden);
+    EXPECT_EQ(fakes.console.text_screen().cursor_shape, platform::CursorShape::hidden);
     EXPECT_EQ(fakes.display.presents, 3);
 }
 
 TEST(ReadField, OverwriteModeShowsTheUnderline) {
     ConsoleFakes fakes;
-    console::clear_screen();
+    fakes.console.clear_screen();
     fakes.keyboard.slow_typist = true;
     fakes.keyboard.press(KeyName::insert);
     fakes.keyboard.press(KeyName::left);
-    EXPECT_THROW((void)console::read_field(""), console::RunTimeError);
+    EXPECT_THROW((void)console::read_field(fakes.console, ""), console::RunTimeError);
     EXPECT_EQ(fakes.display.last_frame.cursor_shape, platform::CursorShape::underline);
 }
 
@@ -588,7 +607,7 @@ TEST(ReadField, SlowTypingIsPutKeyByKeyAndPastingInGroups) {
         fakes.keyboard.watching_screen = true;
         fakes.keyboard.slow_typist = true;
         fakes.keyboard.type(std::string(40, 'k') + "\r");
-        EXPECT_EQ(console::read_field(""), std::string(40, 'k'));
+        EXPECT_EQ(console::read_field(fakes.console, ""), std::string(40, 'k'));
         fakes.keyboard.look_at_screen();
         EXPECT_EQ(fakes.keyboard.screen_changes, 40);
         EXPECT_EQ(fakes.display.presents, 41);
@@ -597,7 +616,7 @@ TEST(ReadField, SlowTypingIsPutKeyByKeyAndPastingInGroups) {
         ConsoleFakes fakes;
         fakes.keyboard.watching_screen = true;
         fakes.keyboard.type(std::string(40, 'k') + "\r");
-        EXPECT_EQ(console::read_field(""), std::string(40, 'k'));
+        EXPECT_EQ(console::read_field(fakes.console, ""), std::string(40, 'k'));
         fakes.keyboard.look_at_screen();
         EXPECT_EQ(fakes.keyboard.screen_changes, 3);
         EXPECT_EQ(fakes.display.presents, 0) << "no wait while keys are waiting";
@@ -611,7 +630,7 @@ TEST(StreamInput, TypedAheadWaitsForAFullGroupOrACommand) {
     fakes.keyboard.watching_screen = true;
     fakes.keyboard.slow_typist = true;
     fakes.keyboard.type(std::string(20, 'k') + "\r");
-    EXPECT_EQ(console::read_field(""), std::string(20, 'k'));
+    EXPECT_EQ(console::read_field(fakes.console, ""), std::string(20, 'k'));
     fakes.keyboard.look_at_screen();
     EXPECT_EQ(fakes.keyboard.screen_changes, 2);
 }
@@ -621,9 +640,9 @@ TEST(StreamInput, TypedAheadWaitsForAFullGroupOrACommand) {
 TEST(StreamInput, LineFeedAfterCarriageReturnDoesNothing) {
     ConsoleFakes fakes(false, false);
     fakes.keyboard.type("a\r\nb\r\n");
-    EXPECT_EQ(console::read_field(""), "a");
-    EXPECT_EQ(console::read_field(""), "b");
-    EXPECT_THROW((void)console::read_field(""), console::RunTimeError);
+    EXPECT_EQ(console::read_field(fakes.console, ""), "a");
+    EXPECT_EQ(console::read_field(fakes.console, ""), "b");
+    EXPECT_THROW((void)console::read_field(fakes.console, ""), console::RunTimeError);
     EXPECT_EQ(fakes.output_bytes(), "a\r\nb\r\n");
 }
 
@@ -631,7 +650,7 @@ TEST(StreamInput, LineFeedDoesNotFinish) {
     for (bool stdin_is_console : {true, false}) {
         ConsoleFakes fakes(stdin_is_console, true);
         fakes.keyboard.type("1\n2\r");
-        EXPECT_EQ(console::read_field(""), "12");
+        EXPECT_EQ(console::read_field(fakes.console, ""), "12");
     }
 }
 
@@ -640,7 +659,7 @@ TEST(StreamInput, ByteZeroOnlyRingsTheBell) {
     fakes.keyboard.keys.push_back(platform::character_key(0));
     fakes.keyboard.press(KeyName::other);  // what the stream keyboard makes of a byte 0
     fakes.keyboard.type("5\r");
-    EXPECT_EQ(console::read_field("? "), "5");
+    EXPECT_EQ(console::read_field(fakes.console, "? "), "5");
     EXPECT_EQ(fakes.output_bytes(), "? \a\a5\r\n");
 }
 
@@ -661,58 +680,73 @@ TEST_P(Combinations, WhereEachWriteGoes) {
     const CombinationCase& c = GetParam();
     ConsoleFakes fakes(c.stdin_is_console, c.stdout_is_console);
     fakes.keyboard.slow_typist = true;
-    console::clear_screen();
-    console::move_cursor(4, 1);
+    fakes.console.clear_screen();
+    fakes.console.move_cursor(4, 1);
     fakes.keyboard.type("1,5\r12");
     fakes.keyboard.press(KeyName::left);
     fakes.keyboard.type("\r");
-    EXPECT_EQ(console::read_field("? "), "12");
+    EXPECT_EQ(console::read_field(fakes.console, "? "), "12");
     EXPECT_EQ(fakes.output_bytes(), c.stream);
-    EXPECT_EQ(row_text_trimmed(4), c.row_4);
-    EXPECT_EQ(console::cursor_position().row, c.row_after_enter);
-    EXPECT_EQ(console::cursor_position().column, 1);
-    EXPECT_GE(fakes.output.flushes, 1);
+    EXPECT_EQ(fakes.row_text_trimmed(4), c.row_4);
+    EXPECT_EQ(fakes.console.cursor_position().row, c.row_after_enter);
+    EXPECT_EQ(fakes.console.cursor_position().column, 1);
+    // Every output chosen is brought up to date before a wait for a key.
+    if (!c.stdout_is_console) {
+        EXPECT_GE(fakes.output.flushes, 1);
+    }
+    if (c.stdin_is_console || c.stdout_is_console) {
+        EXPECT_GE(fakes.display.presents, 1);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     StdinStdout, Combinations,
     testing::Values(CombinationCase{"console_console", true, true, "", "? 1,5", 8},
+                    // The screen as on the terminal, and standard output as in batch.
                     CombinationCase{"console_redirected", true, false, "? 1,5\r\n\r\nRedo from start\r\n? 12\r\n",
-                                    "1,5", 6},
+                                    "? 1,5", 8},
                     CombinationCase{"stream_console", false, true, "", "? 1,5", 8},
                     CombinationCase{"stream_redirected", false, false,
                                     "? 1,5\r\n\r\nRedo from start\r\n? 12\r\n", "", 4}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(StreamOutput, EchoOnTheScreenWhileStdinIsTheConsole) {
-    ConsoleFakes fakes(true, false);
-    console::clear_screen();
-    console::move_cursor(4, 1);
-    fakes.keyboard.type("1,5\r12");
-    fakes.keyboard.press(KeyName::left);
-    fakes.keyboard.type("\r");
-    (void)console::read_field("? ");
-    EXPECT_EQ(row_text_trimmed(5), "12");
+// Standard output redirected from the terminal: the whole screen is shown
+// as it is on the terminal alone.
+TEST(StreamOutput, TheScreenIsShownWhileStdinIsTheConsole) {
+    ConsoleFakes both(true, false);
+    ConsoleFakes terminal(true, true);
+    for (ConsoleFakes* fakes : {&both, &terminal}) {
+        fakes->console.clear_screen();
+        fakes->console.move_cursor(4, 1);
+        fakes->keyboard.type("1,5\r12");
+        fakes->keyboard.press(KeyName::left);
+        fakes->keyboard.type("\r");
+        (void)console::read_field(fakes->console, "? ");
+    }
+    for (int row = 1; row <= 25; ++row) {
+        EXPECT_EQ(both.row_text(row), terminal.row_text(row)) << "row " << row;
+    }
+    EXPECT_EQ(both.row_text_trimmed(7), "? 12");
 }
 
 TEST(StreamOutput, BreakWritesAfterThePrompt) {
     ConsoleFakes fakes(false, false);
     fakes.keyboard.type("ab\x03");
-    EXPECT_THROW((void)console::read_field("? "), console::ProgramStop);
+    EXPECT_THROW((void)console::read_field(fakes.console, "? "), console::ProgramStop);
     EXPECT_EQ(fakes.output_bytes(), "? *Break*");
 }
 
 TEST(StreamOutput, NothingShownWhenNeitherIsTheConsole) {
     ConsoleFakes fakes(false, false);
-    console::clear_screen();
-    const platform::CellGrid before = console::text_screen().cells;
+    fakes.console.clear_screen();
+    const platform::CellGrid before = fakes.console.text_screen().cells;
     fakes.keyboard.slow_typist = true;
     fakes.keyboard.type("abc");
     fakes.keyboard.press(KeyName::home);
     fakes.keyboard.press(KeyName::insert);
     fakes.keyboard.type("xy\r");
-    EXPECT_EQ(console::read_field(""), "xyabc");
-    EXPECT_EQ(console::text_screen().cells, before);
+    EXPECT_EQ(console::read_field(fakes.console, ""), "xyabc");
+    EXPECT_EQ(fakes.console.text_screen().cells, before);
     EXPECT_EQ(fakes.display.last_frame.cursor_shape, platform::CursorShape::hidden);
     EXPECT_EQ(fakes.output_bytes(), "xyabc\r\n");
 }

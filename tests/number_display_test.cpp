@@ -194,49 +194,49 @@ protected:
 };
 
 TEST_F(PrintNumber, WritesTheTextAndOneBlank) {
-    console::locate(5, 38);
-    console::print_number(2.5E+07F);
-    EXPECT_EQ(testing_support::row_text(5).substr(37, 10), " 2.5E+07  ");
-    EXPECT_EQ(console::cursor_position().row, 5);
-    EXPECT_EQ(console::cursor_position().column, 38 + 9);
-    console::print_text("ohms");
-    EXPECT_EQ(testing_support::row_text_trimmed(5).substr(37), " 2.5E+07 ohms");
+    fakes.console.locate(5, 38);
+    console::print_number(fakes.console, 2.5E+07F);
+    EXPECT_EQ(fakes.row_text(5).substr(37, 10), " 2.5E+07  ");
+    EXPECT_EQ(fakes.console.cursor_position().row, 5);
+    EXPECT_EQ(fakes.console.cursor_position().column, 38 + 9);
+    fakes.console.print_text("ohms");
+    EXPECT_EQ(fakes.row_text_trimmed(5).substr(37), " 2.5E+07 ohms");
 }
 
 TEST_F(PrintNumber, AnItemThatDoesNotFitStartsOnTheNextRow) {
     // " 1.23E+07" is nine characters, ten with its blank.
     const float value = 12300000.0F;
     ASSERT_EQ(console::number_text(value).size(), 9u);
-    console::locate(3, 72);
-    console::print_number(value);
-    EXPECT_EQ(testing_support::row_text_trimmed(3), "");
-    EXPECT_EQ(testing_support::row_text_trimmed(4), " 1.23E+07");
-    EXPECT_EQ(console::cursor_position().row, 4);
-    EXPECT_EQ(console::cursor_position().column, 11);
+    fakes.console.locate(3, 72);
+    console::print_number(fakes.console, value);
+    EXPECT_EQ(fakes.row_text_trimmed(3), "");
+    EXPECT_EQ(fakes.row_text_trimmed(4), " 1.23E+07");
+    EXPECT_EQ(fakes.console.cursor_position().row, 4);
+    EXPECT_EQ(fakes.console.cursor_position().column, 11);
 }
 
 TEST_F(PrintNumber, AnItemThatFitsExactlyFillsTheRow) {
     const float value = 12300000.0F;
-    console::locate(3, 71);
-    console::print_number(value);
-    EXPECT_EQ(testing_support::row_text(3).substr(70), " 1.23E+07 ");
-    EXPECT_EQ(console::text_screen().row, 3);
-    EXPECT_EQ(console::text_screen().column, 81);
+    fakes.console.locate(3, 71);
+    console::print_number(fakes.console, value);
+    EXPECT_EQ(fakes.row_text(3).substr(70), " 1.23E+07 ");
+    EXPECT_EQ(fakes.console.text_screen().row, 3);
+    EXPECT_EQ(fakes.console.text_screen().column, 81);
 }
 
 TEST_F(PrintNumber, AtColumnOneNothingMoves) {
-    console::locate(2, 1);
-    console::print_number(-1.234567E-05F);
-    EXPECT_EQ(testing_support::row_text_trimmed(2), "-1.234567E-05");
-    EXPECT_EQ(console::cursor_position().column, 15);
+    fakes.console.locate(2, 1);
+    console::print_number(fakes.console, -1.234567E-05F);
+    EXPECT_EQ(fakes.row_text_trimmed(2), "-1.234567E-05");
+    EXPECT_EQ(fakes.console.cursor_position().column, 15);
 }
 
 TEST_F(PrintNumber, TheLongestSingleFitsAtTheResultColumns) {
     for (const int column : {38, 39, 40}) {
-        console::locate(10, column);
-        console::print_number(-1.234567E-05F);
-        EXPECT_EQ(console::cursor_position().row, 10) << column;
-        EXPECT_EQ(testing_support::row_text(10).substr(static_cast<std::size_t>(column - 1), 14),
+        fakes.console.locate(10, column);
+        console::print_number(fakes.console, -1.234567E-05F);
+        EXPECT_EQ(fakes.console.cursor_position().row, 10) << column;
+        EXPECT_EQ(fakes.row_text(10).substr(static_cast<std::size_t>(column - 1), 14),
                   "-1.234567E-05 ");
     }
 }

@@ -12,14 +12,13 @@
 namespace {
 
 using testing_support::ConsoleFakes;
-using testing_support::row_text_trimmed;
 using testing_support::run_until_end;
 
-void raise_overflow() { console::raise_error(console::ErrorSite::single_out_of_range); }
+void raise_overflow(console::Console& /*console*/) { console::raise_error(console::ErrorSite::single_out_of_range); }
 
 TEST(RunProgram, RedirectedReportAndStatus255) {
     ConsoleFakes fakes(false, false);
-    const int status = run_until_end(raise_overflow);
+    const int status = run_until_end(fakes.console, raise_overflow);
     EXPECT_EQ(status, 255);
     const std::string& out = fakes.output.bytes;
     EXPECT_EQ(out.rfind("\r\nOverflow in module VELMORAX at address ", 0), 0U) << out;
@@ -32,47 +31,47 @@ TEST(RunProgram, RedirectedReportAndStatus255) {
 
 TEST(RunProgram, ConsoleReportThenKeyPauseOneEmptyRowBelow) {
     ConsoleFakes fakes;
-    console::locate(5, 1);
-    console::print_text("typed");
+    fakes.console.locate(5, 1);
+    fakes.console.print_text("typed");
     fakes.keyboard.type("x");  // typed before the pause: discarded, not the answer
-    const int status = run_until_end(raise_overflow);
+    const int status = run_until_end(fakes.console, raise_overflow);
     EXPECT_EQ(status, 255);
-    EXPECT_EQ(row_text_trimmed(5), "typed");
-    EXPECT_EQ(row_text_trimmed(6).rfind("Overflow in module VELMORAX at address ", 0), 0U)
-        << row_text_trimmed(6);
-    EXPECT_EQ(row_text_trimmed(6), "Overflow in module VELMORAX at address E505:0774");
-    EXPECT_EQ(row_text_trimmed(7), "");
-    EXPECT_EQ(row_text_trimmed(8), "Hit any key to return to system");
+    EXPECT_EQ(fakes.row_text_trimmed(5), "typed");
+    EXPECT_EQ(fakes.row_text_trimmed(6).rfind("Overflow in module VELMORAX at address ", 0), 0U)
+        << fakes.row_text_trimmed(6);
+    EXPECT_EQ(fakes.row_text_trimmed(6), "Overflow in module VELMORAX at address E505:0774");
+    EXPECT_EQ(fakes.row_text_trimmed(7), "");
+    EXPECT_EQ(fakes.row_text_trimmed(8), "Hit any key to return to system");
     EXPECT_GE(fakes.keyboard.discards, 1);
     EXPECT_TRUE(fakes.output.bytes.empty());
 }
 
 TEST(RunProgram, BreakWritesBreakRightAfterTheCursorAndExitsZero) {
     ConsoleFakes fakes;
-    console::locate(3, 10);
-    console::print_text("12");
-    const int status = run_until_end([] { console::break_program(); });
+    fakes.console.locate(3, 10);
+    fakes.console.print_text("12");
+    const int status = run_until_end(fakes.console, [](console::Console& console) { console::break_program(console); });
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(row_text_trimmed(3), "         12*Break*");
-    EXPECT_EQ(row_text_trimmed(4), "Hit any key to return to system");
+    EXPECT_EQ(fakes.row_text_trimmed(3), "         12*Break*");
+    EXPECT_EQ(fakes.row_text_trimmed(4), "Hit any key to return to system");
 }
 
 TEST(RunProgram, EndProgramShowsNothingAndExitsZero) {
     ConsoleFakes fakes(false, false);
-    EXPECT_EQ(run_until_end([] { console::end_program(); }), 0);
+    EXPECT_EQ(run_until_end(fakes.console, [](console::Console& console) { console::end_program(console); }), 0);
     EXPECT_TRUE(fakes.output.bytes.empty());
     EXPECT_EQ(fakes.keyboard.discards, 0);
 }
 
 TEST(RunProgram, BreakRedirectedWritesTheWordOnly) {
     ConsoleFakes fakes(false, false);
-    EXPECT_EQ(run_until_end([] { console::break_program(); }), 0);
+    EXPECT_EQ(run_until_end(fakes.console, [](console::Console& console) { console::break_program(console); }), 0);
     EXPECT_EQ(fakes.output.bytes, "*Break*");
 }
 
 TEST(RunProgram, StorageNotObtainedIsReportedAsOutOfMemory) {
     ConsoleFakes fakes(false, false);
-    EXPECT_EQ(run_until_end([] { throw std::bad_alloc(); }), 255);
+    EXPECT_EQ(run_until_end(fakes.console, [](console::Console& /*console*/) { throw std::bad_alloc(); }), 255);
     EXPECT_EQ(fakes.output.bytes, "\r\nOut of memory in module VELMORAX at address CFB6:0120\r\n");
 }
 

@@ -18,23 +18,18 @@
 namespace {
 
 using console::CursorShape;
-using testing_support::cell_at;
 using testing_support::ConsoleFakes;
-using testing_support::row_text;
-using testing_support::row_text_trimmed;
 
-console::CursorPosition where() { return console::cursor_position(); }
-
-void expect_cursor(int row, int column) {
-    EXPECT_EQ(where().row, row);
-    EXPECT_EQ(where().column, column);
+void expect_cursor(const ConsoleFakes& fakes, int row, int column) {
+    EXPECT_EQ(fakes.where().row, row);
+    EXPECT_EQ(fakes.where().column, column);
 }
 
 // Row r holds "r" (1 to 25) at column 1, so scrolling shows in the rows.
-void number_rows() {
+void number_rows(ConsoleFakes& fakes) {
     for (int row = 1; row <= 25; ++row) {
-        console::move_cursor(row, 1);
-        console::print_text(std::to_string(row));
+        fakes.console.move_cursor(row, 1);
+        fakes.console.print_text(std::to_string(row));
     }
 }
 
@@ -65,14 +60,14 @@ class ItemRule : public ::testing::TestWithParam<ItemCase> {};
 TEST_P(ItemRule, PlacesTheWholeItem) {
     const ItemCase& c = GetParam();
     ConsoleFakes fakes;
-    console::clear_screen();
-    console::move_cursor(5, c.start_column);
-    console::print_text(text_of('x', c.length));
-    EXPECT_EQ(cell_at(c.first_row, c.first_column).character, 'x');
+    fakes.console.clear_screen();
+    fakes.console.move_cursor(5, c.start_column);
+    fakes.console.print_text(text_of('x', c.length));
+    EXPECT_EQ(fakes.cell_at(c.first_row, c.first_column).character, 'x');
     if (c.first_column > 1) {
-        EXPECT_EQ(cell_at(c.first_row, c.first_column - 1).character, ' ');
+        EXPECT_EQ(fakes.cell_at(c.first_row, c.first_column - 1).character, ' ');
     }
-    expect_cursor(c.end_row, c.end_column);
+    expect_cursor(fakes, c.end_row, c.end_column);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -89,41 +84,41 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ItemRule, HundredCharactersPutEightyOnTheRowAndTwentyOnTheNext) {
     ConsoleFakes fakes;
-    console::clear_screen();
-    console::print_text(text_of('a', 80) + text_of('b', 20));
-    EXPECT_EQ(row_text(1), text_of('a', 80));
-    EXPECT_EQ(row_text_trimmed(2), text_of('b', 20));
-    expect_cursor(2, 21);
+    fakes.console.clear_screen();
+    fakes.console.print_text(text_of('a', 80) + text_of('b', 20));
+    EXPECT_EQ(fakes.row_text(1), text_of('a', 80));
+    EXPECT_EQ(fakes.row_text_trimmed(2), text_of('b', 20));
+    expect_cursor(fakes, 2, 21);
 }
 
 TEST(ItemRule, EmptyTextChangesNothingEvenAtColumn81) {
     ConsoleFakes fakes;
-    console::clear_screen();
-    number_rows();
-    console::move_cursor(24, 81);
-    console::print_text("");
-    expect_cursor(24, 81);
-    EXPECT_EQ(row_text_trimmed(1), "1");
+    fakes.console.clear_screen();
+    number_rows(fakes);
+    fakes.console.move_cursor(24, 81);
+    fakes.console.print_text("");
+    expect_cursor(fakes, 24, 81);
+    EXPECT_EQ(fakes.row_text_trimmed(1), "1");
 }
 
 TEST(ItemRule, EmptyPrintLineIsABareNewLine) {
     ConsoleFakes fakes;
-    console::clear_screen();
-    console::locate(3, 17);
-    console::print_line("");
-    expect_cursor(4, 1);
+    fakes.console.clear_screen();
+    fakes.console.locate(3, 17);
+    fakes.console.print_line("");
+    expect_cursor(fakes, 4, 1);
 }
 
 TEST(ItemRule, PutCharNeverMovesTheItemFirst) {
     ConsoleFakes fakes;
-    console::clear_screen();
-    console::locate(1, 79);
+    fakes.console.clear_screen();
+    fakes.console.locate(1, 79);
     for (char c : std::string("abc")) {
-        console::put_char(static_cast<std::uint8_t>(c));
+        fakes.console.put_char(static_cast<std::uint8_t>(c));
     }
-    EXPECT_EQ(cell_at(1, 79).character, 'a');
-    EXPECT_EQ(cell_at(1, 80).character, 'b');
-    EXPECT_EQ(cell_at(2, 1).character, 'c');
+    EXPECT_EQ(fakes.cell_at(1, 79).character, 'a');
+    EXPECT_EQ(fakes.cell_at(1, 80).character, 'b');
+    EXPECT_EQ(fakes.cell_at(2, 1).character, 'c');
 }
 
 // A text printed at column 1 as one item must land exactly as its codes put
@@ -141,18 +136,18 @@ TEST(ItemRule, BlockWritesMatchCodeByCodeOutput) {
             text += text;  // a second special 40 codes later
 
             ConsoleFakes one_by_one;
-            console::clear_screen();
-            console::locate(23, 1);
+            one_by_one.console.clear_screen();
+            one_by_one.console.locate(23, 1);
             for (char c : text) {
-                console::put_char(static_cast<std::uint8_t>(c));
+                one_by_one.console.put_char(static_cast<std::uint8_t>(c));
             }
-            const console::TextScreen expected = console::text_screen();
+            const console::TextScreen expected = one_by_one.console.text_screen();
 
             ConsoleFakes as_item;
-            console::clear_screen();
-            console::locate(23, 1);
-            console::print_text(text);
-            const console::TextScreen& actual = console::text_screen();
+            as_item.console.clear_screen();
+            as_item.console.locate(23, 1);
+            as_item.console.print_text(text);
+            const console::TextScreen& actual = as_item.console.text_screen();
             EXPECT_TRUE(actual.cells == expected.cells) << "code " << special << " at " << position;
             EXPECT_EQ(actual.row, expected.row) << "code " << special << " at " << position;
             EXPECT_EQ(actual.column, expected.column) << "code " << special << " at " << position;
@@ -164,79 +159,79 @@ TEST(ItemRule, BlockWritesMatchCodeByCodeOutput) {
 
 TEST(Scrolling, EightyCharacterLineLeavesNoBlankRow) {
     ConsoleFakes fakes;
-    console::clear_screen();
-    console::locate(10, 1);
-    console::print_line(text_of('z', 80));
-    EXPECT_EQ(row_text(10), text_of('z', 80));
-    expect_cursor(11, 1);
+    fakes.console.clear_screen();
+    fakes.console.locate(10, 1);
+    fakes.console.print_line(text_of('z', 80));
+    EXPECT_EQ(fakes.row_text(10), text_of('z', 80));
+    expect_cursor(fakes, 11, 1);
 }
 
 TEST(Scrolling, PrintLineOnRow24ScrollsRowsOneTo24) {
     ConsoleFakes fakes;
-    console::clear_screen();
-    number_rows();
-    console::set_colour(1, 3);
-    console::locate(24, 5);
-    console::print_line("end");
-    EXPECT_EQ(row_text_trimmed(1), "2");
-    EXPECT_EQ(row_text_trimmed(22), "23");
-    EXPECT_EQ(row_text_trimmed(23), "24  end");
-    EXPECT_EQ(row_text(24), text_of(' ', 80));
-    EXPECT_EQ(cell_at(24, 1).attribute, 0x31);
-    EXPECT_EQ(cell_at(24, 80).attribute, 0x31);
-    EXPECT_EQ(row_text_trimmed(25), "25");
-    expect_cursor(24, 1);
+    fakes.console.clear_screen();
+    number_rows(fakes);
+    fakes.console.set_colour(1, 3);
+    fakes.console.locate(24, 5);
+    fakes.console.print_line("end");
+    EXPECT_EQ(fakes.row_text_trimmed(1), "2");
+    EXPECT_EQ(fakes.row_text_trimmed(22), "23");
+    EXPECT_EQ(fakes.row_text_trimmed(23), "24  end");
+    EXPECT_EQ(fakes.row_text(24), text_of(' ', 80));
+    EXPECT_EQ(fakes.cell_at(24, 1).attribute, 0x31);
+    EXPECT_EQ(fakes.cell_at(24, 80).attribute, 0x31);
+    EXPECT_EQ(fakes.row_text_trimmed(25), "25");
+    expect_cursor(fakes, 24, 1);
 }
 
 TEST(Scrolling, PrintLineOnRow25KeepsItsTextAndScrollsAbove) {
     ConsoleFakes fakes;
-    console::clear_screen();
-    number_rows();
-    console::locate(25, 1);
-    console::print_line(text_of('q', 80));
-    EXPECT_EQ(row_text(25), text_of('q', 80));
-    EXPECT_EQ(row_text_trimmed(1), "2");
-    EXPECT_EQ(row_text_trimmed(23), "24");
-    EXPECT_EQ(row_text(24), text_of(' ', 80));
-    expect_cursor(24, 1);
+    fakes.console.clear_screen();
+    number_rows(fakes);
+    fakes.console.locate(25, 1);
+    fakes.console.print_line(text_of('q', 80));
+    EXPECT_EQ(fakes.row_text(25), text_of('q', 80));
+    EXPECT_EQ(fakes.row_text_trimmed(1), "2");
+    EXPECT_EQ(fakes.row_text_trimmed(23), "24");
+    EXPECT_EQ(fakes.row_text(24), text_of(' ', 80));
+    expect_cursor(fakes, 24, 1);
 }
 
 TEST(Scrolling, EightyOnRow25ThenOneMore) {
     ConsoleFakes fakes;
-    console::clear_screen();
-    number_rows();
-    console::locate(25, 1);
-    console::print_text(text_of('q', 80));
-    EXPECT_EQ(row_text_trimmed(1), "1");
-    expect_cursor(25, 81);
-    console::print_text("!");
-    EXPECT_EQ(row_text_trimmed(1), "2");
-    EXPECT_EQ(row_text(25), text_of('q', 80));
-    EXPECT_EQ(row_text_trimmed(24), "!");
-    expect_cursor(24, 2);
+    fakes.console.clear_screen();
+    number_rows(fakes);
+    fakes.console.locate(25, 1);
+    fakes.console.print_text(text_of('q', 80));
+    EXPECT_EQ(fakes.row_text_trimmed(1), "1");
+    expect_cursor(fakes, 25, 81);
+    fakes.console.print_text("!");
+    EXPECT_EQ(fakes.row_text_trimmed(1), "2");
+    EXPECT_EQ(fakes.row_text(25), text_of('q', 80));
+    EXPECT_EQ(fakes.row_text_trimmed(24), "!");
+    expect_cursor(fakes, 24, 2);
 }
 
 TEST(Scrolling, BottomRightCellNeverScrolls) {
     ConsoleFakes fakes;
-    console::clear_screen();
-    number_rows();
-    console::locate(25, 80);
-    console::put_char('#');
-    EXPECT_EQ(cell_at(25, 80).character, '#');
-    EXPECT_EQ(row_text_trimmed(1), "1");
-    expect_cursor(25, 81);
-    console::locate(24, 80);
-    console::put_char('#');
-    EXPECT_EQ(row_text_trimmed(1), "1");
-    expect_cursor(24, 81);
+    fakes.console.clear_screen();
+    number_rows(fakes);
+    fakes.console.locate(25, 80);
+    fakes.console.put_char('#');
+    EXPECT_EQ(fakes.cell_at(25, 80).character, '#');
+    EXPECT_EQ(fakes.row_text_trimmed(1), "1");
+    expect_cursor(fakes, 25, 81);
+    fakes.console.locate(24, 80);
+    fakes.console.put_char('#');
+    EXPECT_EQ(fakes.row_text_trimmed(1), "1");
+    expect_cursor(fakes, 24, 81);
 }
 
 TEST(Scrolling, NewLineFromTheMiddleAdvancesOneRow) {
     ConsoleFakes fakes;
-    console::clear_screen();
-    console::locate(7, 33);
-    console::new_line();
-    expect_cursor(8, 1);
+    fakes.console.clear_screen();
+    fakes.console.locate(7, 33);
+    fakes.console.new_line();
+    expect_cursor(fakes, 8, 1);
 }
 
 // ---- Control codes -------------------------------------------------------------
@@ -256,13 +251,13 @@ class CursorControl : public ::testing::TestWithParam<ControlCase> {};
 TEST_P(CursorControl, MovesTheCursorOnly) {
     const ControlCase& c = GetParam();
     ConsoleFakes fakes;
-    console::clear_screen();
-    number_rows();
-    const platform::CellGrid before = console::text_screen().cells;
-    console::move_cursor(c.row, c.column);
-    console::put_char(static_cast<std::uint8_t>(c.code));
-    expect_cursor(c.end_row, c.end_column);
-    EXPECT_TRUE(console::text_screen().cells == before);
+    fakes.console.clear_screen();
+    number_rows(fakes);
+    const platform::CellGrid before = fakes.console.text_screen().cells;
+    fakes.console.move_cursor(c.row, c.column);
+    fakes.console.put_char(static_cast<std::uint8_t>(c.code));
+    expect_cursor(fakes, c.end_row, c.end_column);
+    EXPECT_TRUE(fakes.console.text_screen().cells == before);
     EXPECT_EQ(fakes.display.bells, 0);
 }
 
@@ -299,19 +294,19 @@ class Tab : public ::testing::TestWithParam<TabCase> {};
 TEST_P(Tab, WritesSpacesToTheNextStop) {
     const TabCase& c = GetParam();
     ConsoleFakes fakes;
-    console::clear_screen();
+    fakes.console.clear_screen();
     for (int row = 1; row <= 24; ++row) {
-        console::move_cursor(row, 1);
-        console::print_text(text_of('.', 80));
+        fakes.console.move_cursor(row, 1);
+        fakes.console.print_text(text_of('.', 80));
     }
-    console::move_cursor(c.row, c.column);
-    console::put_char(9);
-    expect_cursor(c.end_row, c.end_column);
+    fakes.console.move_cursor(c.row, c.column);
+    fakes.console.put_char(9);
+    expect_cursor(fakes, c.end_row, c.end_column);
     const int written = c.end_column - c.first_space_column;
     for (int i = 0; i < written; ++i) {
-        EXPECT_EQ(cell_at(c.end_row, c.first_space_column + i).character, ' ') << i;
+        EXPECT_EQ(fakes.cell_at(c.end_row, c.first_space_column + i).character, ' ') << i;
     }
-    EXPECT_EQ(cell_at(c.first_space_row, c.first_space_column).character, ' ');
+    EXPECT_EQ(fakes.cell_at(c.first_space_row, c.first_space_column).character, ' ');
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Tab,
@@ -324,77 +319,77 @@ INSTANTIATE_TEST_SUITE_P(Cases, Tab,
 
 TEST(Tab, AtColumn1WritesExactlyEightSpaces) {
     ConsoleFakes fakes;
-    console::clear_screen();
-    console::print_text(text_of('.', 20));
-    console::locate(1, 1);
-    console::put_char(9);
-    EXPECT_EQ(row_text_trimmed(1), "        ............");
+    fakes.console.clear_screen();
+    fakes.console.print_text(text_of('.', 20));
+    fakes.console.locate(1, 1);
+    fakes.console.put_char(9);
+    EXPECT_EQ(fakes.row_text_trimmed(1), "        ............");
 }
 
 TEST(Tab, AtColumn80WritesOneSpace) {
     ConsoleFakes fakes;
-    console::clear_screen();
-    console::print_text(text_of('.', 80));
-    console::print_text(text_of('.', 5));
-    console::locate(1, 80);
-    console::put_char(9);
-    EXPECT_EQ(cell_at(1, 80).character, ' ');
-    EXPECT_EQ(cell_at(1, 79).character, '.');
-    EXPECT_EQ(row_text_trimmed(2), ".....");
-    expect_cursor(1, 81);
+    fakes.console.clear_screen();
+    fakes.console.print_text(text_of('.', 80));
+    fakes.console.print_text(text_of('.', 5));
+    fakes.console.locate(1, 80);
+    fakes.console.put_char(9);
+    EXPECT_EQ(fakes.cell_at(1, 80).character, ' ');
+    EXPECT_EQ(fakes.cell_at(1, 79).character, '.');
+    EXPECT_EQ(fakes.row_text_trimmed(2), ".....");
+    expect_cursor(fakes, 1, 81);
 }
 
 TEST(ControlCodes, LineFeedAndCarriageReturnEachEndALine) {
     ConsoleFakes fakes;
-    console::clear_screen();
-    console::print_text(bytes({'a', 13, 10, 'b', 10, 'c', 13, 'd'}));
-    EXPECT_EQ(row_text_trimmed(1), "a");
-    EXPECT_EQ(row_text_trimmed(2), "");
-    EXPECT_EQ(row_text_trimmed(3), "b");
-    EXPECT_EQ(row_text_trimmed(4), "c");
-    EXPECT_EQ(row_text_trimmed(5), "d");
-    expect_cursor(5, 2);
+    fakes.console.clear_screen();
+    fakes.console.print_text(bytes({'a', 13, 10, 'b', 10, 'c', 13, 'd'}));
+    EXPECT_EQ(fakes.row_text_trimmed(1), "a");
+    EXPECT_EQ(fakes.row_text_trimmed(2), "");
+    EXPECT_EQ(fakes.row_text_trimmed(3), "b");
+    EXPECT_EQ(fakes.row_text_trimmed(4), "c");
+    EXPECT_EQ(fakes.row_text_trimmed(5), "d");
+    expect_cursor(fakes, 5, 2);
 }
 
 TEST(ControlCodes, FormFeedClearsTheScreen) {
     ConsoleFakes fakes;
-    console::clear_screen();
-    number_rows();
-    console::set_colour(0, 3);
-    console::locate(9, 9);
-    console::print_text(bytes({'x', 12, 'y'}));
-    EXPECT_EQ(row_text_trimmed(9), "");
-    EXPECT_EQ(row_text_trimmed(25), "");
-    EXPECT_EQ(row_text_trimmed(1), "y");
-    EXPECT_EQ(cell_at(25, 80).attribute, 0x30);
-    expect_cursor(1, 2);
+    fakes.console.clear_screen();
+    number_rows(fakes);
+    fakes.console.set_colour(0, 3);
+    fakes.console.locate(9, 9);
+    fakes.console.print_text(bytes({'x', 12, 'y'}));
+    EXPECT_EQ(fakes.row_text_trimmed(9), "");
+    EXPECT_EQ(fakes.row_text_trimmed(25), "");
+    EXPECT_EQ(fakes.row_text_trimmed(1), "y");
+    EXPECT_EQ(fakes.cell_at(25, 80).attribute, 0x30);
+    expect_cursor(fakes, 1, 2);
 }
 
 TEST(ControlCodes, BellInsideTextRingsAndWritesNothing) {
     ConsoleFakes fakes;
-    console::clear_screen();
-    console::print_text(bytes({'a', 7, 'b'}));
-    EXPECT_EQ(row_text_trimmed(1), "ab");
+    fakes.console.clear_screen();
+    fakes.console.print_text(bytes({'a', 7, 'b'}));
+    EXPECT_EQ(fakes.row_text_trimmed(1), "ab");
     EXPECT_EQ(fakes.display.bells, 1);
     // The bell follows what was printed before it.
     EXPECT_EQ(fakes.display.cells[platform::cell_index(1, 1)].character, 'a');
-    expect_cursor(1, 3);
+    expect_cursor(fakes, 1, 3);
 }
 
 TEST(ControlCodes, CodesWithoutActionAreGlyphs) {
     ConsoleFakes fakes;
-    console::clear_screen();
+    fakes.console.clear_screen();
     const std::vector<int> glyph_codes = {0, 1, 2, 3, 4, 5, 6, 8, 14, 15, 16, 17, 18, 19, 20,
                                           21, 22, 23, 24, 25, 26, 27, 127, 186, 205, 234, 255};
     std::string text;
     for (int code : glyph_codes) {
         text.push_back(static_cast<char>(code));
     }
-    console::print_text(text);
+    fakes.console.print_text(text);
     for (std::size_t i = 0; i < glyph_codes.size(); ++i) {
-        EXPECT_EQ(cell_at(1, static_cast<int>(i) + 1).character, glyph_codes[i]) << glyph_codes[i];
+        EXPECT_EQ(fakes.cell_at(1, static_cast<int>(i) + 1).character, glyph_codes[i]) << glyph_codes[i];
     }
-    expect_cursor(1, static_cast<int>(glyph_codes.size()) + 1);
+    expect_cursor(fakes, 1, static_cast<int>(glyph_codes.size()) + 1);
     EXPECT_EQ(fakes.display.bells, 0);
 }
 
@@ -414,12 +409,12 @@ class Colours : public ::testing::TestWithParam<ColourCase> {};
 TEST_P(Colours, GiveTheAttribute) {
     const ColourCase& c = GetParam();
     ConsoleFakes fakes;
-    console::clear_screen();
-    console::set_colour(c.first_foreground, c.first_background);
-    console::set_colour(c.foreground, c.background);
-    EXPECT_EQ(console::text_screen().attribute, c.attribute);
-    console::print_text("x");
-    EXPECT_EQ(cell_at(1, 1).attribute, c.attribute);
+    fakes.console.clear_screen();
+    fakes.console.set_colour(c.first_foreground, c.first_background);
+    fakes.console.set_colour(c.foreground, c.background);
+    EXPECT_EQ(fakes.console.text_screen().attribute, c.attribute);
+    fakes.console.print_text("x");
+    EXPECT_EQ(fakes.cell_at(1, 1).attribute, c.attribute);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -437,28 +432,28 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Colours, CellsAlreadyShownKeepTheirColours) {
     ConsoleFakes fakes;
-    console::clear_screen();
-    console::print_text("a");
-    console::set_colour(1, 3);
-    console::print_text("b");
-    EXPECT_EQ(cell_at(1, 1).attribute, 0x07);
-    EXPECT_EQ(cell_at(1, 2).attribute, 0x31);
-    EXPECT_EQ(cell_at(1, 3).attribute, 0x07);
+    fakes.console.clear_screen();
+    fakes.console.print_text("a");
+    fakes.console.set_colour(1, 3);
+    fakes.console.print_text("b");
+    EXPECT_EQ(fakes.cell_at(1, 1).attribute, 0x07);
+    EXPECT_EQ(fakes.cell_at(1, 2).attribute, 0x31);
+    EXPECT_EQ(fakes.cell_at(1, 3).attribute, 0x07);
 }
 
 TEST(Colours, ClearScreenFillsAllCellsInTheCurrentColours) {
     ConsoleFakes fakes;
-    console::clear_screen();
-    number_rows();
-    console::set_colour(1, 3);
-    console::locate(12, 12);
-    console::clear_screen();
+    fakes.console.clear_screen();
+    number_rows(fakes);
+    fakes.console.set_colour(1, 3);
+    fakes.console.locate(12, 12);
+    fakes.console.clear_screen();
     for (int row = 1; row <= 25; ++row) {
         for (int column = 1; column <= 80; ++column) {
-            ASSERT_EQ(cell_at(row, column), (console::Cell{' ', 0x31})) << row << "," << column;
+            ASSERT_EQ(fakes.cell_at(row, column), (console::Cell{' ', 0x31})) << row << "," << column;
         }
     }
-    expect_cursor(1, 1);
+    expect_cursor(fakes, 1, 1);
 }
 
 struct RefusedColour {
@@ -472,17 +467,17 @@ class RefusedColours : public ::testing::TestWithParam<RefusedColour> {};
 TEST_P(RefusedColours, RaiseError5AndChangeNothing) {
     const RefusedColour& c = GetParam();
     ConsoleFakes fakes;
-    console::clear_screen();
-    console::set_colour(14, 1);
-    const console::TextScreen before = console::text_screen();
+    fakes.console.clear_screen();
+    fakes.console.set_colour(14, 1);
+    const console::TextScreen before = fakes.console.text_screen();
     int number = 0;
     try {
-        console::set_colour(c.foreground, c.background);
+        fakes.console.set_colour(c.foreground, c.background);
     } catch (const console::RunTimeError& error) {
         number = error.number;
     }
     EXPECT_EQ(number, 5);
-    const console::TextScreen& after = console::text_screen();
+    const console::TextScreen& after = fakes.console.text_screen();
     EXPECT_EQ(after.foreground, before.foreground);
     EXPECT_EQ(after.background, before.background);
     EXPECT_EQ(after.attribute, before.attribute);
@@ -503,9 +498,9 @@ INSTANTIATE_TEST_SUITE_P(
 // Every refusal of set_colour is one site, and every refusal of locate another.
 TEST(Colours, RefusalsCarryTheAddressOfTheirOperation) {
     ConsoleFakes fakes;
-    const auto location_of = [](void (*call)()) {
+    const auto location_of = [&fakes](void (*call)(console::Console&)) {
         try {
-            call();
+            call(fakes.console);
         } catch (const console::RunTimeError& error) {
             return std::pair{error.location.segment, error.location.offset};
         }
@@ -515,10 +510,10 @@ TEST(Colours, RefusalsCarryTheAddressOfTheirOperation) {
     const auto place = console::site_error(console::ErrorSite::locate_out_of_range).location;
     const std::pair colour_address{colour.segment, colour.offset};
     const std::pair locate_address{place.segment, place.offset};
-    EXPECT_EQ(location_of([] { console::set_colour(99, 0); }), colour_address);
-    EXPECT_EQ(location_of([] { console::set_colour(0, 99); }), colour_address);
-    EXPECT_EQ(location_of([] { console::locate(26, 1); }), locate_address);
-    EXPECT_EQ(location_of([] { console::locate(std::nullopt, 0); }), locate_address);
+    EXPECT_EQ(location_of([](console::Console& c) { c.set_colour(99, 0); }), colour_address);
+    EXPECT_EQ(location_of([](console::Console& c) { c.set_colour(0, 99); }), colour_address);
+    EXPECT_EQ(location_of([](console::Console& c) { c.locate(26, 1); }), locate_address);
+    EXPECT_EQ(location_of([](console::Console& c) { c.locate(std::nullopt, 0); }), locate_address);
     EXPECT_NE(colour_address, locate_address);
 }
 
@@ -538,23 +533,23 @@ class Locate : public ::testing::TestWithParam<LocateCase> {};
 TEST_P(Locate, AcceptsOrRefuses) {
     const LocateCase& c = GetParam();
     ConsoleFakes fakes;
-    console::clear_screen();
+    fakes.console.clear_screen();
     if (c.key_line) {
-        console::toggle_key_line();
+        fakes.console.toggle_key_line();
     }
-    console::move_cursor(7, 81);
+    fakes.console.move_cursor(7, 81);
     int number = 0;
     try {
-        console::locate(c.row, c.column);
+        fakes.console.locate(c.row, c.column);
     } catch (const console::RunTimeError& error) {
         number = error.number;
     }
     if (c.end_row == 0) {
         EXPECT_EQ(number, 5);
-        expect_cursor(7, 81);
+        expect_cursor(fakes, 7, 81);
     } else {
         EXPECT_EQ(number, 0);
-        expect_cursor(c.end_row, c.end_column);
+        expect_cursor(fakes, c.end_row, c.end_column);
     }
 }
 
@@ -589,71 +584,71 @@ std::string key_line_text() {
 
 TEST(KeyLine, ShowsTenSlotNumbers) {
     ConsoleFakes fakes;
-    console::clear_screen();
-    console::set_colour(14, 1);
-    console::locate(10, 20);
-    console::toggle_key_line();
-    const std::string line = row_text(25);
+    fakes.console.clear_screen();
+    fakes.console.set_colour(14, 1);
+    fakes.console.locate(10, 20);
+    fakes.console.toggle_key_line();
+    const std::string line = fakes.row_text(25);
     EXPECT_EQ(line, key_line_text());
     EXPECT_EQ(line.substr(0, 2), "1 ");
     EXPECT_EQ(line.substr(8, 2), "2 ");
     EXPECT_EQ(line.substr(72, 3), "10 ");
-    EXPECT_EQ(cell_at(25, 1).attribute, 0x1E);
-    EXPECT_EQ(cell_at(25, 80).attribute, 0x1E);
-    expect_cursor(10, 20);
-    EXPECT_TRUE(console::text_screen().key_line_shown);
+    EXPECT_EQ(fakes.cell_at(25, 1).attribute, 0x1E);
+    EXPECT_EQ(fakes.cell_at(25, 80).attribute, 0x1E);
+    expect_cursor(fakes, 10, 20);
+    EXPECT_TRUE(fakes.console.text_screen().key_line_shown);
 }
 
 TEST(KeyLine, SecondToggleBlanksRow25) {
     ConsoleFakes fakes;
-    console::clear_screen();
-    console::toggle_key_line();
-    console::set_colour(0, 7);
-    console::locate(3, 4);
-    console::toggle_key_line();
-    EXPECT_EQ(row_text(25), text_of(' ', 80));
-    EXPECT_EQ(cell_at(25, 40).attribute, 0x70);
-    expect_cursor(3, 4);
-    EXPECT_FALSE(console::text_screen().key_line_shown);
+    fakes.console.clear_screen();
+    fakes.console.toggle_key_line();
+    fakes.console.set_colour(0, 7);
+    fakes.console.locate(3, 4);
+    fakes.console.toggle_key_line();
+    EXPECT_EQ(fakes.row_text(25), text_of(' ', 80));
+    EXPECT_EQ(fakes.cell_at(25, 40).attribute, 0x70);
+    expect_cursor(fakes, 3, 4);
+    EXPECT_FALSE(fakes.console.text_screen().key_line_shown);
 }
 
 TEST(KeyLine, ClearScreenDrawsItAgain) {
     ConsoleFakes fakes;
-    console::clear_screen();
-    console::toggle_key_line();
-    console::move_cursor(25, 1);
-    console::print_text("overwritten");
-    EXPECT_EQ(row_text(25).substr(0, 11), "overwritten");
-    console::set_colour(15, 1);
-    console::clear_screen();
-    EXPECT_EQ(row_text(25), key_line_text());
-    EXPECT_EQ(cell_at(25, 1).attribute, 0x1F);
-    EXPECT_EQ(row_text(24), text_of(' ', 80));
+    fakes.console.clear_screen();
+    fakes.console.toggle_key_line();
+    fakes.console.move_cursor(25, 1);
+    fakes.console.print_text("overwritten");
+    EXPECT_EQ(fakes.row_text(25).substr(0, 11), "overwritten");
+    fakes.console.set_colour(15, 1);
+    fakes.console.clear_screen();
+    EXPECT_EQ(fakes.row_text(25), key_line_text());
+    EXPECT_EQ(fakes.cell_at(25, 1).attribute, 0x1F);
+    EXPECT_EQ(fakes.row_text(24), text_of(' ', 80));
 }
 
 TEST(KeyLine, DoesNotScrollWithTheRegion) {
     ConsoleFakes fakes;
-    console::clear_screen();
-    console::toggle_key_line();
-    console::locate(24, 1);
-    console::print_line("x");
-    EXPECT_EQ(row_text(25), key_line_text());
-    EXPECT_EQ(row_text_trimmed(23), "x");
+    fakes.console.clear_screen();
+    fakes.console.toggle_key_line();
+    fakes.console.locate(24, 1);
+    fakes.console.print_line("x");
+    EXPECT_EQ(fakes.row_text(25), key_line_text());
+    EXPECT_EQ(fakes.row_text_trimmed(23), "x");
 }
 
 TEST(KeyLine, CloseScreenRemovesItAndShowsTheCursor) {
     ConsoleFakes fakes;
-    console::clear_screen();
-    console::set_colour(0, 3);
-    console::toggle_key_line();
-    console::print_text("kept");
-    console::close_screen();
-    EXPECT_EQ(row_text(25), text_of(' ', 80));
-    EXPECT_EQ(cell_at(25, 1).attribute, 0x30);
-    EXPECT_EQ(row_text_trimmed(1), "kept");
-    EXPECT_EQ(console::text_screen().attribute, 0x30);
+    fakes.console.clear_screen();
+    fakes.console.set_colour(0, 3);
+    fakes.console.toggle_key_line();
+    fakes.console.print_text("kept");
+    fakes.console.close_screen();
+    EXPECT_EQ(fakes.row_text(25), text_of(' ', 80));
+    EXPECT_EQ(fakes.cell_at(25, 1).attribute, 0x30);
+    EXPECT_EQ(fakes.row_text_trimmed(1), "kept");
+    EXPECT_EQ(fakes.console.text_screen().attribute, 0x30);
     EXPECT_EQ(fakes.display.last_frame.cursor_shape, CursorShape::underline);
-    EXPECT_EQ(fakes.display.cells, console::text_screen().cells);
+    EXPECT_EQ(fakes.display.cells, fakes.console.text_screen().cells);
     EXPECT_EQ(fakes.display.last_frame.cursor_row, 1);
     EXPECT_EQ(fakes.display.last_frame.cursor_column, 5);
     EXPECT_GE(fakes.output.flushes, 1);
@@ -663,29 +658,29 @@ TEST(KeyLine, CloseScreenRemovesItAndShowsTheCursor) {
 
 TEST(Beep, RingsOncePerCallAndChangesNoCell) {
     ConsoleFakes fakes;
-    console::clear_screen();
-    console::locate(4, 9);
-    console::print_text("ab");
-    const platform::CellGrid before = console::text_screen().cells;
-    console::beep();
-    console::beep();
-    console::put_char(7);
+    fakes.console.clear_screen();
+    fakes.console.locate(4, 9);
+    fakes.console.print_text("ab");
+    const platform::CellGrid before = fakes.console.text_screen().cells;
+    fakes.console.beep();
+    fakes.console.beep();
+    fakes.console.put_char(7);
     EXPECT_EQ(fakes.display.bells, 3);
-    EXPECT_TRUE(console::text_screen().cells == before);
-    expect_cursor(4, 11);
+    EXPECT_TRUE(fakes.console.text_screen().cells == before);
+    expect_cursor(fakes, 4, 11);
     EXPECT_TRUE(fakes.output_bytes().empty());
 }
 
 TEST(Beep, BringsTheDisplayUpToDateFirst) {
     ConsoleFakes fakes;
-    console::clear_screen();
-    console::print_text("seen");
-    console::beep();
+    fakes.console.clear_screen();
+    fakes.console.print_text("seen");
+    fakes.console.beep();
     EXPECT_EQ(fakes.display.presents, 1);
-    EXPECT_EQ(fakes.display.cells, console::text_screen().cells);
+    EXPECT_EQ(fakes.display.cells, fakes.console.text_screen().cells);
 }
 
-using Operation = void (*)();
+using Operation = void (*)(console::Console&);
 
 struct VisibilityCase {
     const char* name;
@@ -698,39 +693,39 @@ class CursorVisibility : public ::testing::TestWithParam<VisibilityCase> {};
 TEST_P(CursorVisibility, OnlyTheCursorShapeShowsIt) {
     const VisibilityCase& c = GetParam();
     ConsoleFakes fakes;
-    console::clear_screen();
-    console::locate(5, 5);
-    console::set_cursor_shape(CursorShape::half_block);
-    c.operation();
-    EXPECT_EQ(console::text_screen().cursor_shape, c.hides ? CursorShape::hidden : CursorShape::half_block);
+    fakes.console.clear_screen();
+    fakes.console.locate(5, 5);
+    fakes.console.set_cursor_shape(CursorShape::half_block);
+    c.operation(fakes.console);
+    EXPECT_EQ(fakes.console.text_screen().cursor_shape, c.hides ? CursorShape::hidden : CursorShape::half_block);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CursorVisibility,
-    ::testing::Values(VisibilityCase{"clear_screen", [] { console::clear_screen(); }, true},
-                      VisibilityCase{"locate", [] { console::locate(2, 2); }, true},
-                      VisibilityCase{"print_text", [] { console::print_text("a"); }, true},
-                      VisibilityCase{"print_line", [] { console::print_line("a"); }, true},
-                      VisibilityCase{"put_char", [] { console::put_char('a'); }, true},
-                      VisibilityCase{"new_line", [] { console::new_line(); }, true},
-                      VisibilityCase{"move_cursor", [] { console::move_cursor(3, 3); }, true},
-                      VisibilityCase{"toggle_key_line", [] { console::toggle_key_line(); }, true},
-                      VisibilityCase{"set_colour", [] { console::set_colour(1, 2); }, false},
-                      VisibilityCase{"beep", [] { console::beep(); }, false},
-                      VisibilityCase{"cursor_position", [] { (void)console::cursor_position(); }, false}),
+    ::testing::Values(VisibilityCase{"clear_screen", [](console::Console& c) { c.clear_screen(); }, true},
+                      VisibilityCase{"locate", [](console::Console& c) { c.locate(2, 2); }, true},
+                      VisibilityCase{"print_text", [](console::Console& c) { c.print_text("a"); }, true},
+                      VisibilityCase{"print_line", [](console::Console& c) { c.print_line("a"); }, true},
+                      VisibilityCase{"put_char", [](console::Console& c) { c.put_char('a'); }, true},
+                      VisibilityCase{"new_line", [](console::Console& c) { c.new_line(); }, true},
+                      VisibilityCase{"move_cursor", [](console::Console& c) { c.move_cursor(3, 3); }, true},
+                      VisibilityCase{"toggle_key_line", [](console::Console& c) { c.toggle_key_line(); }, true},
+                      VisibilityCase{"set_colour", [](console::Console& c) { c.set_colour(1, 2); }, false},
+                      VisibilityCase{"beep", [](console::Console& c) { c.beep(); }, false},
+                      VisibilityCase{"cursor_position", [](console::Console& c) { (void)c.cursor_position(); }, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CursorVisibility, SetCursorShapeReachesTheDisplayAtTheNextFlush) {
     ConsoleFakes fakes;
-    console::clear_screen();
-    console::locate(3, 7);
-    console::set_cursor_shape(CursorShape::underline);
-    console::flush_screen();
+    fakes.console.clear_screen();
+    fakes.console.locate(3, 7);
+    fakes.console.set_cursor_shape(CursorShape::underline);
+    fakes.console.flush();
     EXPECT_EQ(fakes.display.last_frame.cursor_shape, CursorShape::underline);
     EXPECT_EQ(fakes.display.last_frame.cursor_row, 3);
     EXPECT_EQ(fakes.display.last_frame.cursor_column, 7);
-    console::print_text("x");
-    console::flush_screen();
+    fakes.console.print_text("x");
+    fakes.console.flush();
     EXPECT_EQ(fakes.display.last_frame.cursor_shape, CursorShape::hidden);
 }
 
@@ -738,40 +733,67 @@ TEST(CursorVisibility, SetCursorShapeReachesTheDisplayAtTheNextFlush) {
 
 TEST(MoveCursor, TakesRow25AndColumn81WithoutError) {
     ConsoleFakes fakes;
-    console::toggle_key_line();
-    console::move_cursor(25, 81);
-    expect_cursor(25, 81);
+    fakes.console.toggle_key_line();
+    fakes.console.move_cursor(25, 81);
+    expect_cursor(fakes, 25, 81);
 }
 
 TEST(MoveCursor, OutOfGridValuesStayOnTheGrid) {
     ConsoleFakes fakes;
-    console::clear_screen();
-    console::move_cursor(0, 0);
-    expect_cursor(1, 1);
-    console::move_cursor(99, 500);
-    expect_cursor(25, 81);
-    console::print_text("x");
-    expect_cursor(24, 2);
+    fakes.console.clear_screen();
+    fakes.console.move_cursor(0, 0);
+    expect_cursor(fakes, 1, 1);
+    fakes.console.move_cursor(99, 500);
+    expect_cursor(fakes, 25, 81);
+    fakes.console.print_text("x");
+    expect_cursor(fakes, 24, 2);
 }
 
 // ---- Start ---------------------------------------------------------------------------
 
 TEST(OpenScreen, StartState) {
     ConsoleFakes fakes;
-    console::set_colour(1, 3);
-    console::toggle_key_line();
-    ConsoleFakes again;
-    const console::TextScreen& s = console::text_screen();
+    const console::TextScreen& s = fakes.console.text_screen();
     EXPECT_EQ(s.foreground, 7);
     EXPECT_EQ(s.background, 0);
     EXPECT_EQ(s.attribute, 7);
     EXPECT_FALSE(s.key_line_shown);
-    EXPECT_FALSE(s.redirected);
-    EXPECT_EQ(s.stream_column, 1);
+    EXPECT_EQ(s.row, 1);
+    EXPECT_EQ(s.column, 1);
+    EXPECT_EQ(s.cursor_shape, CursorShape::hidden);
     EXPECT_EQ(s.start_cursor_shape, CursorShape::underline);
-    EXPECT_EQ(again.display.presents, 0);
-    EXPECT_EQ(console::console_devices().display, &again.display);
+    EXPECT_EQ(fakes.console.stream_column(), 1);
+    EXPECT_EQ(fakes.display.presents, 0);
 }
+
+// Where character output goes and how line input shows its line, for each
+// of the four kinds of standard input and output.
+struct StrategyCase {
+    const char* name;
+    bool stdin_is_console;
+    bool stdout_is_console;
+    console::OutputStrategy output;
+    console::EchoStrategy echo;
+};
+
+class Strategies : public ::testing::TestWithParam<StrategyCase> {};
+
+TEST_P(Strategies, AreChosenAtOpen) {
+    const StrategyCase& c = GetParam();
+    ConsoleFakes fakes(c.stdin_is_console, c.stdout_is_console);
+    EXPECT_EQ(fakes.console.output_strategy(), c.output);
+    EXPECT_EQ(fakes.console.echo(), c.echo);
+    EXPECT_EQ(fakes.console.shows_key_pause(), c.stdin_is_console && c.stdout_is_console);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StdinStdout, Strategies,
+    ::testing::Values(
+        StrategyCase{"console_console", true, true, console::OutputStrategy::cells, console::EchoStrategy::as_typed},
+        StrategyCase{"console_redirected", true, false, console::OutputStrategy::both, console::EchoStrategy::as_typed},
+        StrategyCase{"stream_console", false, true, console::OutputStrategy::cells, console::EchoStrategy::grouped},
+        StrategyCase{"stream_redirected", false, false, console::OutputStrategy::stream, console::EchoStrategy::none}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Redirected standard output ------------------------------------------------------
 
@@ -786,14 +808,14 @@ class Redirected : public ::testing::TestWithParam<StreamCase> {};
 
 TEST_P(Redirected, PrintTextWritesBytes) {
     const StreamCase& c = GetParam();
-    ConsoleFakes fakes(true, false);
-    console::clear_screen();
-    const platform::CellGrid before = console::text_screen().cells;
-    console::print_text(c.text);
+    ConsoleFakes fakes(false, false);
+    fakes.console.clear_screen();
+    const platform::CellGrid before = fakes.console.text_screen().cells;
+    fakes.console.print_text(c.text);
     EXPECT_EQ(fakes.output_bytes(), c.bytes);
-    EXPECT_EQ(console::text_screen().stream_column, c.stream_column);
-    EXPECT_TRUE(console::text_screen().cells == before);
-    expect_cursor(1, 1);
+    EXPECT_EQ(fakes.console.stream_column(), c.stream_column);
+    EXPECT_TRUE(fakes.console.text_screen().cells == before);
+    expect_cursor(fakes, 1, 1);
     EXPECT_EQ(fakes.display.bells, 0);
 }
 
@@ -842,83 +864,110 @@ TEST(Redirected, LongTextsKeepEveryByteAndTheColumn) {
             for (char c : text) {
                 expected += (c == 10 || c == 13) ? std::string("\r\n") : std::string(1, c);
             }
-            ConsoleFakes fakes(true, false);
-            console::print_text(text);
+            ConsoleFakes fakes(false, false);
+            fakes.console.print_text(text);
             EXPECT_EQ(fakes.output_bytes(), expected) << "code " << special << " at " << position;
-            EXPECT_EQ(console::text_screen().stream_column, reference_stream_column(text))
+            EXPECT_EQ(fakes.console.stream_column(), reference_stream_column(text))
                 << "code " << special << " at " << position;
         }
     }
 }
 
 TEST(Redirected, ItemRuleUsesTheStreamColumn) {
-    ConsoleFakes fakes(true, false);
-    console::clear_screen();
-    console::locate(1, 70);  // the model's cursor does not matter
-    console::print_text(text_of('a', 40));
-    console::print_text(text_of('b', 40));
-    console::print_text("c");
-    console::print_text("");
+    ConsoleFakes fakes(false, false);
+    fakes.console.clear_screen();
+    fakes.console.locate(1, 70);  // the model's cursor does not matter
+    fakes.console.print_text(text_of('a', 40));
+    fakes.console.print_text(text_of('b', 40));
+    fakes.console.print_text("c");
+    fakes.console.print_text("");
     EXPECT_EQ(fakes.output_bytes(), text_of('a', 40) + text_of('b', 40) + "\r\nc");
-    EXPECT_EQ(console::text_screen().stream_column, 2);
-    expect_cursor(1, 70);
+    EXPECT_EQ(fakes.console.stream_column(), 2);
+    expect_cursor(fakes, 1, 70);
 }
 
 TEST(Redirected, LongLineForcesTheNextItemOntoANewLine) {
-    ConsoleFakes fakes(true, false);
-    console::print_text(text_of('a', 300));
-    console::print_text("b");
+    ConsoleFakes fakes(false, false);
+    fakes.console.print_text(text_of('a', 300));
+    fakes.console.print_text("b");
     EXPECT_EQ(fakes.output_bytes(), text_of('a', 300) + "\r\nb");
 }
 
 TEST(Redirected, PrintLineAndNewLine) {
-    ConsoleFakes fakes(true, false);
-    console::print_line("one");
-    console::new_line();
-    console::print_line("two");
+    ConsoleFakes fakes(false, false);
+    fakes.console.print_line("one");
+    fakes.console.new_line();
+    fakes.console.print_line("two");
     EXPECT_EQ(fakes.output_bytes(), "one\r\n\r\ntwo\r\n");
-    EXPECT_EQ(console::text_screen().stream_column, 1);
+    EXPECT_EQ(fakes.console.stream_column(), 1);
 }
 
 TEST(Redirected, ScreenOperationsWriteNothing) {
-    ConsoleFakes fakes(true, false);
-    console::set_colour(1, 3);
-    console::clear_screen();
-    console::locate(5, 5);
+    ConsoleFakes fakes(false, false);
+    fakes.console.set_colour(1, 3);
+    fakes.console.clear_screen();
+    fakes.console.locate(5, 5);
     EXPECT_TRUE(fakes.output_bytes().empty());
-    EXPECT_EQ(cell_at(25, 80), (console::Cell{' ', 0x31}));
-    expect_cursor(5, 5);
+    EXPECT_EQ(fakes.cell_at(25, 80), (console::Cell{' ', 0x31}));
+    expect_cursor(fakes, 5, 5);
 }
 
 TEST(Redirected, BeepIsByte7InTheStream) {
-    ConsoleFakes fakes(true, false);
-    console::print_text("ab");
-    console::beep();
+    ConsoleFakes fakes(false, false);
+    fakes.console.print_text("ab");
+    fakes.console.beep();
     EXPECT_EQ(fakes.output_bytes(), bytes({'a', 'b', 7}));
     EXPECT_EQ(fakes.display.bells, 0);
 }
 
-TEST(Redirected, EchoOnTheScreenStillReachesTheCells) {
-    ConsoleFakes fakes(true, false);
-    console::clear_screen();
-    console::locate(3, 79);
-    for (char c : std::string("xyz")) {
-        console::put_char_on_screen(static_cast<std::uint8_t>(c));
+// ---- Both: the screen shown and standard output redirected -------------------------------
+
+// Each output keeps its own place: the cells their cursor, the stream its
+// column, so that each gets what it gets alone.
+TEST(BothOutputs, EachTakesTheWritesAsItWouldAlone) {
+    ConsoleFakes both(true, false);
+    ConsoleFakes cells(true, true);
+    ConsoleFakes stream(false, false);
+    for (ConsoleFakes* fakes : {&both, &cells, &stream}) {
+        fakes->console.clear_screen();
+        fakes->console.locate(3, 70);
+        fakes->console.print_text(text_of('a', 20));
+        fakes->console.print_line("bc");
+        fakes->console.put_chars(bytes({'d', 9, 'e', 13}));
+        fakes->console.locate(10, 79);
+        fakes->console.put_char('f');
+        fakes->console.print_text("gh");
+        fakes->console.beep();
     }
-    console::put_char_on_screen(29);
-    EXPECT_EQ(cell_at(3, 79).character, 'x');
-    EXPECT_EQ(cell_at(3, 80).character, 'y');
-    EXPECT_EQ(cell_at(4, 1).character, 'z');
-    expect_cursor(4, 1);
-    console::new_line_on_screen();
-    expect_cursor(5, 1);
+    EXPECT_EQ(both.output_bytes(), stream.output_bytes());
+    EXPECT_EQ(both.console.stream_column(), stream.console.stream_column());
+    EXPECT_TRUE(both.console.text_screen().cells == cells.console.text_screen().cells);
+    EXPECT_EQ(both.where().row, cells.where().row);
+    EXPECT_EQ(both.where().column, cells.where().column);
+    EXPECT_EQ(both.display.bells, 1);
+    EXPECT_EQ(both.output_bytes().back(), '\a');
+}
+
+TEST(BothOutputs, LineInputsEchoReachesTheCellsOnly) {
+    ConsoleFakes fakes(true, false);
+    fakes.console.clear_screen();
+    fakes.console.locate(3, 79);
+    fakes.console.echo_chars(bytes({'x', 'y', 'z', 29}));
+    EXPECT_EQ(fakes.cell_at(3, 79).character, 'x');
+    EXPECT_EQ(fakes.cell_at(3, 80).character, 'y');
+    EXPECT_EQ(fakes.cell_at(4, 1).character, 'z');
+    expect_cursor(fakes, 4, 1);
     EXPECT_TRUE(fakes.output_bytes().empty());
+    // Enter: the stream gets the finished line, the cells a line end.
+    fakes.console.end_typed_line("xyz");
+    expect_cursor(fakes, 5, 1);
+    EXPECT_EQ(fakes.output_bytes(), "xyz\r\n");
 }
 
 TEST(Redirected, FlushFlushesTheStream) {
-    ConsoleFakes fakes(true, false);
-    console::print_text("a");
-    console::flush_screen();
+    ConsoleFakes fakes(false, false);
+    fakes.console.print_text("a");
+    fakes.console.flush();
     EXPECT_EQ(fakes.output.flushes, 1);
 }
 

@@ -1,22 +1,19 @@
 // The whole program in batch mode, in-process: standard input and output
 // redirected, the fuzz input as the bytes of a file read through the real
 // stream keyboard. It must end by menu choice 5, a break or a run-time error
-// a user can meet, and must stop reading once the input has ended.
-
-#include <sys/mman.h>
-#include <unistd.h>
+// a user can meet, must stop reading once the input has ended, and must
+// write the same bytes with the fast paths off.
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
+#include <string>
 #include <string_view>
 
 #include "app/app.h"
 #include "console/numeric.h"
 #include "console/text_screen.h"
 #include "fuzz_support.h"
-#include "platform/fd_keyboard.h"
-#include "support/fake_devices.h"
+#include "support/batch_run.h"
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
     console::set_floating_point_environment();
@@ -52,20 +49,10 @@ bool ends_with_expected_report(std::string_view output) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const int fd = memfd_create("batch_input", 0);
-    fuzzing::require(fd >= 0, "memfd_create failed");
-    fuzzing::require(write(fd, data, size) == static_cast<ssize_t>(size), "writing the input failed");
-    fuzzing::require(lseek(fd, 0, SEEK_SET) == 0, "rewinding the input failed");
-
-    testing_support::ConsoleFakes fakes(false, false);
-    const std::unique_ptr<platform::Keyboard> keyboard = platform::make_stream_keyboard(fd);
-    console::ConsoleDevices devices = console::console_devices();
-    devices.keyboard = keyboard.get();
-    console::open_screen(devices);
-
-    const int status = testing_support::run_until_end(app::run_velmorax);
-    close(fd);
-    const std::string_view output = fakes.output.bytes;
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    const testing_support::BatchRun run = testing_support::run_batch(input);
+    const int status = run.status;
+    const std::string_view output = run.output;
 
     fuzzing::require(status == 0 || status == 255, "exit status other than 0 and 255");
     if (status == 255) {
@@ -78,8 +65,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // Whatever way out, no key is read after the end and the cursor is on
     // the screen.
-    const console::TextScreen& screen = console::text_screen();
+    const console::TextScreen& screen = run.screen;
     fuzzing::require(screen.row >= 1 && screen.row <= 25 && screen.column >= 1 && screen.column <= 81,
                      "the cursor is off the screen at the end");
+    // Recorded screens and lines taken whole change no byte.
+    const testing_support::BatchRun plain = testing_support::run_batch(input, false);
+    fuzzing::require(plain.status == run.status && plain.output == run.output,
+                     "the fast paths and the plain ones differ");
     return 0;
 }

@@ -31,8 +31,8 @@ struct Mode {
     bool raw_lines = false;  // edit_line alone instead of read_field
 };
 
-void require_real_cell(const char* what) {
-    const console::TextScreen& screen = console::text_screen();
+void require_real_cell(console::Console& console, const char* what) {
+    const console::TextScreen& screen = console.text_screen();
     fuzzing::require(screen.row >= 1 && screen.row <= platform::screen_rows && screen.column >= 1 &&
                          screen.column <= platform::screen_columns,
                      what);
@@ -45,17 +45,17 @@ struct CheckingKeyboard : testing_support::ScriptedKeyboard {
     int reads_after_end = 0;
 
     std::optional<platform::Key> read_key() override {
-        require_real_cell("the cursor is off the real cells at a wait for a key");
-        if (mode.stdin_is_console && mode.stdout_is_console && slow_typist) {
+        require_real_cell(*screen, "the cursor is off the real cells at a wait for a key");
+        if (mode.stdin_is_console && slow_typist) {
             // Every read is a wait here: the display must be up to date
             // and show the cursor where the model has it.
-            const console::TextScreen& screen = console::text_screen();
-            fuzzing::require(display->cells == screen.cells,
+            const console::TextScreen& shown = screen->text_screen();
+            fuzzing::require(display->cells == shown.cells,
                              "the display is behind the model at a wait for a key");
             fuzzing::require(display->last_frame.cursor_shape != platform::CursorShape::hidden,
                              "the cursor is hidden at a wait for a key");
-            fuzzing::require(display->last_frame.cursor_row == screen.row &&
-                                 display->last_frame.cursor_column == screen.column,
+            fuzzing::require(display->last_frame.cursor_row == shown.row &&
+                                 display->last_frame.cursor_column == shown.column,
                              "the display shows the cursor elsewhere than the model");
         }
         std::optional<platform::Key> key = ScriptedKeyboard::read_key();
@@ -81,7 +81,7 @@ bool is_stored_code(std::uint8_t code) {
     }
 }
 
-void check_raw_line(const std::string& line) {
+void check_raw_line(std::string_view line) {
     fuzzing::require(line.size() <= console::max_line_length, "a raw line is longer than 255");
     for (char c : line) {
         fuzzing::require(is_stored_code(static_cast<std::uint8_t>(c)),
@@ -126,24 +126,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzzing::keys_from_bytes(std::span(data + header, size - header),
                              [&](const platform::Key& key) { keyboard.keys.push_back(key); });
 
-    console::ConsoleDevices devices;
-    devices.display = &display;
-    devices.keyboard = &keyboard;
-    devices.output = &output;
-    devices.stdin_is_console = mode.stdin_is_console;
-    devices.stdout_is_console = mode.stdout_is_console;
-    devices.key_pause_delay = std::chrono::milliseconds{0};
-    console::open_screen(devices);
-    console::move_cursor(start_row, start_column);
+    testing_support::EndingProcess process;
+    console::Console console(testing_support::fake_devices(&display, keyboard, output, process,
+                                                           mode.stdin_is_console, mode.stdout_is_console));
+    keyboard.screen = &console;
+    console.move_cursor(start_row, start_column);
 
     try {
         for (;;) {
             if (mode.raw_lines) {
-                check_raw_line(console::edit_line());
+                console::EditLine line;
+                check_raw_line(console::edit_line(console, line));
             } else {
-                check_field(console::read_field(prompt));
+                check_field(console::read_field(console, std::string_view(prompt)));
             }
-            require_real_cell("the cursor is off the real cells after a line");
+            require_real_cell(console, "the cursor is off the real cells after a line");
         }
     } catch (const console::RunTimeError& error) {
         fuzzing::require(error.number == console::input_past_end_of_file,
@@ -152,12 +149,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const console::ProgramStop&) {
         fuzzing::require(is_break_key(keyboard.last_key), "a break without Ctrl+C or Ctrl+Break");
         // "*Break*" has been written behind the line and may fill its row.
-        const console::TextScreen& screen = console::text_screen();
+        const console::TextScreen& screen = console.text_screen();
         fuzzing::require(screen.row >= 1 && screen.row <= platform::screen_rows && screen.column >= 1 &&
                              screen.column <= platform::screen_columns + 1,
                          "the cursor is off the screen after a break");
         return 0;
     }
-    require_real_cell("the cursor is off the real cells after the input ended");
+    require_real_cell(console, "the cursor is off the real cells after the input ended");
     return 0;
 }

@@ -17,7 +17,7 @@ void MemoryDisplay::bell() { ++bells; }
 bool ScriptedKeyboard::key_waiting() { return !slow_typist && !keys.empty(); }
 
 void ScriptedKeyboard::look_at_screen() {
-    const platform::CellGrid& cells = console::text_screen().cells;
+    const platform::CellGrid& cells = screen->text_screen().cells;
     if (seen_cells && *seen_cells != cells) {
         ++screen_changes;
     }
@@ -67,32 +67,48 @@ void ScriptedKeyboard::press(platform::KeyName name, std::uint8_t code) {
 
 void EndingProcess::end(int status) { throw ProcessEnded{status}; }
 
-int run_until_end(void (*application)()) {
+console::ConsoleDevices fake_devices(platform::Display* display, platform::Keyboard& keyboard,
+                                     platform::Stream& output, platform::Process& process, bool stdin_is_console,
+                                     bool stdout_is_console) {
+    console::ConsoleDevices devices = console::make_console_devices(
+        display, keyboard, output, process, platform::StreamKinds{stdin_is_console, stdout_is_console, false});
+    devices.key_pause_delay = std::chrono::milliseconds{0};
+    return devices;
+}
+
+int run_until_end(console::Console& console, void (*application)(console::Console&)) {
     try {
-        console::run_program(application);
+        console::run_program(console, application);
     } catch (const ProcessEnded& ended) {
         return ended.status;
     }
 }
 
-ConsoleFakes::ConsoleFakes(bool stdin_is_console, bool stdout_is_console) {
-    console::ConsoleDevices devices;
-    devices.display = &display;
-    devices.keyboard = &keyboard;
-    devices.output = &output;
-    devices.process = &process;
-    devices.stdin_is_console = stdin_is_console;
-    devices.stdout_is_console = stdout_is_console;
-    devices.key_pause_delay = std::chrono::milliseconds{0};
-    console::open_screen(devices);
+namespace {
+
+console::ConsoleDevices devices_of(ConsoleFakes& fakes, bool stdin_is_console, bool stdout_is_console,
+                                   platform::Keyboard* other_keyboard, bool fast_paths) {
+    platform::Keyboard& keyboard = other_keyboard != nullptr ? *other_keyboard : fakes.keyboard;
+    console::ConsoleDevices devices =
+        fake_devices(&fakes.display, keyboard, fakes.output, fakes.process, stdin_is_console, stdout_is_console);
+    devices.fast_paths = fast_paths;
+    return devices;
 }
 
-const std::string& ConsoleFakes::output_bytes() const {
-    console::hand_on_output();
+}  // namespace
+
+ConsoleFakes::ConsoleFakes(bool stdin_is_console, bool stdout_is_console, platform::Keyboard* other_keyboard,
+                           bool fast_paths)
+    : console(devices_of(*this, stdin_is_console, stdout_is_console, other_keyboard, fast_paths)) {
+    keyboard.screen = &console;
+}
+
+const std::string& ConsoleFakes::output_bytes() {
+    console.hand_on_output();
     return output.bytes;
 }
 
-std::string row_text(int row) {
+std::string ConsoleFakes::row_text(int row) {
     std::string text;
     for (int column = 1; column <= platform::screen_columns; ++column) {
         text.push_back(static_cast<char>(cell_at(row, column).character));
@@ -100,10 +116,10 @@ std::string row_text(int row) {
     return text;
 }
 
-std::string row_text_trimmed(int row) { return trimmed(row_text(row)); }
+std::string ConsoleFakes::row_text_trimmed(int row) { return trimmed(row_text(row)); }
 
-console::Cell cell_at(int row, int column) {
-    return console::text_screen().cells[platform::cell_index(row, column)];
+console::Cell ConsoleFakes::cell_at(int row, int column) {
+    return console.text_screen().cells[platform::cell_index(row, column)];
 }
 
 }  // namespace testing_support

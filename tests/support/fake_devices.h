@@ -1,12 +1,14 @@
 #pragma once
 // In-memory stand-ins for the platform: a display that keeps the last frame
-// it was shown, a keyboard that plays a script of keys, and a byte stream.
+// it was shown, a keyboard that plays a script of keys, and a byte stream;
+// and the console opened on them.
 
 #include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "console/console_devices.h"
 #include "console/text_screen.h"
 #include "platform/display.h"
 #include "platform/keyboard.h"
@@ -30,9 +32,11 @@ struct ScriptedKeyboard : platform::Keyboard {
     // as from a slow typist, instead of as one pasted group.
     bool slow_typist = false;
     int discards = 0;
-    // While watching, the reads of a key at which the cells had changed
-    // since the read before: each group of characters put into a shown line
-    // is one change. look_at_screen takes the last look, after the reads.
+    // While watching, the reads of a key at which the cells of `screen` had
+    // changed since the read before: each group of characters put into a
+    // shown line is one change. look_at_screen takes the last look, after
+    // the reads.
+    console::Console* screen = nullptr;
     bool watching_screen = false;
     int screen_changes = 0;
     void look_at_screen();
@@ -67,28 +71,39 @@ struct EndingProcess : platform::Process {
     [[noreturn]] void end(int status) override;
 };
 
-// Runs the application as the program does and gives its exit status.
-int run_until_end(void (*application)());
+// The devices of a run on fakes, put together as the program's are, with no
+// pause before the end sequence's key wait.
+console::ConsoleDevices fake_devices(platform::Display* display, platform::Keyboard& keyboard,
+                                     platform::Stream& output, platform::Process& process, bool stdin_is_console,
+                                     bool stdout_is_console);
 
-// Opens the console on fresh fakes; every test that touches the screen
+// Runs the application as the program does and gives its exit status.
+int run_until_end(console::Console& console, void (*application)(console::Console&));
+
+// The console opened on fresh fakes; every test that touches the screen
 // starts from one of these.
 struct ConsoleFakes {
     MemoryDisplay display;
     ScriptedKeyboard keyboard;
     MemoryStream output;
     EndingProcess process;
+    console::Console console;
 
-    explicit ConsoleFakes(bool stdin_is_console = true, bool stdout_is_console = true);
+    // other_keyboard: keys from elsewhere (a real stream keyboard) instead
+    // of the script; fast_paths: see ConsoleDevices.
+    explicit ConsoleFakes(bool stdin_is_console = true, bool stdout_is_console = true,
+                          platform::Keyboard* other_keyboard = nullptr, bool fast_paths = true);
 
     // What reached the output stream, with what the console still holds
     // handed on first.
-    const std::string& output_bytes() const;
-};
+    const std::string& output_bytes();
 
-// The characters of one row of the model, columns 1 to 80, as bytes.
-std::string row_text(int row);
-// The same, with trailing blanks removed.
-std::string row_text_trimmed(int row);
-console::Cell cell_at(int row, int column);
+    // The characters of one row of the model, columns 1 to 80, as bytes.
+    std::string row_text(int row);
+    // The same, with trailing blanks removed.
+    std::string row_text_trimmed(int row);
+    console::Cell cell_at(int row, int column);
+    console::CursorPosition where() const { return console.cursor_position(); }
+};
 
 }  // namespace testing_support

@@ -23,7 +23,7 @@ struct CapturingKeyboard : ScriptedKeyboard {
 
     std::optional<platform::Key> read_key() override {
         if (keys.empty() && !capture->taken) {
-            const console::TextScreen& screen = console::text_screen();
+            const console::TextScreen& screen = this->screen->text_screen();
             capture->taken = true;
             capture->cells = screen.cells;
             capture->cursor_row = screen.row;
@@ -157,16 +157,11 @@ ProgramRun run_program_with_keys(std::string_view keys) {
     keyboard.capture = &run.capture;
     keyboard.display = &display;
     keyboard.type(keys);
-    console::ConsoleDevices devices;
-    devices.display = &display;
-    devices.keyboard = &keyboard;
-    devices.output = &output;
-    devices.process = &process;
-    devices.key_pause_delay = std::chrono::milliseconds{0};
     console::set_floating_point_environment();
-    console::open_screen(devices);
-    run.exit_status = run_until_end(app::run_velmorax);
-    run.final_cells = console::text_screen().cells;
+    console::Console console(fake_devices(&display, keyboard, output, process, true, true));
+    keyboard.screen = &console;
+    run.exit_status = run_until_end(console, app::run_velmorax);
+    run.final_cells = console.text_screen().cells;
     run.bells = display.bells;
     run.output = output.bytes;
     return run;

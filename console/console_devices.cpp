@@ -1,0 +1,22 @@
+#include "console/console_devices.h"
+
+namespace console {
+
+ConsoleDevices make_console_devices(platform::Display* display, platform::Keyboard& keyboard,
+                                    platform::Stream& output, platform::Process& process,
+                                    platform::StreamKinds streams) {
+    ConsoleDevices devices;
+    devices.display = display;
+    devices.keyboard = &keyboard;
+    devices.output = &output;
+    devices.process = &process;
+    devices.streams = streams;
+    return devices;
+}
+
+ConsoleDevices make_console_devices(platform::Session& session) {
+    return make_console_devices(session.display(), session.keyboard(), session.output(), session.process(),
+                                session.stream_kinds());
+}
+
+}  // namespace console

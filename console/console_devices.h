@@ -1,0 +1,36 @@
+#pragma once
+// The devices the console works through for one run, put together in one
+// place from whatever provides them: the session, or the tests' fakes.
+
+#include <chrono>
+
+#include "platform/display.h"
+#include "platform/keyboard.h"
+#include "platform/process.h"
+#include "platform/session.h"
+#include "platform/stream.h"
+
+namespace console {
+
+struct ConsoleDevices {
+    platform::Display* display = nullptr;  // null: nothing is shown
+    platform::Keyboard* keyboard = nullptr;
+    platform::Stream* output = nullptr;  // standard output
+    platform::Process* process = nullptr;
+    // Which of standard input and output are the terminal, decided once at start.
+    platform::StreamKinds streams;
+    // The short pause before the end sequence's key wait.
+    std::chrono::milliseconds key_pause_delay{150};
+    // Screens written from their recorded bytes and batch lines taken whole
+    // from the input; off, every step and every key goes the plain way,
+    // which must give the same bytes.
+    bool fast_paths = true;
+};
+
+ConsoleDevices make_console_devices(platform::Display* display, platform::Keyboard& keyboard,
+                                    platform::Stream& output, platform::Process& process,
+                                    platform::StreamKinds streams);
+
+ConsoleDevices make_console_devices(platform::Session& session);
+
+}  // namespace console
