@@ -1,13 +1,17 @@
 # Thin wrapper around CMake: `make run` builds and starts the calculator,
-# `make test` installs what the tests need, runs the whole suite twice, once
-# in a Release build and once under AddressSanitizer and UBSan, and runs
-# clang-tidy and cppcheck. `make deb` builds the Debian package.
+# `make test` (or `make check`) installs what the tests need, runs the whole
+# suite twice, once in a Release build and once under AddressSanitizer and
+# UBSan, and runs clang-tidy and cppcheck. `make deb` builds the Debian
+# package; `make install` installs into PREFIX (default /usr/local), under
+# DESTDIR when that is set, as `make install DESTDIR=/tmp/root PREFIX=/usr`.
 
 JOBS ?= $(shell nproc)
+PREFIX ?= /usr/local
+DESTDIR ?=
 RELEASE_DIR := build/release
 SANITIZE_DIR := build/sanitize
 
-.PHONY: run build deb test test-release test-sanitize static-analysis fuzz deps clean
+.PHONY: run build install deb test check test-release test-sanitize static-analysis fuzz deps clean
 
 build:
 	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release -DVELMORAX_TESTS=OFF -DVELMORAX_BENCHMARKS=OFF
@@ -15,6 +19,10 @@ build:
 
 run: build
 	./$(RELEASE_DIR)/velmorax
+
+# The program, its manual page, the licence and the changelog.
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(RELEASE_DIR) --prefix "$(PREFIX)"
 
 # velmorax_<version>_<arch>.deb in $(RELEASE_DIR)
 deb: build
@@ -24,6 +32,8 @@ deps:
 	bash scripts/install-test-deps.sh
 
 test: deps test-release test-sanitize static-analysis
+
+check: test
 
 static-analysis:
 	bash scripts/static-analysis.sh

@@ -37,21 +37,14 @@ constexpr Field frequency_field{console::recorded_screen<frequency_panel_steps>,
 constexpr auto first_negative_steps = refusal_steps(8, " Must be a positive value.                  "sv);
 constexpr auto first_zero_steps = refusal_steps(8, " Can't be 0.                                "sv);
 
-// Limits 999 and 999999, not 1000 and 1000000.
+// Limits 999 and 999999, not 1000 and 1000000. Code 234 is the ohm sign.
 constexpr ResultRow reactance_rows[] = {
-    {LimitTest::below, 1.0f, 1000.0f, "mili"sv},
-    {LimitTest::below, 999.0f, 1.0f, ""sv},
-    {LimitTest::at_most, 999999.0f, 0.001f, "K"sv},
-    {LimitTest::always, 0.0f, 0.000001f, "M"sv},
+    {LimitTest::below, 1.0f, 1000.0f, "mili\xEA "sv},
+    {LimitTest::below, 999.0f, 1.0f, "\xEA "sv},
+    {LimitTest::at_most, 999999.0f, 0.001f, "K\xEA "sv},
+    {LimitTest::always, 0.0f, 0.000001f, "M\xEA "sv},
 };
-
-void write_ohms(console::Console& console, std::string_view prefix) {
-    if (!prefix.empty()) {
-        console.print_text(prefix);
-    }
-    console.print_text(ohm_sign);
-    console.print_line(" ");
-}
+static_assert(reactance_rows[1].unit.substr(0, 1) == ohm_sign);
 
 bool refuses(Refused when, console::Single value) {
     const std::partial_ordering order = console::compare(value, 0);
@@ -94,9 +87,9 @@ const ResultRow& first_row_that_holds(std::span<const ResultRow> rows, console::
 // unit in bright white on blue.
 void show_result(console::Console& console, const Calculator& calculator, console::Single value) {
     console.draw(calculator.result_area);
-    const ResultRow& row = first_row_that_holds(calculator.result.rows, value);
-    console::print_number(console, console::to_single(console::multiply(value, row.multiplier)));
-    calculator.result.write_unit(console, row.unit);
+    const ShownResult shown = shown_result(calculator.result, value);
+    console::print_number(console, shown.value);
+    console.print_line(shown.unit);
 }
 
 // The closing prompt on row 25; the reply is ignored.
@@ -112,9 +105,12 @@ const std::array<Refusal, 2> first_field_refusals{{
     {Refused::zero, console::recorded_screen<first_zero_steps>, try_again_prompt},
 }};
 
-const ResultTable reactance_result{reactance_rows, write_ohms};
+const ResultTable reactance_result{reactance_rows};
 
-void print_unit_line(console::Console& console, std::string_view unit) { console.print_line(unit); }
+ShownResult shown_result(const ResultTable& table, console::Single result) {
+    const ResultRow& row = first_row_that_holds(table.rows, result);
+    return {console::to_single(console::multiply(result, row.multiplier)), row.unit};
+}
 
 console::Single typed_value(console::Console& console, std::string_view text) {
     console.set_colour(0, 7);

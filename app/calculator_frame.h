@@ -87,21 +87,26 @@ struct ResultRow {
     LimitTest test;
     console::Single limit;
     console::Extended multiplier;  // the value of a Single or Double constant, exactly
-    std::string_view unit;
+    std::string_view unit;         // all that follows the value, in code page 437
 };
 
-// The rows, and how the chosen row's unit text is written after the value.
 struct ResultTable {
     std::span<const ResultRow> rows;
-    void (*write_unit)(console::Console& console, std::string_view unit);
 };
 
-// Both reactance calculators: milli-, plain, kilo- or mega-ohms, written as
-// the prefix, the ohm sign and a blank.
+// Both reactance calculators: milli-, plain, kilo- or mega-ohms, the prefix
+// followed by the ohm sign and a blank.
 extern const ResultTable reactance_result;
 
-// A unit text written with print_line.
-void print_unit_line(console::Console& console, std::string_view unit);
+// What a result is shown as: the value scaled by the first row that holds,
+// stored as a Single, and the unit text written after it. The screens and
+// the command line both show a result through this.
+struct ShownResult {
+    console::Single value;
+    std::string_view unit;
+};
+ShownResult shown_result(const ResultTable& table, console::Single result);
+
 
 // A calculator's own screen: its 46-column title bar on the cyan frame,
 // and the result area with its 46-column label, the cursor left at the

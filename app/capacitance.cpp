@@ -5,6 +5,7 @@
 
 #include "app/app.h"
 #include "app/calculator_frame.h"
+#include "app/calculators.h"
 #include "console/numeric.h"
 #include "console/screen_table.h"
 
@@ -34,7 +35,7 @@ constexpr ResultRow capacitance_rows[] = {
     {LimitTest::always, 0.0f, 1.0f, "farads "sv},
 };
 
-constexpr ResultTable capacitance_result{capacitance_rows, print_unit_line};
+constexpr ResultTable capacitance_result{capacitance_rows};
 
 constexpr std::string_view title = "               FIND CAPACITANCE               "sv;
 constexpr std::string_view result_label = "         Capacitance=                         "sv;
@@ -54,5 +55,7 @@ constexpr Calculator capacitance{
 }  // namespace
 
 void find_capacitance(console::Console& console) { run_calculator(console, capacitance); }
+
+const Calculator& capacitance_calculator = capacitance;
 
 }  // namespace app

@@ -10,6 +10,7 @@
 
 #include "app/app.h"
 #include "app/calculator_frame.h"
+#include "app/calculators.h"
 #include "console/line_input.h"
 #include "console/numeric.h"
 #include "console/screen_table.h"
@@ -149,5 +150,7 @@ constexpr Calculator capacitive_reactance{
 }  // namespace
 
 void find_capacitive_reactance(console::Console& console) { run_calculator(console, capacitive_reactance); }
+
+const Calculator& capacitive_reactance_calculator = capacitive_reactance;
 
 }  // namespace app

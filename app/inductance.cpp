@@ -5,6 +5,7 @@
 
 #include "app/app.h"
 #include "app/calculator_frame.h"
+#include "app/calculators.h"
 #include "console/numeric.h"
 #include "console/screen_table.h"
 
@@ -36,7 +37,7 @@ constexpr ResultRow inductance_rows[] = {
     {LimitTest::always, 0.0f, 1.0f, "Henerys "sv},
 };
 
-constexpr ResultTable inductance_result{inductance_rows, print_unit_line};
+constexpr ResultTable inductance_result{inductance_rows};
 
 constexpr std::string_view title = "                FIND INDUCTANCE               "sv;
 constexpr std::string_view result_label = "         Inductance=                          "sv;
@@ -56,5 +57,7 @@ constexpr Calculator inductance{
 }  // namespace
 
 void find_inductance(console::Console& console) { run_calculator(console, inductance); }
+
+const Calculator& inductance_calculator = inductance;
 
 }  // namespace app

@@ -5,6 +5,7 @@
 
 #include "app/app.h"
 #include "app/calculator_frame.h"
+#include "app/calculators.h"
 #include "console/numeric.h"
 #include "console/screen_table.h"
 
@@ -45,5 +46,7 @@ constexpr Calculator inductive_reactance{
 }  // namespace
 
 void find_inductive_reactance(console::Console& console) { run_calculator(console, inductive_reactance); }
+
+const Calculator& inductive_reactance_calculator = inductive_reactance;
 
 }  // namespace app

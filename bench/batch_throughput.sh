@@ -18,14 +18,8 @@ runs=${3:-5}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# Nanoseconds for one run of a command line.
-nanoseconds_for() {
-    local start end
-    start=$(date +%s%N)
-    bash -c "$1"
-    end=$(date +%s%N)
-    echo $(( end - start ))
-}
+# shellcheck source=bench/timing.sh
+source "$here/timing.sh"
 
 # One case: the input made with `blanks` blanks before each number, the
 # ratio's target, and a label.
@@ -39,15 +33,9 @@ measure() {
         exit 1
     fi
     cp "$work/output" "$work/expected"
-    local program_ns=0 cat_ns=0 t
-    for _ in $(seq "$runs"); do
-        rm -f "$work/output"
-        t=$(nanoseconds_for "cat '$work/input' | '$binary' > '$work/output'")
-        if (( program_ns == 0 || t < program_ns )); then program_ns=$t; fi
-        rm -f "$work/copy"
-        t=$(nanoseconds_for "cat '$work/expected' > '$work/copy'")
-        if (( cat_ns == 0 || t < cat_ns )); then cat_ns=$t; fi
-    done
+    local program_ns cat_ns _
+    read -r program_ns cat_ns _ < <(best_in_turns "$runs" "cat '$work/input' | '$binary' > '$work/output'" "$work/output" \
+        "cat '$work/expected' > '$work/copy'" "$work/copy")
     local input_bytes output_bytes
     input_bytes=$(stat -c %s "$work/input")
     output_bytes=$(stat -c %s "$work/expected")

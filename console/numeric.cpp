@@ -14,19 +14,21 @@
 
 namespace console {
 
-namespace {
+namespace numeric_errors {
 
-// Conditions are found from the results, not from the sticky flags: with
-// finite operands an infinite result is an overflow and a NaN an invalid
-// operation. That needs no traps and no flag bookkeeping, and does not
-// depend on anything left in the flags by earlier code.
-// Operands are checked the same way, so that nothing infinite ever enters.
-Extended checked(Extended value) {
-    if (!std::isfinite(value)) {
-        raise_error(ErrorSite::extended_out_of_range);
-    }
-    return value;
+void extended_out_of_range() { raise_error(ErrorSite::extended_out_of_range); }
+
+void divided_by_zero(bool zero_by_zero) {
+    raise_error(zero_by_zero ? ErrorSite::zero_divided_by_zero : ErrorSite::divided_by_zero);
 }
+
+void unordered_comparison() { raise_error(ErrorSite::unordered_comparison); }
+
+void single_out_of_range() { raise_error(ErrorSite::single_out_of_range); }
+
+}  // namespace numeric_errors
+
+namespace {
 
 // 2^(exponent * log2(base)) for a base above zero.
 Extended power_of_positive(Extended base, Extended exponent) {
@@ -67,51 +69,6 @@ void set_floating_point_environment() {
     control = static_cast<fpu_control_t>((control & ~_FPU_EXTENDED) | _FPU_EXTENDED);
     _FPU_SETCW(control);
 #endif
-}
-
-Extended add(Extended a, Extended b) {
-    return checked(checked(a) + checked(b));
-}
-
-Extended subtract(Extended a, Extended b) {
-    return checked(checked(a) - checked(b));
-}
-
-Extended multiply(Extended a, Extended b) {
-    return checked(checked(a) * checked(b));
-}
-
-Extended divide(Extended a, Extended b) {
-    checked(a);
-    checked(b);
-    if (b == 0) {
-        raise_error(a == 0 ? ErrorSite::zero_divided_by_zero : ErrorSite::divided_by_zero);
-    }
-    return checked(a / b);
-}
-
-std::partial_ordering compare(Extended a, Extended b) {
-    if (std::isnan(a) || std::isnan(b)) {
-        raise_error(ErrorSite::unordered_comparison);
-    }
-    if (a < b) {
-        return std::partial_ordering::less;
-    }
-    if (a > b) {
-        return std::partial_ordering::greater;
-    }
-    return std::partial_ordering::equivalent;
-}
-
-// The conversion rounds once, from 64 to 24 bits (or to the subnormal
-// precision), and overflows exactly when the value rounded with an
-// unbounded exponent reaches 2^128: from 2^128 - 2^103 on.
-Single to_single(Extended value) {
-    const Single result = static_cast<Single>(checked(value));
-    if (std::isinf(result)) {
-        raise_error(ErrorSite::single_out_of_range);
-    }
-    return result;
 }
 
 Extended power(Extended base, Extended exponent) {

@@ -9,6 +9,34 @@
 
 namespace platform {
 
+namespace {
+
+// A descriptor someone made non-blocking: wait until it is ready.
+bool waited_for(int fd, short events) {
+    pollfd ready{fd, events, 0};
+    return ::poll(&ready, 1, -1) >= 0 || errno == EINTR;
+}
+
+}  // namespace
+
+int read_block(int fd, char* buffer, std::size_t size, std::size_t& count) {
+    count = 0;
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, size);
+        if (got >= 0) {
+            count = static_cast<std::size_t>(got);
+            return 0;
+        }
+        if (errno == EINTR) {
+            continue;
+        }
+        if ((errno == EAGAIN || errno == EWOULDBLOCK) && waited_for(fd, POLLIN)) {
+            continue;
+        }
+        return errno;
+    }
+}
+
 int write_all(int fd, const char* bytes, std::size_t length) {
     while (length > 0) {
         ssize_t written = ::write(fd, bytes, length);
@@ -20,12 +48,8 @@ int write_all(int fd, const char* bytes, std::size_t length) {
         if (written < 0 && errno == EINTR) {
             continue;
         }
-        if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            // A descriptor someone made non-blocking: wait until it drains.
-            pollfd ready{fd, POLLOUT, 0};
-            if (::poll(&ready, 1, -1) >= 0 || errno == EINTR) {
-                continue;
-            }
+        if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && waited_for(fd, POLLOUT)) {
+            continue;
         }
         return written < 0 ? errno : EIO;
     }

@@ -1,7 +1,8 @@
 #pragma once
 // Standard output (or any descriptor) as a buffered byte stream: bytes are
 // collected in a large buffer and handed to the operating system in big
-// blocks, never one call per character.
+// blocks, never one call per character. Also the plain whole reads and
+// writes that the stream and the command line are built on.
 
 #include <cstddef>
 #include <memory>
@@ -10,6 +11,11 @@
 #include "platform/stream.h"
 
 namespace platform {
+
+// Reads what the descriptor has, at most `size` bytes, going on after an
+// interrupted read and waiting where it was made non-blocking. Returns 0
+// with `count` set (0 at the end of the input), or the errno of the read.
+int read_block(int fd, char* buffer, std::size_t size, std::size_t& count);
 
 // Writes all of `bytes`, going on after interrupted and partial writes.
 // Returns 0, or the errno of the write that failed; the rest is then

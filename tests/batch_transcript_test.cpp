@@ -10,13 +10,16 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -72,8 +75,10 @@ private:
     std::string path_;
 };
 
-// stdin from a file, stdout and stderr to files.
-Outcome run_with_files(std::string_view input) {
+// stdin from a file, stdout and stderr to files; the arguments after the
+// program's name, and the environment, as given.
+Outcome run_with_files(std::string_view input, const std::vector<std::string>& arguments = {},
+                       char** environment = environ) {
     TempDir dir;
     write_file(dir.file("in"), input);
     posix_spawn_file_actions_t actions;
@@ -81,10 +86,14 @@ Outcome run_with_files(std::string_view input) {
     posix_spawn_file_actions_addopen(&actions, 0, dir.file("in").c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, dir.file("out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, dir.file("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    char* argv[] = {const_cast<char*>(VELMORAX_BINARY), nullptr};
+    std::vector<char*> argv{const_cast<char*>(VELMORAX_BINARY)};
+    for (const std::string& argument : arguments) {
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
     pid_t pid = 0;
     Outcome outcome;
-    if (posix_spawn(&pid, VELMORAX_BINARY, &actions, nullptr, argv, environ) == 0) {
+    if (posix_spawn(&pid, VELMORAX_BINARY, &actions, nullptr, argv.data(), environment) == 0) {
         outcome.status = wait_for(pid);
     }
     posix_spawn_file_actions_destroy(&actions);
@@ -208,7 +217,9 @@ INSTANTIATE_TEST_SUITE_P(
                       TranscriptCase{"menu_type_mismatch", 255}, TranscriptCase{"menu_escapes", 0},
                       TranscriptCase{"refusals", 0}, TranscriptCase{"overflow", 255},
                       TranscriptCase{"largest_single", 0}, TranscriptCase{"choice_5", 0},
-                      TranscriptCase{"end_of_input", 255}, TranscriptCase{"end_of_input_mid_line", 255}),
+                      TranscriptCase{"end_of_input", 255}, TranscriptCase{"end_of_input_mid_line", 255},
+                      // Every row of every result table, each unit text as written.
+                      TranscriptCase{"result_rows", 0}),
     [](const ::testing::TestParamInfo<TranscriptCase>& info) { return std::string(info.param.name); });
 
 TEST(BatchPipes, APipedRunGivesTheSameTranscriptAsFiles) {
@@ -234,5 +245,161 @@ TEST(BatchPipes, EmptyInputEndsAtTheTitleScreenWithInputPastEndOfFile) {
     EXPECT_NE(outcome.output.find("\r\nInput past end of file in module VELMORAX at address FEC9:1EE0\r\n"),
               std::string::npos);
 }
+
+// ---- The form for scripts against the screens --------------------------------
+
+// One calculation both ways: what the screens are typed in batch, and the
+// pair the form reads. Capacitances go with p or u, the rest plainly.
+struct Calculation {
+    std::string screen_keys;
+    std::string pair;
+};
+
+struct Calculator {
+    std::string_view form_name;
+    char menu_choice;
+    std::string_view result_label;  // the row above the blank one before the result
+    bool capacitance;
+};
+
+constexpr Calculator calculators[] = {
+    {"xc", '1', "         Reactance=                           ", true},
+    {"c", '2', "         Capacitance=                         ", false},
+    {"xl", '3', "         Reactance=                           ", false},
+    {"l", '4', "         Inductance=                          ", false},
+};
+
+// A number of up to seven significant digits between 10^low and 10^high,
+// written as people do: plainly, with a point, or with an exponent.
+std::string random_number(std::mt19937& random, int low, int high) {
+    std::uniform_int_distribution<int> digits(1, 9999999);
+    std::uniform_int_distribution<int> power(low, high);
+    std::uniform_int_distribution<int> style(0, 2);
+    const double value = digits(random) / 1e7 * std::pow(10.0, power(random));
+    char text[40];
+    const char* formats[] = {"%.7g", "%.6f", "%.4e"};
+    std::snprintf(text, sizeof text, formats[style(random)], value);
+    return text;
+}
+
+std::vector<Calculation> random_calculations(const Calculator& calculator, int count, std::mt19937& random) {
+    std::vector<Calculation> calculations;
+    for (int i = 0; i < count; ++i) {
+        const std::string frequency = random_number(random, 0, 7);
+        Calculation calculation;
+        calculation.screen_keys = std::string(1, calculator.menu_choice) + "\n";
+        if (calculator.capacitance) {
+            const bool pico = i % 2 == 0;
+            const std::string value = pico ? random_number(random, 0, 6) : random_number(random, -3, 3);
+            calculation.screen_keys += (pico ? "p\n" : "u\n") + value + "\n";
+            calculation.pair = value + (pico ? "p" : "u");
+        } else {
+            const std::string value = random_number(random, -3, 6);
+            calculation.screen_keys += value + "\n";
+            calculation.pair = value;
+        }
+        calculation.screen_keys += frequency + "\n\n";
+        calculation.pair += " " + frequency + "\n";
+        calculations.push_back(calculation);
+    }
+    return calculations;
+}
+
+std::vector<std::string> transcript_lines(const std::string& transcript) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end = transcript.find("\r\n"); end != std::string::npos; end = transcript.find("\r\n", start)) {
+        lines.push_back(transcript.substr(start, end - start));
+        start = end + 2;
+    }
+    return lines;
+}
+
+std::string trimmed_blanks(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) {
+        return "";
+    }
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// The result lines of a batch transcript, trimmed, the code page 437 ohm
+// sign as the form writes it for the locale.
+std::vector<std::string> screen_results(const std::string& transcript, std::string_view label,
+                                        std::string_view ohm_sign) {
+    const std::vector<std::string> lines = transcript_lines(transcript);
+    std::vector<std::string> results;
+    for (std::size_t i = 0; i + 2 < lines.size(); ++i) {
+        if (lines[i] == label) {
+            std::string result = trimmed_blanks(lines[i + 2]);
+            for (std::size_t at = result.find('\xEA'); at != std::string::npos; at = result.find('\xEA', at)) {
+                result.replace(at, 1, ohm_sign);
+                at += ohm_sign.size();
+            }
+            results.push_back(result + "\n");
+        }
+    }
+    return results;
+}
+
+std::vector<std::string> output_lines(const std::string& output) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end = output.find('\n'); end != std::string::npos; end = output.find('\n', start)) {
+        lines.push_back(output.substr(start, end - start + 1));
+        start = end + 1;
+    }
+    return lines;
+}
+
+class FormAgainstTheScreens : public ::testing::TestWithParam<Calculator> {};
+
+TEST_P(FormAgainstTheScreens, ThePairsFormPrintsTheScreensResultsForRandomValues) {
+    const Calculator& calculator = GetParam();
+    std::mt19937 random(17 + calculator.menu_choice);
+    const std::vector<Calculation> calculations = random_calculations(calculator, 300, random);
+    std::string screen_input = "\n";
+    std::string pairs;
+    for (const Calculation& calculation : calculations) {
+        screen_input += calculation.screen_keys;
+        pairs += calculation.pair;
+    }
+    screen_input += "5\n";
+    const Outcome screens = run_with_files(screen_input);
+    ASSERT_EQ(screens.status, 0);
+    struct Locale {
+        std::string setting;
+        std::string_view ohm_sign;
+    };
+    for (const Locale& locale : {Locale{"LC_ALL=C.UTF-8", "\xCE\xA9"}, Locale{"LC_ALL=C", "O"}}) {
+        SCOPED_TRACE(locale.setting);
+        const std::vector<std::string> expected = screen_results(screens.output, calculator.result_label, locale.ohm_sign);
+        ASSERT_EQ(expected.size(), calculations.size());
+        std::vector<char*> environment{const_cast<char*>(locale.setting.c_str()), nullptr};
+        const Outcome form = run_with_files(pairs, {std::string(calculator.form_name)}, environment.data());
+        EXPECT_EQ(form.status, 0);
+        EXPECT_EQ(form.errors, "");
+        const std::vector<std::string> printed = output_lines(form.output);
+        ASSERT_EQ(printed.size(), calculations.size());
+        for (std::size_t i = 0; i < printed.size(); ++i) {
+            EXPECT_EQ(printed[i], expected[i]) << calculations[i].pair;
+        }
+        // And each as its own run, for a few.
+        for (std::size_t i = 0; i < calculations.size(); i += 60) {
+            const std::string pair = calculations[i].pair;
+            const std::size_t blank = pair.find(' ');
+            const Outcome one = run_with_files("", {std::string(calculator.form_name), pair.substr(0, blank),
+                                                    pair.substr(blank + 1, pair.size() - blank - 2)},
+                                               environment.data());
+            EXPECT_EQ(one.status, 0);
+            EXPECT_EQ(one.output, expected[i]) << pair;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Calculations, FormAgainstTheScreens, ::testing::ValuesIn(calculators),
+                         [](const ::testing::TestParamInfo<Calculator>& info) {
+                             return std::string(info.param.form_name);
+                         });
 
 }  // namespace

@@ -1,7 +1,8 @@
-// The command line: --help and --version answer on standard output, any
-// other argument is refused on standard error with status 2, and "--"
-// alone starts the program as usual. The real binary under a
-// pseudo-terminal shows that none of this touches the terminal.
+// The command line: --help and --version answer on standard output, a
+// calculation and its values ask for the form for scripts, any other
+// argument is refused on standard error with status 2, and "--" alone
+// starts the program as usual. The real binary under a pseudo-terminal
+// shows that none of this touches the terminal.
 
 #include <gtest/gtest.h>
 
@@ -46,14 +47,25 @@ TEST(CommandLine, RefusesWhatItDoesNotKnowWithStatusTwoOnStandardError) {
         {{"--ver=1"}, "option '--version' doesn't allow an argument"},
         {{"-h"}, "invalid option -- 'h'"},
         {{"-xyz"}, "invalid option -- 'x'"},
-        {{"word"}, "extra operand 'word'"},
-        {{"-"}, "extra operand '-'"},
-        {{""}, "extra operand ''"},
-        {{"one", "two"}, "extra operand 'one'"},
-        {{"--", "--help"}, "extra operand '--help'"},
-        {{"--", "word"}, "extra operand 'word'"},
+        {{"-e5"}, "invalid option -- 'e'"},
+        {{"word"}, "unknown calculation 'word'"},
+        {{"-"}, "unknown calculation '-'"},
+        {{""}, "unknown calculation ''"},
+        {{"one", "two"}, "unknown calculation 'one'"},
+        {{"XC", "1", "2"}, "unknown calculation 'XC'"},
+        {{"--", "--help"}, "unknown calculation '--help'"},
+        {{"--", "word"}, "unknown calculation 'word'"},
         // The first bad option is the one named, as getopt does.
         {{"--foo", "--help"}, "unrecognized option '--foo'"},
+        // --value and --version both begin so.
+        {{"--v"}, "option '--v' is ambiguous; possibilities: '--value' '--version'"},
+        {{"--va=1", "xc"}, "option '--value' doesn't allow an argument"},
+        {{"--value"}, "option '--value' needs a CALCULATION"},
+        {{"--json", "--"}, "option '--json' needs a CALCULATION"},
+        {{"--value", "--json", "xc"}, "options '--value' and '--json' cannot be used together"},
+        {{"xc", "100p"}, "missing FREQUENCY after '100p'"},
+        {{"xc", "100p", "1k", "9"}, "extra operand '9'"},
+        {{"l", "-5", "1k", "-9"}, "extra operand '-9'"},
     };
     for (const Refused& refused : cases) {
         SCOPED_TRACE(testing::PrintToString(refused.arguments));
@@ -75,7 +87,10 @@ TEST(CommandLine, HelpAndVersionAnswerOnStandardOutputWithStatusZero) {
         {{"--he"}, true},
         {{"--h"}, true},
         {{"--version"}, false},
-        {{"--v"}, false},
+        {{"--ve"}, false},
+        // Operands are judged after the options, as GNU tools do.
+        {{"--version", "extra"}, false},
+        {{"xc", "--version"}, false},
         // Options act in order, and operands are only judged after them.
         {{"--help", "--foo"}, true},
         {{"--version", "--help"}, false},
@@ -99,7 +114,9 @@ TEST(CommandLine, HelpTellsTheBatchFormTheExitStatusesAndTheManual) {
     const std::string help = answer({"--help"}).output;
     for (const std::string_view part :
          {"--help", "--version", "iconv -f CP437 -t UTF-8", "printf '\\n2\\n159\\n1000\\n\\n5\\n' | velmorax",
-          "  0 ", "  2 ", "  255 ", "man velmorax"}) {
+          "  0 ", "  1 ", "  2 ", "  255 ", "man velmorax", "CALCULATION VALUE FREQUENCY", "--value", "--json",
+          "capacitive-reactance, xc", "capacitance, c", "inductive-reactance, xl", "inductance, l",
+          "velmorax c 159 1000", "prints 1 uf"}) {
         EXPECT_NE(help.find(part), std::string::npos) << part;
     }
     // Fits an 80-column terminal.
@@ -107,6 +124,50 @@ TEST(CommandLine, HelpTellsTheBatchFormTheExitStatusesAndTheManual) {
     for (std::size_t end = help.find('\n'); end != std::string::npos; end = help.find('\n', start)) {
         EXPECT_LE(end - start, 79u) << help.substr(start, end - start);
         start = end + 1;
+    }
+}
+
+TEST(CommandLine, ACalculationAsksForTheFormWithItsValuesOrNone) {
+    struct Case {
+        std::vector<std::string_view> arguments;
+        std::string_view name;  // the calculation's full name
+        app::OutputStyle style;
+        std::vector<std::string_view> values;  // none: from standard input
+    };
+    const Case cases[] = {
+        {{"xc", "100p", "1MHz"}, "capacitive-reactance", app::OutputStyle::shown, {"100p", "1MHz"}},
+        {{"capacitive-reactance", "1n", "1"}, "capacitive-reactance", app::OutputStyle::shown, {"1n", "1"}},
+        {{"c"}, "capacitance", app::OutputStyle::shown, {}},
+        {{"capacitance", "159", "1000"}, "capacitance", app::OutputStyle::shown, {"159", "1000"}},
+        {{"--value", "xl", "1", "60"}, "inductive-reactance", app::OutputStyle::value, {"1", "60"}},
+        {{"inductive-reactance", "--json"}, "inductive-reactance", app::OutputStyle::json, {}},
+        {{"--va", "--val", "l", "1", "2"}, "inductance", app::OutputStyle::value, {"1", "2"}},
+        {{"--j", "inductance"}, "inductance", app::OutputStyle::json, {}},
+        // No short options, so a negative number is a value; the form refuses it.
+        {{"xc", "-5", "-.5"}, "capacitive-reactance", app::OutputStyle::shown, {"-5", "-.5"}},
+        {{"--", "xc", "--1", "2"}, "capacitive-reactance", app::OutputStyle::shown, {"--1", "2"}},
+    };
+    for (const Case& test_case : cases) {
+        SCOPED_TRACE(testing::PrintToString(test_case.arguments));
+        const app::CommandLineAnswer result = answer(test_case.arguments);
+        EXPECT_FALSE(result.run);
+        EXPECT_EQ(result.output, "");
+        EXPECT_EQ(result.errors, "");
+        ASSERT_TRUE(result.form.has_value());
+        ASSERT_NE(result.form->calculation, nullptr);
+        EXPECT_EQ(result.form->calculation->name, test_case.name);
+        // Refusals name it as it was typed.
+        EXPECT_EQ(result.form->calculation, app::find_calculation(result.form->typed_name));
+        EXPECT_NE(std::find(test_case.arguments.begin(), test_case.arguments.end(), result.form->typed_name),
+                  test_case.arguments.end());
+        EXPECT_EQ(result.form->style, test_case.style);
+        if (test_case.values.empty()) {
+            EXPECT_FALSE(result.form->values.has_value());
+        } else {
+            ASSERT_TRUE(result.form->values.has_value());
+            EXPECT_EQ((*result.form->values)[0], test_case.values[0]);
+            EXPECT_EQ((*result.form->values)[1], test_case.values[1]);
+        }
     }
 }
 
@@ -140,8 +201,10 @@ TEST(CommandLineOfTheProgram, AnswersAtATerminalWithoutTouchingIt) {
         {{"--help"}, 0, "Usage: velmorax [OPTION]\n", true, ""},
         {{"--version"}, 0, std::string(version_line), false, ""},
         {{"--frobnicate"}, 2, "", false, refusal("unrecognized option '--frobnicate'")},
-        {{"word"}, 2, "", false, refusal("extra operand 'word'")},
-        {{"--", "--version"}, 2, "", false, refusal("extra operand '--version'")},
+        {{"word"}, 2, "", false, refusal("unknown calculation 'word'")},
+        {{"--", "--version"}, 2, "", false, refusal("unknown calculation '--version'")},
+        {{"c", "159", "1000"}, 0, "1 uf\n", false, ""},
+        {{"xc", "10mH", "1k"}, 1, "", false, "velmorax: xc: '10mH' is not a capacitance (F)\n"},
     };
     for (const AtTerminal& test_case : cases) {
         SCOPED_TRACE(testing::PrintToString(test_case.arguments));

@@ -65,7 +65,7 @@ std::string batch_data(std::string_view name) {
 
 // ---- Batch ----------------------------------------------------------------
 
-enum class Input : std::uint8_t { transcript, directory, closed, endless_empty_lines };
+enum class Input : std::uint8_t { transcript, directory, closed, endless_empty_lines, pairs, endless_pairs };
 enum class Output : std::uint8_t { file, full_device, closed, reader_quitting_after_100_bytes };
 
 struct BatchRow {
@@ -80,6 +80,7 @@ struct BatchRow {
     // can be read back (a full device, a closed output).
     std::optional<std::string_view> output_contains;
     std::size_t output_prefix_of_transcript = 0;  // so many bytes, the transcript's first
+    std::vector<std::string> arguments = {};      // the form for scripts: its calculation
 };
 
 void PrintTo(const BatchRow& row, std::ostream* out) { *out << row.name; }
@@ -108,16 +109,20 @@ std::optional<ExitResult> wait_bounded(pid_t pid, std::chrono::milliseconds limi
     return result_of(status);
 }
 
-// Writes empty lines until the reading end goes away; `unrelated` is
-// closed in the writer, so that it does not hold the other pipe open.
-pid_t start_endless_writer(int write_end, int unrelated) {
+// Writes the line again and again until the reading end goes away;
+// `unrelated` is closed in the writer, so that it does not hold the other
+// pipe open.
+pid_t start_endless_writer(int write_end, int unrelated, std::string_view line) {
     const pid_t pid = fork();
     if (pid == 0) {
         if (unrelated >= 0) {
             close(unrelated);
         }
         signal(SIGPIPE, SIG_DFL);
-        const std::string lines(4096, '\n');
+        std::string lines;
+        while (lines.size() < 4096) {
+            lines += line;
+        }
         while (write(write_end, lines.data(), lines.size()) > 0) {
         }
         _exit(0);
@@ -155,6 +160,15 @@ int open_input(Input input, const Scratch& scratch, int& feeder_end) {
             return open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         case Input::closed:
             return -1;
+        case Input::pairs: {
+            std::ofstream pairs(scratch.file("in"), std::ios::binary);
+            for (int i = 0; i < 200; ++i) {
+                pairs << "100p 1MHz\n";
+            }
+            pairs.close();
+            return open(scratch.file("in").c_str(), O_RDONLY | O_CLOEXEC);
+        }
+        case Input::endless_pairs:
         case Input::endless_empty_lines: {
             int ends[2];
             if (pipe2(ends, O_CLOEXEC) != 0) {
@@ -204,14 +218,19 @@ std::string read_then_quit(int& reader_end) {
 }
 
 // One run of the program with standard input and output as the row asks.
-BatchOutcome run_batch(Input input, Output output, const Limits& limits, const std::vector<int>& ignored) {
+BatchOutcome run_batch(Input input, Output output, const Limits& limits, const std::vector<int>& ignored,
+                       const std::vector<std::string>& arguments = {}) {
     Scratch scratch;
     int feeder_end = -1;
     int reader_end = -1;
     const int in = open_input(input, scratch, feeder_end);
     const int out = open_output(output, scratch, reader_end);
     const int err = open(scratch.file("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    char* argv[] = {const_cast<char*>(VELMORAX_BINARY), nullptr};
+    std::vector<char*> argv{const_cast<char*>(VELMORAX_BINARY)};
+    for (const std::string& argument : arguments) {
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
     const pid_t pid = fork();
     if (pid == 0) {
         for (auto [from, to] : {std::pair{in, 0}, std::pair{out, 1}, std::pair{err, 2}}) {
@@ -231,7 +250,7 @@ BatchOutcome run_batch(Input input, Output output, const Limits& limits, const s
             rlimit limit{value, value};
             setrlimit(static_cast<__rlimit_resource>(resource), &limit);
         }
-        execve(argv[0], argv, environ);
+        execve(argv[0], argv.data(), environ);
         _exit(127);
     }
     for (int fd : {in, out, err}) {
@@ -241,7 +260,7 @@ BatchOutcome run_batch(Input input, Output output, const Limits& limits, const s
     }
     pid_t feeder = -1;
     if (feeder_end >= 0) {
-        feeder = start_endless_writer(feeder_end, reader_end);
+        feeder = start_endless_writer(feeder_end, reader_end, input == Input::endless_pairs ? "100p 1MHz\n" : "\n");
         close(feeder_end);
     }
     BatchOutcome outcome;
@@ -267,7 +286,7 @@ class BatchFaults : public ::testing::TestWithParam<BatchRow> {};
 
 TEST_P(BatchFaults, EndAsTheRowSaysAndWriteWhatItSays) {
     const BatchRow& row = GetParam();
-    const BatchOutcome outcome = run_batch(row.input, row.output, row.limits, row.ignored_signals);
+    const BatchOutcome outcome = run_batch(row.input, row.output, row.limits, row.ignored_signals, row.arguments);
     ASSERT_TRUE(outcome.result.has_value()) << "still running after 5 s";
     EXPECT_EQ(*outcome.result, row.expected);
     EXPECT_EQ(outcome.errors, row.standard_error);
@@ -298,7 +317,27 @@ INSTANTIATE_TEST_SUITE_P(
         BatchRow{"InputADirectory", Input::directory, Output::file, {}, {}, exited_with(255),
                  "velmorax: cannot read standard input: Is a directory\n", report_of_device_error, 0},
         BatchRow{"InputClosed", Input::closed, Output::file, {}, {}, exited_with(255),
-                 "velmorax: cannot read standard input: Bad file descriptor\n", report_of_device_error, 0}),
+                 "velmorax: cannot read standard input: Bad file descriptor\n", report_of_device_error, 0},
+        // The form for scripts, reading pairs: the same answers as batch.
+        BatchRow{"FormFullDevice", Input::pairs, Output::full_device, {}, {}, exited_with(255),
+                 "velmorax: cannot write standard output: No space left on device\n", std::nullopt, 0, {"xc"}},
+        BatchRow{"FormClosedOutput", Input::pairs, Output::closed, {}, {}, exited_with(255),
+                 "velmorax: cannot write standard output: Bad file descriptor\n", std::nullopt, 0, {"xc"}},
+        BatchRow{"FormFileSizeLimitWithSigxfszIgnored", Input::pairs, Output::file, small_file, {SIGXFSZ},
+                 exited_with(255), "velmorax: cannot write standard output: File too large\n", "1.59 K", 0, {"xc"}},
+        BatchRow{"FormFileSizeLimit", Input::pairs, Output::file, small_file, {}, killed_by(SIGXFSZ), "", "1.59 K", 0,
+                 {"xc"}},
+        BatchRow{"FormReaderQuitsWhileInputIsEndless", Input::endless_pairs, Output::reader_quitting_after_100_bytes,
+                 {}, {}, killed_by(SIGPIPE), "", "1.59 K", 0, {"xc"}},
+        BatchRow{"FormReaderQuitsWithSigpipeIgnored", Input::endless_pairs, Output::reader_quitting_after_100_bytes,
+                 {}, {SIGPIPE}, exited_with(141), "", "1589.9999\n", 0, {"--value", "xc"}},
+        BatchRow{"FormInputADirectory", Input::directory, Output::file, {}, {}, exited_with(255),
+                 "velmorax: cannot read standard input: Is a directory\n", std::nullopt, 0, {"xc"}},
+        BatchRow{"FormInputClosed", Input::closed, Output::file, {}, {}, exited_with(255),
+                 "velmorax: cannot read standard input: Bad file descriptor\n", std::nullopt, 0, {"xc"}},
+        BatchRow{"FormValuesToAFullDevice", Input::closed, Output::full_device, {}, {}, exited_with(255),
+                 "velmorax: cannot write standard output: No space left on device\n", std::nullopt, 0,
+                 {"xc", "100p", "1MHz"}}),
     [](const ::testing::TestParamInfo<BatchRow>& info) { return std::string(info.param.name); });
 
 // Too small an address space for the static binary: exec itself fails (the

@@ -96,6 +96,18 @@ void add_eighth_digit_fives(std::vector<std::uint32_t>& out) {
     }
 }
 
+// Singles whose digits after the seventh come nearest to the point where
+// the two roundings turn up (0.4999999995 of a unit in the seventh digit),
+// found by a search over every Single, and exact halves at the seventh.
+void add_turning_points(std::vector<std::uint32_t>& out) {
+    for (const std::uint32_t nearest : {0x36AFC14Fu, 0x614DE861u}) {
+        add_bits_around(out, nearest, 2);
+    }
+    for (const std::uint32_t half : {0x3A000000u, 0x3B400000u, 0x3BA00000u, 0x3DCC0000u}) {
+        add_bits_around(out, half, 2);
+    }
+}
+
 void add_random(std::vector<std::uint32_t>& out, std::mt19937_64& random) {
     for (int i = 0; i < 3000000; ++i) {
         const auto bits = static_cast<std::uint32_t>(random());
@@ -114,6 +126,7 @@ std::vector<std::uint32_t> sample_singles() {
     add_subnormals(out);
     add_largest(out);
     add_eighth_digit_fives(out);
+    add_turning_points(out);
     add_random(out, random);
     return out;
 }

@@ -76,6 +76,31 @@ TEST_F(NumericTest, ArithmeticRaisesTheTableErrors) {
     }
 }
 
+// The error report's code location tells an infinite or undefined value
+// (from wherever it came) from a finite one too large for a Single.
+TEST_F(NumericTest, StoringAnInfiniteValueReportsItAsSuchNotAsTooLarge) {
+    auto location_of = [](const std::function<void()>& operation) {
+        try {
+            operation();
+        } catch (const console::RunTimeError& error) {
+            return (error.location.segment << 16) | error.location.offset;
+        }
+        return 0;
+    };
+    auto location = [](console::ErrorSite site) {
+        const console::RunTimeError error = console::site_error(site);
+        return (error.location.segment << 16) | error.location.offset;
+    };
+    const int extended = location(console::ErrorSite::extended_out_of_range);
+    const int single = location(console::ErrorSite::single_out_of_range);
+    ASSERT_NE(extended, single);
+    EXPECT_EQ(location_of([] { console::to_single(INFINITY); }), extended);
+    EXPECT_EQ(location_of([] { console::to_single(-INFINITY); }), extended);
+    EXPECT_EQ(location_of([] { console::to_single(NAN); }), extended);
+    EXPECT_EQ(location_of([] { console::multiply(INFINITY, 0); }), extended);
+    EXPECT_EQ(location_of([] { console::to_single(4e38L); }), single);
+}
+
 TEST_F(NumericTest, UnderflowIsGradualAndSilent) {
     const Extended smallest = std::numeric_limits<Extended>::denorm_min();
     EXPECT_EQ(console::divide(smallest, 2), 0.0L);

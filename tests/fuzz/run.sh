@@ -32,6 +32,7 @@ declare -A max_len=(
     [key_decoder_fuzz]=512
     [renderer_fuzz]=4096
     [interactive_program_fuzz]=1024
+    [calculation_form_fuzz]=512
 )
 
 write_seeds() {
@@ -63,6 +64,11 @@ seed_corpus() {
                 '\000\005\033[15~\002\342\225\221\220' '\000\001\033\377\001\033' \
                 '\001\004a\032\r\n\261\n' '\040\005\033]11;\003rgb\002\033\\' \
                 '\000\004\033[M\377\003\201\033P' ;;
+        calculation_form_fuzz)
+            # The first byte picks the calculation, the style and the reads.
+            write_seeds "$dir" '\x00100p 1MHz\n4n7\t1k\n\n10mH 1\n' '\x851u 1000\r\n2u2 50' \
+                '\x0a4R7 1M\n1e3p 1e-3M\n.5u 5.\n' '\x83159 1000\n0 1\n4e38 1\n1 2 3\n' \
+                '\x011\xce\xa9 1\n1k\xe2\x84\xa6 1\n1\xc2\xb5 1\n' ;;
         batch_program_fuzz | interactive_program_fuzz)
             write_seeds "$dir" '\r1\rp\r100\r1000\r\r5\r' '\r2\r159\r1000\r\r5\r' \
                 '\r3\r1\r60\r\r5\r' '\r4\r6.2832\r1000000\r\r5\r' '\r2\r4E38\r' \

@@ -1,0 +1,416 @@
+#include "app/calculation_form.h"
+
+#include <array>
+#include <charconv>
+#include <cstddef>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "app/calculators.h"
+#include "console/fatal_errors.h"
+#include "console/locale_text.h"
+#include "console/number_display.h"
+#include "console/numeric.h"
+
+namespace app {
+
+namespace {
+
+using namespace std::string_view_literals;
+
+const std::array form_calculations{
+    FormCalculation{"capacitive-reactance"sv, "xc"sv, Quantity::capacitance, Quantity::reactance,
+                    capacitive_reactance_calculator},
+    FormCalculation{"capacitance"sv, "c"sv, Quantity::reactance, Quantity::capacitance, capacitance_calculator},
+    FormCalculation{"inductive-reactance"sv, "xl"sv, Quantity::inductance, Quantity::reactance,
+                    inductive_reactance_calculator},
+    FormCalculation{"inductance"sv, "l"sv, Quantity::reactance, Quantity::inductance, inductance_calculator},
+};
+
+// How a quantity is named in a JSON object, and its base unit there.
+struct JsonQuantity {
+    std::string_view key;
+    std::string_view unit;
+};
+
+constexpr std::array json_quantities{
+    JsonQuantity{"capacitance"sv, "F"sv},
+    JsonQuantity{"inductance"sv, "H"sv},
+    JsonQuantity{"frequency"sv, "Hz"sv},
+    JsonQuantity{"reactance"sv, "ohm"sv},
+};
+
+JsonQuantity json_quantity(Quantity quantity) { return json_quantities[static_cast<std::size_t>(quantity)]; }
+
+constexpr int refused_status = 1;
+
+// Standard input is read in blocks this large, and what is collected for
+// standard output is written once it is this large, or before each read,
+// so that a reader waiting for an answer gets it.
+constexpr std::size_t input_block_size = std::size_t{1024} * 1024;
+constexpr std::size_t output_block_size = std::size_t{256} * 1024;
+// A longer line is refused whole, so that no line is held without limit.
+constexpr std::size_t longest_line = 4096;
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && text.front() == ' ') {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && text.back() == ' ') {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+// A value as typed, in quotes; control codes are shown as '?', so that
+// none reaches a terminal.
+std::string quoted(std::string_view text) {
+    std::string result = "'";
+    for (const char c : text) {
+        const auto code = static_cast<unsigned char>(c);
+        result.push_back(code < 0x20 || code == 0x7F ? '?' : c);
+    }
+    result += '\'';
+    return result;
+}
+
+std::string value_refusal(const ValueReading& reading, std::string_view text, Quantity quantity) {
+    const QuantityName name = quantity_name(quantity);
+    switch (reading.verdict) {
+        case ValueVerdict::accepted:
+        case ValueVerdict::not_the_quantity:
+            break;
+        case ValueVerdict::too_long:
+            return "a value of more than " + std::to_string(longest_value) + " characters";
+        case ValueVerdict::not_positive:
+            return quoted(text) + " must be a positive value";
+        case ValueVerdict::too_large:
+            return quoted(text) + ": Overflow";
+        case ValueVerdict::too_small:
+            return quoted(text) + " is below the single-precision range";
+    }
+    return quoted(text) + " is not " + std::string(name.with_article) + " (" + std::string(name.unit) + ")";
+}
+
+// The shortest decimal that reads back as the same Single.
+void append_shortest(std::string& out, console::Single value) {
+    std::array<char, 32> text{};
+    const std::to_chars_result written = std::to_chars(text.data(), text.data() + text.size(), value);
+    out.append(text.data(), written.ptr);
+}
+
+void append_json_string(std::string& out, std::string_view text) {
+    constexpr std::string_view hex = "0123456789abcdef";
+    out += '"';
+    for (const char c : text) {
+        const auto code = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (code < 0x20) {
+            out += "\\u00";
+            out += hex[code >> 4];
+            out += hex[code & 0xF];
+        } else {
+            out += c;
+        }
+    }
+    out += '"';
+}
+
+void append_json_number(std::string& out, std::string_view key, console::Single value) {
+    append_json_string(out, key);
+    out += ':';
+    append_shortest(out, value);
+}
+
+// A line begun in one block of standard input and ended in a later one;
+// past the longest line only that it is too long is kept.
+struct PartialLine {
+    std::string text;
+    bool too_long = false;
+
+    bool empty() const { return text.empty() && !too_long; }
+    void add(std::string_view piece) {
+        too_long = too_long || text.size() + piece.size() > longest_line;
+        if (too_long) {
+            text.clear();
+        } else {
+            text += piece;
+        }
+    }
+};
+
+// One run of the form: the output collected and written in blocks, the
+// refusals written at once, after the output before them.
+class FormRun {
+public:
+    FormRun(Streams& streams, const FormRequest& request, bool utf8)
+        : streams_(streams), request_(request), calculation_(*request.calculation), utf8_(utf8) {}
+
+    int from_arguments(std::string_view value, std::string_view frequency) {
+        calculate(value, frequency);
+        hand_on_output();
+        return status();
+    }
+
+    int from_standard_input();
+
+private:
+    int status() const {
+        if (failure_) {
+            return *failure_;
+        }
+        return refused_any_ ? refused_status : 0;
+    }
+
+    // False once standard output has failed; the run then ends.
+    bool hand_on_output() {
+        if (failure_ || output_.empty()) {
+            return !failure_;
+        }
+        if (const int error = streams_.write_output(output_)) {
+            failure_ = failed_output_status(streams_, error);
+            return false;
+        }
+        output_.clear();
+        return true;
+    }
+
+    void refuse(std::string_view complaint) {
+        refused_any_ = true;
+        if (!hand_on_output()) {
+            return;
+        }
+        std::string message = "velmorax: ";
+        message += request_.typed_name;
+        message += ": ";
+        if (line_number_ > 0) {
+            message += "line " + std::to_string(line_number_) + ": ";
+        }
+        message += complaint;
+        message += '\n';
+        streams_.write_errors(message);
+    }
+
+    void calculate(std::string_view value_text, std::string_view frequency_text);
+    void append_result(console::Single value, console::Single frequency, console::Single result);
+    void append_shown(std::string& out, console::Single result);
+    void take_line(std::string_view line);
+    void take_too_long_line();
+    bool take_block(std::string_view text, PartialLine& partial);
+    void take_partial(PartialLine& partial);
+
+    Streams& streams_;
+    const FormRequest& request_;
+    const FormCalculation& calculation_;
+    bool utf8_;
+    std::string output_;
+    std::string_view unit_;           // the unit text of the last result shown
+    std::string unit_for_locale_;     // and its form for the locale, after a blank
+    std::string shown_in_json_;       // the same for the locale, before it is escaped
+    std::size_t line_number_ = 0;     // 0 while the values come from the arguments
+    bool refused_any_ = false;
+    std::optional<int> failure_;      // the exit status once output has failed
+};
+
+void FormRun::calculate(std::string_view value_text, std::string_view frequency_text) {
+    const ValueReading value = read_value(value_text, calculation_.value_quantity);
+    if (value.verdict != ValueVerdict::accepted) {
+        refuse(value_refusal(value, value_text, calculation_.value_quantity));
+        return;
+    }
+    const ValueReading frequency = read_value(frequency_text, Quantity::frequency);
+    if (frequency.verdict != ValueVerdict::accepted) {
+        refuse(value_refusal(frequency, frequency_text, Quantity::frequency));
+        return;
+    }
+    console::Single result = 0;
+    try {
+        result = console::to_single(calculation_.calculator.formula(value.value, frequency.value));
+    } catch (const console::RunTimeError& error) {
+        refuse(console::error_message(error.number));
+        return;
+    }
+    if (result == 0) {
+        refuse("the result is below the single-precision range");
+        return;
+    }
+    append_result(value.value, frequency.value, result);
+}
+
+// What the screen writes after its result label, trimmed: the number's
+// text (plain ASCII), the blank print_number puts after it, and the unit
+// text, whose form for the locale is kept from the last result that had it.
+void FormRun::append_shown(std::string& out, console::Single result) {
+    const ShownResult shown = shown_result(calculation_.calculator.result, result);
+    if (shown.unit.data() != unit_.data() || shown.unit.size() != unit_.size()) {
+        unit_ = shown.unit;
+        const std::string_view unit = trimmed(shown.unit);
+        unit_for_locale_.assign(unit.empty() ? 0 : 1, ' ');
+        console::append_for_locale(unit_for_locale_, unit, utf8_);
+    }
+    out += trimmed(console::number_text(shown.value));
+    out += unit_for_locale_;
+}
+
+void FormRun::append_result(console::Single value, console::Single frequency, console::Single result) {
+    switch (request_.style) {
+        case OutputStyle::shown:
+            append_shown(output_, result);
+            break;
+        case OutputStyle::value:
+            append_shortest(output_, result);
+            break;
+        case OutputStyle::json: {
+            output_ += "{\"calculation\":";
+            append_json_string(output_, calculation_.name);
+            output_ += ',';
+            append_json_number(output_, json_quantity(calculation_.value_quantity).key, value);
+            output_ += ',';
+            append_json_number(output_, json_quantity(Quantity::frequency).key, frequency);
+            output_ += ',';
+            append_json_number(output_, "result", result);
+            output_ += ",\"unit\":";
+            append_json_string(output_, json_quantity(calculation_.result_quantity).unit);
+            output_ += ",\"shown\":";
+            shown_in_json_.clear();
+            append_shown(shown_in_json_, result);
+            append_json_string(output_, shown_in_json_);
+            output_ += '}';
+            break;
+        }
+    }
+    output_ += '\n';
+}
+
+void FormRun::take_too_long_line() {
+    ++line_number_;
+    refuse("longer than " + std::to_string(longest_line) + " characters");
+}
+
+// One pair, separated by blanks or tabs; a line of blanks is passed over.
+void FormRun::take_line(std::string_view line) {
+    if (line.size() > longest_line) {
+        take_too_long_line();
+        return;
+    }
+    ++line_number_;
+    if (!line.empty() && line.back() == '\r') {
+        line.remove_suffix(1);
+    }
+    std::array<std::string_view, 2> fields;
+    std::size_t count = 0;
+    const char* at = line.data();
+    const char* const end = at + line.size();
+    for (;;) {
+        while (at != end && is_blank(*at)) {
+            ++at;
+        }
+        if (at == end) {
+            break;
+        }
+        const char* const start = at;
+        while (at != end && !is_blank(*at)) {
+            ++at;
+        }
+        if (count < fields.size()) {
+            fields[count] = {start, static_cast<std::size_t>(at - start)};
+        }
+        ++count;
+    }
+    if (count == 0) {
+        return;
+    }
+    if (count != fields.size()) {
+        refuse("expected " + std::string(quantity_name(calculation_.value_quantity).with_article) +
+               " and a frequency, found " + std::to_string(count) + (count == 1 ? " value" : " values"));
+        return;
+    }
+    calculate(fields[0], fields[1]);
+}
+
+// The complete lines of one block; false once output has failed.
+bool FormRun::take_block(std::string_view text, PartialLine& partial) {
+    std::size_t start = 0;
+    for (std::size_t end = text.find('\n'); end != std::string_view::npos; end = text.find('\n', start)) {
+        const std::string_view piece = text.substr(start, end - start);
+        start = end + 1;
+        if (partial.empty()) {
+            take_line(piece);
+        } else {
+            partial.add(piece);
+            take_partial(partial);
+        }
+        if (failure_ || (output_.size() >= output_block_size && !hand_on_output())) {
+            return false;
+        }
+    }
+    partial.add(text.substr(start));
+    return true;
+}
+
+void FormRun::take_partial(PartialLine& partial) {
+    if (partial.too_long) {
+        take_too_long_line();
+    } else {
+        take_line(partial.text);
+    }
+    partial.text.clear();
+    partial.too_long = false;
+}
+
+int FormRun::from_standard_input() {
+    const auto block = std::make_unique_for_overwrite<char[]>(input_block_size);
+    PartialLine partial;
+    for (;;) {
+        if (!hand_on_output()) {
+            return status();
+        }
+        std::size_t count = 0;
+        if (const int error = streams_.read_input(block.get(), input_block_size, count)) {
+            return failed_input_status(streams_, error);
+        }
+        if (count == 0) {
+            break;
+        }
+        if (!take_block({block.get(), count}, partial)) {
+            return status();
+        }
+    }
+    if (!partial.empty()) {
+        take_partial(partial);
+    }
+    hand_on_output();
+    return status();
+}
+
+}  // namespace
+
+const FormCalculation* find_calculation(std::string_view name) {
+    for (const FormCalculation& calculation : form_calculations) {
+        if (name == calculation.name || name == calculation.short_name) {
+            return &calculation;
+        }
+    }
+    return nullptr;
+}
+
+int run_form(Streams& streams, const FormRequest& request, bool utf8) {
+    constexpr int failure_status = 255;
+    try {
+        FormRun run(streams, request, utf8);
+        if (request.values) {
+            return run.from_arguments((*request.values)[0], (*request.values)[1]);
+        }
+        return run.from_standard_input();
+    } catch (const std::bad_alloc&) {
+        streams.write_errors("velmorax: out of memory\n");
+        return failure_status;
+    }
+}
+
+}  // namespace app

@@ -1,0 +1,49 @@
+#pragma once
+// The four calculations from the command line, for scripts: one from its
+// two values given as arguments, or one for each line of standard input.
+// The arithmetic and the result tables are the screens' own, so a result
+// line is exactly what the screen shows after its result label.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "app/calculator_frame.h"
+#include "app/engineering_value.h"
+#include "app/streams.h"
+
+namespace app {
+
+struct FormCalculation {
+    std::string_view name;        // capacitive-reactance
+    std::string_view short_name;  // xc
+    Quantity value_quantity;      // of the value given before the frequency
+    Quantity result_quantity;
+    const Calculator& calculator;  // its formula and result table
+};
+
+// By its name or its short name; null for any other text.
+const FormCalculation* find_calculation(std::string_view name);
+
+enum class OutputStyle : std::uint8_t {
+    shown,  // the screen's text: 1.59 KΩ
+    value,  // the Single in base units, shortest: 1589.9999
+    json,   // one object a calculation
+};
+
+struct FormRequest {
+    const FormCalculation* calculation = nullptr;
+    std::string_view typed_name;  // as given, to name it in refusals
+    OutputStyle style = OutputStyle::shown;
+    // The value and the frequency; none: pairs from standard input.
+    std::optional<std::array<std::string_view, 2>> values;
+};
+
+// Runs the request and gives the exit status: 0; 1 when a value, a result
+// or a line was refused (each named on standard error, the rest still
+// computed); 255 or 141 when standard output failed, as in batch. `utf8`:
+// the ohm sign as UTF-8, otherwise as the screens' ASCII stand-in.
+int run_form(Streams& streams, const FormRequest& request, bool utf8);
+
+}  // namespace app

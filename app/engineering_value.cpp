@@ -1,0 +1,312 @@
+// The grammar, read from the left:
+//
+//   value  = number [prefix] [unit]  |  rkm [unit]  |  rkm-R
+//   number = [sign] (digits ["." digits*] | "." digits) [("e" | "E") [sign] digits]
+//   rkm    = [sign] digits* marker digits     marker: a prefix letter
+//   rkm-R  = [sign] digits* ("R" | "r") digits    (a reactance only)
+//   prefix = f p n u µ μ m k K M G         (case-sensitive; K is kilo too)
+//   unit   = F | H | Hz | Ω Ω ohm ohms R   (of the quantity; any case)
+//
+// The prefix is taken before the unit, so 100f is 100 fF and 100F is
+// 100 F. In 4R7 the R is both the point and the ohm, so no unit follows.
+
+#include "app/engineering_value.h"
+
+#include <algorithm>
+#include <array>
+
+#include "console/fatal_errors.h"
+#include "console/text_to_number.h"
+
+namespace app {
+
+namespace {
+
+using namespace std::string_view_literals;
+
+struct Prefix {
+    std::string_view symbol;
+    int power;  // of ten
+};
+
+// µ is the micro sign U+00B5, μ the Greek mu U+03BC, both as UTF-8.
+constexpr std::array prefixes{
+    Prefix{"f"sv, -15}, Prefix{"p"sv, -12}, Prefix{"n"sv, -9}, Prefix{"u"sv, -6},
+    Prefix{"\xC2\xB5"sv, -6}, Prefix{"\xCE\xBC"sv, -6}, Prefix{"m"sv, -3}, Prefix{"k"sv, 3},
+    Prefix{"K"sv, 3}, Prefix{"M"sv, 6}, Prefix{"G"sv, 9},
+};
+
+struct UnitSpelling {
+    Quantity quantity;
+    std::string_view spelling;  // lower case; Ω is U+03A9 and U+2126
+};
+
+constexpr std::array unit_spellings{
+    UnitSpelling{Quantity::capacitance, "f"sv},     UnitSpelling{Quantity::inductance, "h"sv},
+    UnitSpelling{Quantity::frequency, "hz"sv},      UnitSpelling{Quantity::reactance, "\xCE\xA9"sv},
+    UnitSpelling{Quantity::reactance, "\xE2\x84\xA6"sv}, UnitSpelling{Quantity::reactance, "ohm"sv},
+    UnitSpelling{Quantity::reactance, "ohms"sv},    UnitSpelling{Quantity::reactance, "r"sv},
+};
+
+constexpr std::array quantity_names{
+    QuantityName{"a capacitance"sv, "F"sv},
+    QuantityName{"an inductance"sv, "H"sv},
+    QuantityName{"a frequency"sv, "Hz"sv},
+    QuantityName{"a reactance"sv, "ohms"sv},
+};
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool equal_ignoring_case(std::string_view text, std::string_view lower_case) {
+    if (text.size() != lower_case.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (lower(text[i]) != lower_case[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool is_unit_of(std::string_view text, Quantity quantity) {
+    return std::ranges::any_of(unit_spellings, [&](const UnitSpelling& unit) {
+        return unit.quantity == quantity && equal_ignoring_case(text, unit.spelling);
+    });
+}
+
+// Each prefix begins with a byte of its own: one plus its place in the
+// table, for each first byte.
+constexpr std::array<std::uint8_t, 256> prefix_by_first_byte = [] {
+    std::array<std::uint8_t, 256> table{};
+    std::uint8_t place = 0;
+    for (const Prefix& prefix : prefixes) {
+        table[static_cast<unsigned char>(prefix.symbol[0])] = ++place;
+    }
+    return table;
+}();
+static_assert([] {
+    int marked = 0;
+    for (const std::uint8_t entry : prefix_by_first_byte) {
+        marked += entry != 0 ? 1 : 0;
+    }
+    return marked == static_cast<int>(prefixes.size());
+}());
+
+const Prefix* prefix_at_start(std::string_view text) {
+    if (text.empty()) {
+        return nullptr;
+    }
+    const std::uint8_t entry = prefix_by_first_byte[static_cast<unsigned char>(text[0])];
+    if (entry == 0) {
+        return nullptr;
+    }
+    const Prefix& prefix = prefixes[entry - 1];
+    return prefix.symbol.size() == 1 || text.starts_with(prefix.symbol) ? &prefix : nullptr;
+}
+
+// The numeric model's power of ten for the prefix, worked out once for each.
+console::Extended power_of_ten(const Prefix& prefix) {
+    static const std::array<console::Extended, prefixes.size()> powers = [] {
+        std::array<console::Extended, prefixes.size()> result{};
+        auto* entry = result.begin();
+        for (const Prefix& each : prefixes) {
+            *entry++ = console::power(10, each.power);
+        }
+        return result;
+    }();
+    return powers[static_cast<std::size_t>(&prefix - prefixes.data())];
+}
+
+// Up to 15 digits make a whole number that a Double holds exactly, and 10
+// to the power of up to 15 is exact too: one division of the two is then
+// the nearest Double, which is what text_to_number gives for them.
+constexpr int exact_digits = 15;
+constexpr std::array<console::Double, exact_digits + 1> exact_powers_of_ten{
+    1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+// A cursor over the text, byte by byte. The mantissa's digits are gathered
+// as they are passed over, so that a short one needs no second reading.
+struct Reader {
+    std::string_view text;
+    std::size_t position = 0;
+    bool nonzero_digit = false;  // among the mantissa's digits
+    std::uint64_t mantissa = 0;  // its first 15 digits as a whole number
+    int mantissa_digits = 0;     // all of them
+
+    bool at_end() const { return position == text.size(); }
+    char peek() const { return at_end() ? '\0' : text[position]; }
+    std::string_view rest() const { return text.substr(position); }
+
+    // The count of digits passed over.
+    std::size_t skip_digits() {
+        const std::size_t start = position;
+        while (!at_end() && is_digit(text[position])) {
+            ++position;
+        }
+        return position - start;
+    }
+    std::size_t skip_mantissa_digits() {
+        const std::size_t start = position;
+        for (; !at_end() && is_digit(text[position]); ++position) {
+            const char digit = text[position];
+            nonzero_digit = nonzero_digit || digit != '0';
+            if (++mantissa_digits <= exact_digits) {
+                mantissa = mantissa * 10 + static_cast<std::uint64_t>(digit - '0');
+            }
+        }
+        return position - start;
+    }
+    bool skip(char c) {
+        if (peek() != c) {
+            return false;
+        }
+        ++position;
+        return true;
+    }
+    bool skip_sign() { return skip('+') || skip('-'); }
+};
+
+// What the notation says, before any arithmetic: the number in the screens'
+// grammar, its power of ten, whether it is zero or negative as written.
+struct Notation {
+    std::string_view number;  // as text_to_number reads it: 4k7 becomes 4.7
+    // What number views for an RKM code: never longer than the value.
+    std::array<char, longest_value> rkm_number;  // NOLINT: only the part written is read
+    const Prefix* prefix = nullptr;
+    bool negative = false;
+    bool nonzero_digit = false;
+    // The number as a whole number over a power of ten, when both are exact.
+    bool exact = false;
+    std::uint64_t mantissa = 0;
+    int fraction_digits = 0;
+};
+
+void take_mantissa(const Reader& in, std::size_t fraction_digits, bool exponent, Notation& notation) {
+    notation.nonzero_digit = in.nonzero_digit;
+    notation.exact = !exponent && in.mantissa_digits <= exact_digits;
+    notation.mantissa = in.mantissa;
+    notation.fraction_digits = static_cast<int>(fraction_digits);
+}
+
+// The rest after the number: an optional prefix, then an optional unit.
+bool read_prefix_and_unit(std::string_view rest, const Prefix* prefix, Quantity quantity, Notation& notation) {
+    notation.prefix = prefix;
+    if (prefix != nullptr) {
+        rest.remove_prefix(prefix->symbol.size());
+    }
+    return rest.empty() || is_unit_of(rest, quantity);
+}
+
+// An RKM code from its marker on: the marker stands for the point, and a
+// prefix letter scales the value besides.
+bool read_rkm(Reader& in, const Prefix* prefix, std::string_view sign_and_whole, Quantity quantity,
+              Notation& notation) {
+    const bool ohm_marker = prefix == nullptr;  // R or r, checked by the caller
+    in.position += ohm_marker ? 1 : prefix->symbol.size();
+    const std::size_t fraction_start = in.position;
+    const std::size_t fraction_digits = in.skip_mantissa_digits();
+    if (fraction_digits == 0) {
+        return false;
+    }
+    const std::string_view fraction = in.text.substr(fraction_start, fraction_digits);
+    char* const out = notation.rkm_number.data();
+    sign_and_whole.copy(out, sign_and_whole.size());
+    out[sign_and_whole.size()] = '.';
+    fraction.copy(out + sign_and_whole.size() + 1, fraction.size());
+    notation.number = {out, sign_and_whole.size() + 1 + fraction.size()};
+    take_mantissa(in, fraction_digits, false, notation);
+    if (ohm_marker) {
+        return quantity == Quantity::reactance && in.at_end();
+    }
+    notation.prefix = prefix;
+    return in.at_end() || is_unit_of(in.rest(), quantity);
+}
+
+// A prefix letter, or R, with a digit after it.
+bool starts_rkm(const Reader& in, const Prefix* prefix) {
+    const std::string_view rest = in.rest();
+    const std::size_t marker = prefix != nullptr ? prefix->symbol.size() : 1;
+    const bool ohm_marker = prefix == nullptr && (in.peek() == 'R' || in.peek() == 'r');
+    return (prefix != nullptr || ohm_marker) && marker < rest.size() && is_digit(rest[marker]);
+}
+
+// False when the text is not wholly a value of the quantity.
+bool read_notation(std::string_view text, Quantity quantity, Notation& notation) {
+    Reader in{text};
+    notation.negative = in.peek() == '-';
+    in.skip_sign();
+    const std::size_t whole_digits = in.skip_mantissa_digits();
+    const std::size_t whole_end = in.position;
+    const Prefix* const prefix_after_whole = prefix_at_start(in.rest());
+    if (starts_rkm(in, prefix_after_whole)) {
+        return read_rkm(in, prefix_after_whole, text.substr(0, whole_end), quantity, notation);
+    }
+    std::size_t fraction_digits = 0;
+    if (in.skip('.')) {
+        fraction_digits = in.skip_mantissa_digits();
+    }
+    if (whole_digits + fraction_digits == 0) {
+        return false;
+    }
+    const bool exponent = in.skip('e') || in.skip('E');
+    if (exponent) {
+        in.skip_sign();
+        if (in.skip_digits() == 0) {
+            return false;
+        }
+    }
+    take_mantissa(in, fraction_digits, exponent, notation);
+    notation.number = text.substr(0, in.position);
+    const Prefix* const prefix = in.position == whole_end ? prefix_after_whole : prefix_at_start(in.rest());
+    return read_prefix_and_unit(in.rest(), prefix, quantity, notation);
+}
+
+// The screens' arithmetic: text_to_number, scaled in Extended when there is
+// a prefix, then stored. Both steps raise "Overflow" beyond their range.
+console::Single stored_value(const Notation& notation) {
+    console::Double typed = 0;
+    if (notation.exact) {
+        const auto whole = static_cast<console::Double>(notation.mantissa);
+        typed = notation.fraction_digits > 0
+                    ? whole / exact_powers_of_ten[static_cast<std::size_t>(notation.fraction_digits)]
+                    : whole;
+    } else {
+        typed = console::text_to_number(notation.number);
+    }
+    if (notation.prefix == nullptr) {
+        return console::to_single(typed);
+    }
+    return console::to_single(console::multiply(typed, power_of_ten(*notation.prefix)));
+}
+
+}  // namespace
+
+QuantityName quantity_name(Quantity quantity) { return quantity_names[static_cast<std::size_t>(quantity)]; }
+
+ValueReading read_value(std::string_view text, Quantity quantity) {
+    if (text.size() > longest_value) {
+        return {ValueVerdict::too_long};
+    }
+    Notation notation;
+    if (!read_notation(text, quantity, notation)) {
+        return {ValueVerdict::not_the_quantity};
+    }
+    if (notation.negative || !notation.nonzero_digit) {
+        return {ValueVerdict::not_positive};
+    }
+    console::Single value = 0;
+    try {
+        value = stored_value(notation);
+    } catch (const console::RunTimeError&) {
+        return {ValueVerdict::too_large};
+    }
+    if (value == 0) {
+        return {ValueVerdict::too_small};
+    }
+    return {ValueVerdict::accepted, value};
+}
+
+}  // namespace app

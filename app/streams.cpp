@@ -1,0 +1,52 @@
+#include "app/streams.h"
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "console/standard_streams.h"
+
+namespace app {
+
+namespace {
+
+constexpr int failure_status = 255;
+// What a shell reports for death by SIGPIPE.
+constexpr int broken_pipe_status = 128 + 13;
+
+class StandardStreams final : public Streams {
+public:
+    int read_input(char* buffer, std::size_t size, std::size_t& count) override {
+        return console::read_standard_input(buffer, size, count);
+    }
+    int write_output(std::string_view text) override { return console::write_standard_output(text); }
+    void write_errors(std::string_view text) override { console::write_standard_error(text); }
+};
+
+int report_failure(Streams& streams, std::string_view what, int error) {
+    std::string message = "velmorax: cannot ";
+    message += what;
+    message += ": ";
+    message += std::strerror(error);
+    message += '\n';
+    streams.write_errors(message);
+    return failure_status;
+}
+
+}  // namespace
+
+Streams& standard_streams() {
+    static StandardStreams streams;
+    return streams;
+}
+
+int failed_output_status(Streams& streams, int error) {
+    if (error == EPIPE) {
+        return broken_pipe_status;
+    }
+    return report_failure(streams, "write standard output", error);
+}
+
+int failed_input_status(Streams& streams, int error) { return report_failure(streams, "read standard input", error); }
+
+}  // namespace app

@@ -1,0 +1,95 @@
+// The form for scripts on arbitrary standard input: the first byte picks
+// the calculation, the output style and how the input is split into reads.
+// Every line gives at most one answer or one refusal, answers are whole
+// lines without control codes, refusals are named lines, the status says
+// whether anything was refused, and the reads' split changes nothing.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "app/calculation_form.h"
+#include "app/streams.h"
+#include "console/numeric.h"
+#include "fuzz_support.h"
+
+extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
+    console::set_floating_point_environment();
+    return 0;
+}
+
+namespace {
+
+class FuzzStreams final : public app::Streams {
+public:
+    FuzzStreams(std::string_view input, std::size_t chunk) : input_(input), chunk_(chunk) {}
+
+    int read_input(char* buffer, std::size_t size, std::size_t& count) override {
+        count = std::min({size, chunk_, input_.size()});
+        std::memcpy(buffer, input_.data(), count);
+        input_.remove_prefix(count);
+        return 0;
+    }
+    int write_output(std::string_view text) override {
+        output += text;
+        return 0;
+    }
+    void write_errors(std::string_view text) override { errors += text; }
+
+    std::string output;
+    std::string errors;
+
+private:
+    std::string_view input_;
+    std::size_t chunk_;
+};
+
+constexpr std::string_view names[] = {"xc", "c", "xl", "l"};
+constexpr app::OutputStyle styles[] = {app::OutputStyle::shown, app::OutputStyle::value, app::OutputStyle::json};
+
+std::size_t count_of(std::string_view text, char c) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), c)); }
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) {
+        return 0;
+    }
+    const std::uint8_t choice = data[0];
+    const std::string_view input(reinterpret_cast<const char*>(data + 1), size - 1);
+    app::FormRequest request;
+    request.typed_name = names[choice % 4];
+    request.calculation = app::find_calculation(request.typed_name);
+    request.style = styles[(choice / 4) % 3];
+    const bool utf8 = (choice & 0x80) != 0;
+    const std::size_t chunk = 1 + (choice / 12) % 7;
+
+    FuzzStreams split(input, chunk);
+    const int status = app::run_form(split, request, utf8);
+    FuzzStreams whole(input, input.size() + 1);
+    const int whole_status = app::run_form(whole, request, utf8);
+
+    fuzzing::require(status == 0 || status == 1, "the form gave a status other than 0 or 1");
+    fuzzing::require((status == 1) == !split.errors.empty(), "the status does not say whether a line was refused");
+    fuzzing::require(split.output == whole.output && split.errors == whole.errors && status == whole_status,
+                     "the reads' split changed the answers");
+    const std::size_t lines = count_of(input, '\n') + 1;
+    fuzzing::require(count_of(split.output, '\n') + count_of(split.errors, '\n') <= lines,
+                     "more answers and refusals than lines");
+    fuzzing::require(split.output.empty() || split.output.back() == '\n', "an answer without its line end");
+    fuzzing::require(split.errors.empty() || split.errors.back() == '\n', "a refusal without its line end");
+    for (const char c : split.output + split.errors) {
+        const auto code = static_cast<unsigned char>(c);
+        fuzzing::require(code >= 0x20 || c == '\n', "a control code in an answer or a refusal");
+    }
+    std::string_view refusals = split.errors;
+    while (!refusals.empty()) {
+        fuzzing::require(refusals.starts_with("velmorax: " + std::string(request.typed_name) + ": line "),
+                         "a refusal without the calculation and the line");
+        refusals.remove_prefix(refusals.find('\n') + 1);
+    }
+    return 0;
+}
