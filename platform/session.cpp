@@ -295,10 +295,22 @@ void on_window_change(int /*signal*/) {
     errno = saved_errno;
 }
 
+bool continue_pending() {
+    sigset_t pending;
+    sigemptyset(&pending);
+    return sigpending(&pending) == 0 && sigismember(&pending, SIGCONT) == 1;
+}
+
 // The default action of a stop signal, from inside its handler. Unlike
 // SIGSTOP, the kernel discards it for an orphaned process group, which no
-// shell would ever continue.
+// shell would ever continue. A SIGCONT already waiting (sent right after
+// the stop, while this handler ran) would be thrown away by the stop and
+// leave the program stopped for good: then there is no stop, and the
+// continue that follows takes the terminal again.
 void stop_by_default_action(int number) {
+    if (continue_pending()) {
+        return;
+    }
     struct sigaction default_action {};
     struct sigaction ours {};
     default_action.sa_handler = SIG_DFL;
@@ -314,7 +326,10 @@ void stop_by_default_action(int number) {
 }
 
 // A stop (SIGTSTP, or the suspend key) hands the terminal to the shell as
-// at the end...
+// at the end... Where the stop cannot happen (a program that leads its own
+// session, as under `xterm -e`, has no shell to go back to) the wait for a
+// key is woken, so that the terminal is taken again at once rather than at
+// the next key, which a terminal given back would hold until Enter.
 void on_stop_request(int number) {
     int saved_errno = errno;
     if (hold.held != 0) {
@@ -322,6 +337,7 @@ void on_stop_request(int number) {
         hold.stopped = 1;
     }
     stop_by_default_action(number);
+    wake_the_wait();
     errno = saved_errno;
 }
 
@@ -705,7 +721,7 @@ public:
         if (active_session == this) {
             active_session = nullptr;
         }
-        for (int fd : {owned_fd_, hold.restore_fd}) {
+        for (int fd : {owned_fd_, keyboard_fd_, hold.restore_fd}) {
             if (fd >= 0) {
                 close(fd);
             }
@@ -737,6 +753,7 @@ private:
     std::unique_ptr<SessionDisplay> display_;
     std::unique_ptr<Keyboard> keyboard_;
     int owned_fd_ = -1;
+    int keyboard_fd_ = -1;  // opened for the keyboard, closed at the end
 };
 
 bool open_wake_pipe() {
@@ -788,13 +805,23 @@ void TerminalSession::open(const TerminalCapabilities& capabilities, std::string
         options.first_paint_query = cursor_shape_query;
     }
     display_ = std::make_unique<SessionDisplay>(display_fd, options);
+    // Keys are read through a descriptor of their own that never blocks: a
+    // stop may put the terminal back into line mode between the wait and the
+    // read, and a blocking read would then wait for a whole line.
+    int keyboard_fd = -1;
     if (kinds_.stdin_is_terminal) {
+        keyboard_fd = open_terminal_again(STDIN_FILENO, O_RDONLY | O_NONBLOCK);
+        if (keyboard_fd >= 0) {
+            keyboard_fd_ = keyboard_fd;
+        } else {
+            keyboard_fd = STDIN_FILENO;
+        }
         DecoderSettings key_settings;
         key_settings.erase_character = static_cast<std::uint8_t>(original.c_cc[VERASE]);
         key_settings.suspend_character = suspend_character(original);
         key_settings.escape_timeout = escape_timeout_from(std::getenv("ESCDELAY"));
         keyboard_ = std::make_unique<SessionKeyboard>(
-            make_terminal_keyboard(STDIN_FILENO, key_settings, hold.wake_pipe[0], terminfo_key_sequences(STDIN_FILENO),
+            make_terminal_keyboard(keyboard_fd, key_settings, hold.wake_pipe[0], terminfo_key_sequences(STDIN_FILENO),
                                    [this](int style) { display_->learn_cursor_style(style); }),
             *display_);
     } else {
@@ -805,7 +832,7 @@ void TerminalSession::open(const TerminalCapabilities& capabilities, std::string
     hold.original = original;
     hold.raw = raw_settings(original, kinds_.stdin_is_terminal);
     hold.display_fd = display_fd;
-    hold.keyboard_fd = kinds_.stdin_is_terminal ? STDIN_FILENO : -1;
+    hold.keyboard_fd = keyboard_fd;
     hold.restore_fd = open_terminal_again(display_fd, O_WRONLY | O_NONBLOCK);
     hold.restore_length[0] = 0;
     hold.restore_length[1] = 0;

@@ -183,22 +183,29 @@ TEST_F(SessionPty, ResizeWhileTypingKeepsTheTypedText) {
     EXPECT_TRUE(run.wait_for_row(19, "Selection is  1234")) << run.screen_dump();
 }
 
-TEST_F(SessionPty, AStopGivesTheTerminalBackAndContinuingTakesItAgain) {
+// The runner makes the program lead a session of its own, as `xterm -e
+// velmorax` does: no shell could continue it, so the kernel discards the
+// stop. The terminal is given back for it and taken again at once, and a
+// continue sent after it changes nothing. (A stop under a job-control shell,
+// with bg and fg, is a row of the fault matrix.)
+TEST_F(SessionPty, AStopThatCannotHappenGivesTheTerminalBackAndTakesItAgainAtOnce) {
     PtyRunner run;
     start(run);
     SampleFrame title = title_at_start();
     ASSERT_TRUE(run.wait_for(showing(title))) << run.screen_dump();
+    const std::size_t before_stop = run.output().size();
     run.send_signal(SIGTSTP);
-    bool given_back = run.wait_for([&](const TerminalEmulator&) {
-        return run.settings_text() == run.settings_text_before();
-    });
-    EXPECT_TRUE(given_back) << "the shell's settings while stopped";
-    EXPECT_TRUE(run.screen().cursor().visible);
+    const auto given_back_and_taken_again = [&](const TerminalEmulator& screen) {
+        const std::string since = run.output().substr(before_stop);
+        const std::size_t restore = since.find("\x1b[?7h");
+        return restore != std::string::npos && since.find("\x1b[?7l", restore) != std::string::npos &&
+               run.settings_text() != run.settings_text_before() && testing_support::shows_cells(screen, title.cells);
+    };
+    EXPECT_TRUE(run.wait_for(given_back_and_taken_again))
+        << run.screen_dump() << "terminal raw again: " << (run.settings_text() != run.settings_text_before());
     run.send_signal(SIGCONT);
-    EXPECT_TRUE(run.wait_for([&](const TerminalEmulator& screen) {
-        return run.settings_text() != run.settings_text_before() &&
-               testing_support::shows_cells(screen, title.cells);
-    })) << run.screen_dump();
+    run.settle(100ms);
+    EXPECT_TRUE(testing_support::shows_cells(run.screen(), title.cells)) << run.screen_dump();
     run.send(testing_support::keys::enter);
     EXPECT_TRUE(run.wait_for_text(menu_prompt)) << run.screen_dump();
     run.send("5\r");
