@@ -253,7 +253,7 @@ void FormRun::append_shown(std::string& out, console::Single result) {
         unit_for_locale_.assign(unit.empty() ? 0 : 1, ' ');
         console::append_for_locale(unit_for_locale_, unit, utf8_);
     }
-    out += trimmed(console::number_text(shown.value));
+    out += trimmed(console::number_chars(shown.value).view());
     out += unit_for_locale_;
 }
 

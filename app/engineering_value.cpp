@@ -132,9 +132,10 @@ constexpr std::array<console::Double, exact_digits + 1> exact_powers_of_ten{
 struct Reader {
     std::string_view text;
     std::size_t position = 0;
-    bool nonzero_digit = false;  // among the mantissa's digits
-    std::uint64_t mantissa = 0;  // its first 15 digits as a whole number
-    int mantissa_digits = 0;     // all of them
+    // The mantissa's digits as a whole number; past 19 of them it wraps,
+    // and it is used only while there are at most 15.
+    std::uint64_t mantissa = 0;
+    int mantissa_digits = 0;
 
     bool at_end() const { return position == text.size(); }
     char peek() const { return at_end() ? '\0' : text[position]; }
@@ -150,13 +151,12 @@ struct Reader {
     }
     std::size_t skip_mantissa_digits() {
         const std::size_t start = position;
+        std::uint64_t gathered = mantissa;
         for (; !at_end() && is_digit(text[position]); ++position) {
-            const char digit = text[position];
-            nonzero_digit = nonzero_digit || digit != '0';
-            if (++mantissa_digits <= exact_digits) {
-                mantissa = mantissa * 10 + static_cast<std::uint64_t>(digit - '0');
-            }
+            gathered = gathered * 10 + static_cast<std::uint64_t>(text[position] - '0');
         }
+        mantissa = gathered;
+        mantissa_digits += static_cast<int>(position - start);
         return position - start;
     }
     bool skip(char c) {
@@ -184,9 +184,18 @@ struct Notation {
     int fraction_digits = 0;
 };
 
+// Whether the digits before any exponent are not all zeros, for a mantissa
+// too long to be gathered.
+bool has_nonzero_digit(std::string_view number) {
+    const std::string_view mantissa = number.substr(0, number.find_first_of("eE"));
+    return mantissa.find_first_of("123456789") != std::string_view::npos;
+}
+
+// Once the number is read and notation.number set.
 void take_mantissa(const Reader& in, std::size_t fraction_digits, bool exponent, Notation& notation) {
-    notation.nonzero_digit = in.nonzero_digit;
-    notation.exact = !exponent && in.mantissa_digits <= exact_digits;
+    const bool gathered = in.mantissa_digits <= exact_digits;
+    notation.nonzero_digit = gathered ? in.mantissa != 0 : has_nonzero_digit(notation.number);
+    notation.exact = !exponent && gathered;
     notation.mantissa = in.mantissa;
     notation.fraction_digits = static_cast<int>(fraction_digits);
 }
@@ -258,8 +267,8 @@ bool read_notation(std::string_view text, Quantity quantity, Notation& notation)
             return false;
         }
     }
-    take_mantissa(in, fraction_digits, exponent, notation);
     notation.number = text.substr(0, in.position);
+    take_mantissa(in, fraction_digits, exponent, notation);
     const Prefix* const prefix = in.position == whole_end ? prefix_after_whole : prefix_at_start(in.rest());
     return read_prefix_and_unit(in.rest(), prefix, quantity, notation);
 }

@@ -59,79 +59,112 @@ DecimalForm sixteen_digits(double magnitude) {
     return form;
 }
 
-// The first rounding for a Single of the size results have, in one step.
-// Only the digits up to digit 8 (P + 1) matter afterwards: with U the
-// magnitude scaled to eight digits before its point, they are U rounded at
-// its eighth place after the point, that is floor(U + 5E-9). One
-// multiplication or division by an exact power of ten gives U to within
-// half a unit of its 64th bit, 4E-12 at most: the decision at digit 16 may
-// then go the other way only for a remainder within a thousandth of a unit
-// of one half, where either way is right. Outside 10^-19 to 10^35 the power
-// is not exact, and sixteen_digits does the work.
+// The first rounding for a Single in whole numbers. The magnitude is
+// m x 2^q, m its 24-bit significand; scaled to eight digits before its
+// point it is U = m x 2^q x 10^k, and only the digits up to digit 8 (P + 1)
+// matter afterwards: floor(U), one more when what is left over is at least
+// 1 - 5E-9. (Exactly that is a 5 at digit 17 and nothing after it, and
+// rounding half up at digit 16 carries.) With 10^k written 5^k x 2^k, or a
+// division by 10^-k, both are exact in 64 bits from about 10^-10 to 10^18;
+// outside, sixteen_digits does the work.
 constexpr int scaled_digits = 8;
 
-constexpr std::array<long double, 28> exact_powers = [] {
-    std::array<long double, 28> powers{};
-    long double power = 1;
-    for (long double& entry : powers) {
+constexpr auto powers_of_five = [] {
+    std::array<std::uint64_t, 18> powers{};  // 5^17 x 2^24 is below 2^64
+    std::uint64_t power = 1;
+    for (std::uint64_t& entry : powers) {
+        entry = power;
+        power *= 5;
+    }
+    return powers;
+}();
+
+constexpr auto powers_of_ten = [] {
+    std::array<std::uint64_t, 13> powers{};
+    std::uint64_t power = 1;
+    for (std::uint64_t& entry : powers) {
         entry = power;
         power *= 10;
     }
     return powers;
 }();
 
-// The magnitude times 10^shift, or nothing when the power is not exact.
-std::optional<long double> scaled(long double magnitude, int shift) {
-    const auto size = static_cast<std::size_t>(std::abs(shift));
-    if (size >= exact_powers.size()) {
-        return std::nullopt;
-    }
-    return shift >= 0 ? magnitude * exact_powers[size] : magnitude / exact_powers[size];
+struct ScaledSingle {
+    std::uint64_t whole = 0;  // floor(U)
+    bool carries = false;     // what is left over is at least 1 - 5E-9
+};
+
+// Of a division by `unit` that leaves `rest`.
+bool rest_carries(std::uint64_t rest, std::uint64_t unit) {
+    constexpr std::uint64_t units_per_carry = 200'000'000;  // 1 / 5E-9
+    return unit - rest <= unit / units_per_carry;
 }
 
-std::optional<DecimalForm> single_digits(float magnitude) {
-    const int binary_exponent = static_cast<int>((std::bit_cast<std::uint32_t>(magnitude) >> 23U) & 0xFFU) - 127;
-    if (binary_exponent < -126) {
-        return std::nullopt;  // below the normal range: far outside anyway
+std::optional<ScaledSingle> scaled(std::uint64_t m, int q, int k) {
+    if (k < 0) {
+        const auto divisor_power = static_cast<std::size_t>(-k);
+        if (q < 0 || q >= 40 || divisor_power >= powers_of_ten.size()) {
+            return std::nullopt;
+        }
+        const std::uint64_t n = m << static_cast<unsigned>(q);
+        const std::uint64_t unit = powers_of_ten[divisor_power];
+        return ScaledSingle{n / unit, rest_carries(n % unit, unit)};
     }
+    if (static_cast<std::size_t>(k) >= powers_of_five.size()) {
+        return std::nullopt;
+    }
+    const std::uint64_t n = m * powers_of_five[static_cast<std::size_t>(k)];
+    const int shift = q + k;
+    if (shift >= 0) {
+        if (shift >= 40 || (n >> static_cast<unsigned>(63 - shift)) != 0) {
+            return std::nullopt;
+        }
+        return ScaledSingle{n << static_cast<unsigned>(shift), false};
+    }
+    if (shift <= -64) {
+        return std::nullopt;
+    }
+    const std::uint64_t unit = std::uint64_t{1} << static_cast<unsigned>(-shift);
+    return ScaledSingle{n >> static_cast<unsigned>(-shift), rest_carries(n & (unit - 1), unit)};
+}
+
+// False, and the form untouched, where 64 bits do not hold the scaled value.
+// (The form is filled in place: a copy of the digits, written a byte at a
+// time, would be read back whole, which the processor does only once the
+// bytes have reached the cache.)
+bool single_digits(float magnitude, DecimalForm& form) {
+    const auto bits = std::bit_cast<std::uint32_t>(magnitude);
+    const int biased_exponent = static_cast<int>((bits >> 23U) & 0xFFU);
+    if (biased_exponent == 0) {
+        return false;  // below the normal range: far outside anyway
+    }
+    const std::uint64_t m = (bits & 0x7FFFFFU) | 0x800000U;
+    const int q = biased_exponent - 150;
+    const int binary_exponent = biased_exponent - 127;
     // floor(log10 2^b) for b of either sign (78913 / 2^18 is log10 2 closely
     // enough for every b a Single has); the point is that or one more.
     const int magnitude_log =
         binary_exponent >= 0 ? (binary_exponent * 78913) >> 18 : -(((-binary_exponent) * 78913 >> 18) + 1);
     int point = magnitude_log + 1;
-    constexpr long double lowest = 1E7L;
-    constexpr long double beyond = 1E8L;
-    std::optional<long double> u = scaled(magnitude, scaled_digits - point);
-    if (u && *u >= beyond) {
-        ++point;
-        u = scaled(magnitude, scaled_digits - point);
-    } else if (u && *u < lowest) {
-        --point;
-        u = scaled(magnitude, scaled_digits - point);
-    }
-    if (!u) {
-        return std::nullopt;
-    }
-    auto digits = static_cast<std::uint64_t>(*u);
-    if (*u - static_cast<long double>(digits) >= 1 - 5E-9L) {
-        ++digits;
-    }
     constexpr std::uint64_t first = 10'000'000;
+    std::optional<ScaledSingle> u = scaled(m, q, scaled_digits - point);
+    if (u && u->whole >= 10 * first) {
+        ++point;
+        u = scaled(m, q, scaled_digits - point);
+    }
+    if (!u || u->whole < first || u->whole >= 10 * first) {
+        return false;
+    }
+    std::uint64_t digits = u->whole + (u->carries ? 1 : 0);
     if (digits == 10 * first) {
         digits = first;  // the carry ran through all eight
         ++point;
     }
-    if (digits < first || digits >= 10 * first) {
-        return std::nullopt;
-    }
-    DecimalForm form;
     form.count = scaled_digits;
     form.point = point;
-    for (int i = scaled_digits - 1; i >= 0; --i) {
-        form.digits[static_cast<std::size_t>(i)] = static_cast<char>('0' + digits % 10);
-        digits /= 10;
-    }
-    return form;
+    // Exactly eight digits: 10^7 <= digits < 10^8.
+    std::to_chars(form.digits.data(), form.digits.data() + scaled_digits, digits);
+    return true;
 }
 
 // The second rounding: digit P+1 alone decides, half away from zero; then
@@ -158,11 +191,11 @@ void cut_to_precision(DecimalForm& form, int precision) {
     }
 }
 
+// Puts characters into a text, which is long enough for any number.
 struct TextBuffer {
-    std::array<char, 32> chars{};
-    std::size_t length = 0;
+    char* at;
 
-    void put(char c) { chars[length++] = c; }
+    void put(char c) { *at++ = c; }
     void put_zeros(int count) {
         for (int i = 0; i < count; ++i) {
             put('0');
@@ -209,9 +242,12 @@ void put_scientific(TextBuffer& out, const DecimalForm& form, char letter) {
     out.put(static_cast<char>('0' + size % 10));
 }
 
-// The text of a non-zero value from its digits after the first rounding.
-std::string text_of(bool negative, DecimalForm form, Precision precision) {
-    TextBuffer out;
+// The text of a non-zero value from its digits after the first rounding,
+// which are cut to the precision where they are, not copied (see
+// single_digits).
+NumberChars text_of(bool negative, DecimalForm& form, Precision precision) {
+    NumberChars text;
+    TextBuffer out{text.chars.data()};
     out.put(negative ? '-' : ' ');
     cut_to_precision(form, precision.digits);
     // The place of the last digit decides, not the size alone.
@@ -222,36 +258,41 @@ std::string text_of(bool negative, DecimalForm form, Precision precision) {
     } else {
         put_scientific(out, form, precision.exponent_letter);
     }
-    return std::string(out.chars.data(), out.length);
+    text.length = static_cast<std::size_t>(out.at - text.chars.data());
+    return text;
 }
 
-constexpr std::string_view zero_text = " 0";
+constexpr NumberChars zero_text{{' ', '0'}, 2};
 
 }  // namespace
 
-std::string number_text(float value) {
+NumberChars number_chars(float value) {
     if (value == 0) {
-        return std::string(zero_text);
+        return zero_text;
     }
     const float magnitude = std::fabs(value);
-    if (const std::optional<DecimalForm> form = single_digits(magnitude)) {
-        return text_of(value < 0, *form, single_precision);
+    DecimalForm form;
+    if (!single_digits(magnitude, form)) {
+        // Widening to a Double is exact.
+        form = sixteen_digits(static_cast<double>(magnitude));
     }
-    // Widening to a Double is exact.
-    return text_of(value < 0, sixteen_digits(static_cast<double>(magnitude)), single_precision);
+    return text_of(value < 0, form, single_precision);
 }
+
+std::string number_text(float value) { return std::string(number_chars(value).view()); }
 
 std::string number_text(double value) {
     if (value == 0) {
-        return std::string(zero_text);
+        return std::string(zero_text.view());
     }
-    return text_of(value < 0, sixteen_digits(std::fabs(value)), double_precision);
+    DecimalForm form = sixteen_digits(std::fabs(value));
+    return std::string(text_of(value < 0, form, double_precision).view());
 }
 
 void print_number(Console& console, float value) {
-    std::string text = number_text(value);
-    text.push_back(' ');
-    console.print_text(text);
+    NumberChars text = number_chars(value);
+    text.chars[text.length++] = ' ';
+    console.print_text(text.view());
 }
 
 }  // namespace console

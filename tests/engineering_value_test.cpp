@@ -225,6 +225,12 @@ TEST(EngineeringValue, AnythingButWhollyAValueOfTheQuantityIsRefused) {
         {"-4k7", reactance, not_positive},
         {"-R47", reactance, not_positive},
         {"-1e400", frequency, not_positive},
+        // Zeros past the 15 digits a whole number holds, and a 1 after them.
+        {"0.0000000000000000000", frequency, not_positive},
+        {"0000000000000000000000e5", frequency, not_positive},
+        {"00000000000000000000k00", reactance, not_positive},
+        {"0000000000000000000000000.000000000000000000001", frequency, accepted},
+        {"00000000000000000000k001", reactance, accepted},
         // Beyond the Single range either way.
         {"3.4028236e38", frequency, too_large},
         {"4e38", frequency, too_large},
