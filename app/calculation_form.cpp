@@ -53,7 +53,8 @@ constexpr std::size_t output_block_size = std::size_t{256} * 1024;
 // A longer line is refused whole, so that no line is held without limit.
 constexpr std::size_t longest_line = 4096;
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
+// Most bytes are above the blank, which one comparison settles.
+bool is_blank(char c) { return static_cast<unsigned char>(c) <= ' ' && (c == ' ' || c == '\t'); }
 
 std::string_view trimmed(std::string_view text) {
     while (!text.empty() && text.front() == ' ') {

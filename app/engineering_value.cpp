@@ -95,7 +95,8 @@ static_assert([] {
     return marked == static_cast<int>(prefixes.size());
 }());
 
-const Prefix* prefix_at_start(std::string_view text) {
+// Inline: it is asked once or twice for every value read.
+inline const Prefix* prefix_at_start(std::string_view text) {
     if (text.empty()) {
         return nullptr;
     }
@@ -152,8 +153,12 @@ struct Reader {
     std::size_t skip_mantissa_digits() {
         const std::size_t start = position;
         std::uint64_t gathered = mantissa;
-        for (; !at_end() && is_digit(text[position]); ++position) {
-            gathered = gathered * 10 + static_cast<std::uint64_t>(text[position] - '0');
+        for (; !at_end(); ++position) {
+            const unsigned digit = static_cast<unsigned char>(text[position]) - unsigned{'0'};
+            if (digit > 9) {
+                break;
+            }
+            gathered = gathered * 10 + digit;
         }
         mantissa = gathered;
         mantissa_digits += static_cast<int>(position - start);
