@@ -45,8 +45,15 @@ std::string lower_text(std::string_view text) {
 
 bool texts_equal(std::string_view a, std::string_view b) { return a == b; }
 
+// Blanks first, one comparison a code: a long run of them is common, a tab
+// or a line feed among them is not, and the test for all three costs two
+// comparisons a blank.
 std::string_view without_leading_blanks(std::string_view text) {
-    const std::string_view::const_iterator start = std::find_if_not(text.begin(), text.end(), is_leading_blank);
+    std::string_view::const_iterator start =
+        std::find_if_not(text.begin(), text.end(), [](char c) { return c == ' '; });
+    if (start != text.end() && is_leading_blank(*start)) {
+        start = std::find_if_not(start, text.end(), is_leading_blank);
+    }
     return {start, text.end()};
 }
 
