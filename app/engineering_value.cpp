@@ -178,8 +178,6 @@ struct Reader {
 // grammar, its power of ten, whether it is zero or negative as written.
 struct Notation {
     std::string_view number;  // as text_to_number reads it: 4k7 becomes 4.7
-    // What number views for an RKM code: never longer than the value.
-    std::array<char, longest_value> rkm_number;  // NOLINT: only the part written is read
     const Prefix* prefix = nullptr;
     bool negative = false;
     bool nonzero_digit = false;
@@ -214,10 +212,14 @@ bool read_prefix_and_unit(std::string_view rest, const Prefix* prefix, Quantity 
     return rest.empty() || is_unit_of(rest, quantity);
 }
 
+// Where an RKM code is written again as the screens' number: never longer
+// than the value.
+using RkmNumber = std::array<char, longest_value>;
+
 // An RKM code from its marker on: the marker stands for the point, and a
 // prefix letter scales the value besides.
-bool read_rkm(Reader& in, const Prefix* prefix, std::string_view sign_and_whole, Quantity quantity,
-              Notation& notation) {
+bool read_rkm(Reader in, const Prefix* prefix, std::string_view sign_and_whole, Quantity quantity,
+              Notation& notation, RkmNumber& rkm_number) {
     const bool ohm_marker = prefix == nullptr;  // R or r, checked by the caller
     in.position += ohm_marker ? 1 : prefix->symbol.size();
     const std::size_t fraction_start = in.position;
@@ -226,7 +228,7 @@ bool read_rkm(Reader& in, const Prefix* prefix, std::string_view sign_and_whole,
         return false;
     }
     const std::string_view fraction = in.text.substr(fraction_start, fraction_digits);
-    char* const out = notation.rkm_number.data();
+    char* const out = rkm_number.data();
     sign_and_whole.copy(out, sign_and_whole.size());
     out[sign_and_whole.size()] = '.';
     fraction.copy(out + sign_and_whole.size() + 1, fraction.size());
@@ -248,7 +250,7 @@ bool starts_rkm(const Reader& in, const Prefix* prefix) {
 }
 
 // False when the text is not wholly a value of the quantity.
-bool read_notation(std::string_view text, Quantity quantity, Notation& notation) {
+bool read_notation(std::string_view text, Quantity quantity, Notation& notation, RkmNumber& rkm_number) {
     Reader in{text};
     notation.negative = in.peek() == '-';
     in.skip_sign();
@@ -256,7 +258,7 @@ bool read_notation(std::string_view text, Quantity quantity, Notation& notation)
     const std::size_t whole_end = in.position;
     const Prefix* const prefix_after_whole = prefix_at_start(in.rest());
     if (starts_rkm(in, prefix_after_whole)) {
-        return read_rkm(in, prefix_after_whole, text.substr(0, whole_end), quantity, notation);
+        return read_rkm(in, prefix_after_whole, text.substr(0, whole_end), quantity, notation, rkm_number);
     }
     std::size_t fraction_digits = 0;
     if (in.skip('.')) {
@@ -305,7 +307,8 @@ ValueReading read_value(std::string_view text, Quantity quantity) {
         return {ValueVerdict::too_long};
     }
     Notation notation;
-    if (!read_notation(text, quantity, notation)) {
+    RkmNumber rkm_number;  // NOLINT: only the part written is read
+    if (!read_notation(text, quantity, notation, rkm_number)) {
         return {ValueVerdict::not_the_quantity};
     }
     if (notation.negative || !notation.nonzero_digit) {
