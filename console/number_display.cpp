@@ -69,25 +69,19 @@ DecimalForm sixteen_digits(double magnitude) {
 // outside, sixteen_digits does the work.
 constexpr int scaled_digits = 8;
 
-constexpr auto powers_of_five = [] {
-    std::array<std::uint64_t, 18> powers{};  // 5^17 x 2^24 is below 2^64
+template <std::size_t count>
+constexpr std::array<std::uint64_t, count> powers_of(std::uint64_t base) {
+    std::array<std::uint64_t, count> powers{};
     std::uint64_t power = 1;
     for (std::uint64_t& entry : powers) {
         entry = power;
-        power *= 5;
+        power *= base;
     }
     return powers;
-}();
+}
 
-constexpr auto powers_of_ten = [] {
-    std::array<std::uint64_t, 13> powers{};
-    std::uint64_t power = 1;
-    for (std::uint64_t& entry : powers) {
-        entry = power;
-        power *= 10;
-    }
-    return powers;
-}();
+constexpr auto powers_of_five = powers_of<18>(5);  // 5^17 x 2^24 is below 2^64
+constexpr auto powers_of_ten = powers_of<13>(10);
 
 struct ScaledSingle {
     std::uint64_t whole = 0;  // floor(U)
@@ -100,6 +94,7 @@ bool rest_carries(std::uint64_t rest, std::uint64_t unit) {
     return unit - rest <= unit / units_per_carry;
 }
 
+// U = m x 2^q x 10^k, or nothing where 64 bits do not hold the steps.
 std::optional<ScaledSingle> scaled(std::uint64_t m, int q, int k) {
     if (k < 0) {
         const auto divisor_power = static_cast<std::size_t>(-k);
@@ -116,6 +111,7 @@ std::optional<ScaledSingle> scaled(std::uint64_t m, int q, int k) {
     const std::uint64_t n = m * powers_of_five[static_cast<std::size_t>(k)];
     const int shift = q + k;
     if (shift >= 0) {
+        // A whole number; too large for 64 bits only when the point is wrong.
         if (shift >= 40 || (n >> static_cast<unsigned>(63 - shift)) != 0) {
             return std::nullopt;
         }
