@@ -5,7 +5,6 @@
 
 #include "console/fatal_errors.h"
 #include "console/program.h"
-#include "console/program.h"
 #include "console/text.h"
 
 namespace console {

@@ -248,7 +248,7 @@ void Console::write_standard_output(std::string_view text) {
     }
 }
 
-void Console::write_standard_error(std::string_view text) {
+void Console::write_standard_error(std::string_view text) const {
     if (devices_.errors != nullptr) {
         // Nothing can be told of a standard error that cannot be written.
         (void)devices_.errors->write(text);

@@ -98,7 +98,7 @@ public:
     platform::Process& process() const { return *devices_.process; }
     // Why the program ends, when the system failed it: in any mode, and
     // never part of the screen.
-    void write_standard_error(std::string_view text);
+    void write_standard_error(std::string_view text) const;
 
     OutputStrategy output_strategy() const { return output_strategy_; }
     // The model, any pending clear written into its cells.

@@ -34,9 +34,9 @@ struct HeldTerminal {
 // ignored). Called once, at start.
 void note_dispositions_at_start();
 // Whether a signal was ignored when the program started (nohup, `trap ''`).
-bool ignored_at_start(int signal);
+bool ignored_at_start(int number);
 // Whoever started the program does job control: a stop signal would stop it.
-bool stops_allowed(int signal);
+bool stops_allowed(int number);
 // Handlers for every signal that ends or stops the program, on a stack of
 // their own; a signal ignored at start stays ignored.
 void install_signal_handlers();
