@@ -155,7 +155,9 @@ public:
     SessionKeyboard(std::unique_ptr<TerminalKeyboard> keys, SessionDisplay& display)
         : keys_(std::move(keys)), display_(display) {}
 
-    bool key_waiting() override { return keys_->key_waiting(); }
+    // Left in the background for good, the terminal is the shell's: not
+    // even its waiting keys are touched.
+    bool key_waiting() override { return !left_in_background_ && keys_->key_waiting(); }
 
     std::optional<Key> read_key() override {
         for (;;) {
@@ -181,7 +183,11 @@ public:
         }
     }
 
-    void discard_waiting() override { keys_->discard_waiting(); }
+    void discard_waiting() override {
+        if (!left_in_background_) {
+            keys_->discard_waiting();
+        }
+    }
     SystemError read_error() const override { return left_in_background_ ? left_in_background_ : keys_->read_error(); }
 
 private:

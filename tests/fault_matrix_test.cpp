@@ -978,6 +978,7 @@ enum class ShellFault : std::uint8_t {
     background_start,           // `velmorax &`: stopped until `fg`
     orphaned_background_start,  // `(velmorax &)`: no one can continue it
     stopped_then_bg_then_fg,    // kill -TSTP, bg, fg
+    stopped_then_bg_for_good,   // kill -TSTP, bg, with SIGTTIN ignored: it cannot stop again
     suspend_key,                // Ctrl+Z, then fg
     suspend_key_in_a_pipeline,  // Ctrl+Z stops `velmorax | cat` whole
 };
@@ -1111,6 +1112,31 @@ TEST_P(ShellFaults, TheShellKeepsItsTerminalAndTheProgramItsRun) {
             end_with_choice_five();
             break;
         }
+        case ShellFault::stopped_then_bg_for_good: {
+            // Continued in the background, it can neither take the terminal
+            // nor stop to wait for it: the run ends as when the keyboard
+            // fails, error 57 with the reason on standard error, and leaves
+            // the shell's terminal alone.
+            shell_->type("(trap '' TTIN; exec velmorax 2>err)");
+            ASSERT_TRUE(terminal().wait_for_text(title_text)) << terminal().screen_dump();
+            const pid_t program = shell_->program();
+            ASSERT_GT(program, 0);
+            terminal().settle(100ms);
+            kill(program, SIGTSTP);
+            ASSERT_TRUE(shell_->wait_for_prompt()) << terminal().screen_dump();
+            EXPECT_TRUE(stopped(program));
+            const std::size_t continued = terminal().output().size();
+            ASSERT_TRUE(shell_->run("bg"));
+            ASSERT_TRUE(shell_->run("wait %1; echo \"[status $?]\"", 3s)) << terminal().screen_dump();
+            EXPECT_NE(terminal().output().find("[status 255]", continued), std::string::npos)
+                << terminal().screen_dump();
+            EXPECT_EQ(terminal().output().find(auto_wrap_off, continued), std::string::npos)
+                << "painted over the shell from the background\n" << terminal().screen_dump();
+            EXPECT_EQ(terminal().settings_text(), shell_settings);
+            EXPECT_EQ(shell_->home_file("err"), "velmorax: cannot read standard input: Input/output error\n");
+            expect_shell_works("after-the-end");
+            return;
+        }
         case ShellFault::suspend_key:
         case ShellFault::suspend_key_in_a_pipeline: {
             // In the pipeline the screens' text goes down the pipe: what is
@@ -1166,6 +1192,7 @@ std::vector<ShellRow> shell_rows() {
         {"OrphanedBackgroundStartInBash", ShellFault::orphaned_background_start, JobShell::Kind::bash},
         {"StoppedThenBgThenFgInBash", ShellFault::stopped_then_bg_then_fg, JobShell::Kind::bash},
         {"StoppedThenBgThenFgInDash", ShellFault::stopped_then_bg_then_fg, JobShell::Kind::dash},
+        {"StoppedThenBgForGoodInBash", ShellFault::stopped_then_bg_for_good, JobShell::Kind::bash},
         {"CtrlZThenFgInBash", ShellFault::suspend_key, JobShell::Kind::bash},
         {"CtrlZThenFgInDash", ShellFault::suspend_key, JobShell::Kind::dash},
         {"CtrlZStopsAPipelineInBash", ShellFault::suspend_key_in_a_pipeline, JobShell::Kind::bash},
