@@ -1027,6 +1027,23 @@ protected:
             << terminal().screen_dump();
     }
 
+    // Starts the command, waits for the title and stops the program as
+    // `kill -TSTP` would, until the shell's prompt is back. The program's
+    // process, or -1 when it never showed.
+    pid_t start_then_stop(std::string_view command) {
+        shell_->type(command);
+        const pid_t program = terminal().wait_for_text(title_text) ? shell_->program() : -1;
+        if (program <= 0) {
+            ADD_FAILURE() << "the program never showed\n" << terminal().screen_dump();
+            return -1;
+        }
+        terminal().settle(100ms);
+        kill(program, SIGTSTP);
+        EXPECT_TRUE(shell_->wait_for_prompt()) << terminal().screen_dump();
+        EXPECT_TRUE(stopped(program));
+        return program;
+    }
+
     // From the title to choice 5, and the status the shell saw.
     void end_with_choice_five() {
         terminal().send(keys::enter);
@@ -1088,14 +1105,8 @@ TEST_P(ShellFaults, TheShellKeepsItsTerminalAndTheProgramItsRun) {
             return;
         }
         case ShellFault::stopped_then_bg_then_fg: {
-            shell_->type("velmorax 2>err");
-            ASSERT_TRUE(terminal().wait_for_text(title_text)) << terminal().screen_dump();
-            const pid_t program = shell_->program();
+            const pid_t program = start_then_stop("velmorax 2>err");
             ASSERT_GT(program, 0);
-            terminal().settle(100ms);
-            kill(program, SIGTSTP);
-            ASSERT_TRUE(shell_->wait_for_prompt()) << terminal().screen_dump();
-            EXPECT_TRUE(stopped(program));
             EXPECT_EQ(terminal().settings_text(), shell_settings) << "the shell's settings while stopped";
             const std::size_t continued = terminal().output().size();
             ASSERT_TRUE(shell_->run("bg"));
@@ -1117,14 +1128,7 @@ TEST_P(ShellFaults, TheShellKeepsItsTerminalAndTheProgramItsRun) {
             // nor stop to wait for it: the run ends as when the keyboard
             // fails, error 57 with the reason on standard error, and leaves
             // the shell's terminal alone.
-            shell_->type("(trap '' TTIN; exec velmorax 2>err)");
-            ASSERT_TRUE(terminal().wait_for_text(title_text)) << terminal().screen_dump();
-            const pid_t program = shell_->program();
-            ASSERT_GT(program, 0);
-            terminal().settle(100ms);
-            kill(program, SIGTSTP);
-            ASSERT_TRUE(shell_->wait_for_prompt()) << terminal().screen_dump();
-            EXPECT_TRUE(stopped(program));
+            ASSERT_GT(start_then_stop("(trap '' TTIN; exec velmorax 2>err)"), 0);
             const std::size_t continued = terminal().output().size();
             ASSERT_TRUE(shell_->run("bg"));
             ASSERT_TRUE(shell_->run("wait %1; echo \"[status $?]\"", 3s)) << terminal().screen_dump();
