@@ -414,11 +414,13 @@ void TerminalRenderer::paint_background(Composition& c, const CellGrid& cells) {
 }
 
 void TerminalRenderer::update_row(Composition& c, const CellGrid& cells, int row) {
+    const CellGrid& shown = c.shown.cells;
+    const int last = visible_columns();
     int column = 1;
-    while (column <= visible_columns()) {
+    while (column <= last) {
         std::size_t i = cell_index(row, column);
         Cell want = shown_form(cells[i]);
-        if (want == c.shown.cells[i]) {
+        if (want == shown[i]) {
             ++column;
             continue;
         }
