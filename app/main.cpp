@@ -2,9 +2,7 @@
 
 #include <unistd.h>
 
-#include <memory>
 #include <new>
-#include <string>
 #include <string_view>
 
 #include "app/app.h"
@@ -26,13 +24,13 @@ int start_up_failed() {
 }
 
 int run_session() {
-    std::string why;
-    std::unique_ptr<platform::Session> session = platform::open_session(why);
-    if (!session) {
+    const platform::OpenedSession opened = platform::open_session();
+    if (!opened.session) {
         return start_up_failed();
     }
+    platform::Session& session = *opened.session;
     console::set_floating_point_environment();
-    console::Console console(console::make_console_devices(*session));
+    console::Console console(console::make_console_devices(session));
     console::run_program(console, app::run_velmorax);
 }
 

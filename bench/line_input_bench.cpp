@@ -55,20 +55,22 @@ struct ListKeyboard : platform::Keyboard {
 };
 
 struct NullStream : platform::Stream {
-    void write(std::string_view) override {}
-    void flush() override {}
+    platform::SystemError write(std::string_view) override { return {}; }
 };
 
 struct NoProcess : platform::Process {
+    void give_back() override {}
     [[noreturn]] void end(int status) override { std::exit(status); }
+    [[noreturn]] void end_by_broken_pipe() override { std::exit(141); }
 };
 
 struct BenchConsole {
     RenderingDisplay display;
     ListKeyboard keyboard;
     NullStream output;
+    NullStream errors;
     NoProcess process;
-    console::Console console{console::make_console_devices(&display, keyboard, output, process,
+    console::Console console{console::make_console_devices(&display, keyboard, output, errors, process,
                                                            platform::StreamKinds{true, true, false})};
 
     // A blank screen, already shown, and the keys of the next line.

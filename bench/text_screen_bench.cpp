@@ -24,12 +24,16 @@ struct NullKeyboard : platform::Keyboard {
 
 struct CountingStream : platform::Stream {
     std::size_t bytes = 0;
-    void write(std::string_view data) override { bytes += data.size(); }
-    void flush() override {}
+    platform::SystemError write(std::string_view data) override {
+        bytes += data.size();
+        return {};
+    }
 };
 
 struct NoProcess : platform::Process {
+    void give_back() override {}
     [[noreturn]] void end(int status) override { std::exit(status); }
+    [[noreturn]] void end_by_broken_pipe() override { std::exit(141); }
 };
 
 // The console with no display, on a terminal or with standard output
@@ -37,11 +41,12 @@ struct NoProcess : platform::Process {
 struct Devices {
     NullKeyboard keyboard;
     CountingStream output;
+    CountingStream errors;
     NoProcess process;
     console::Console console;
 
     explicit Devices(bool redirected)
-        : console(console::make_console_devices(nullptr, keyboard, output, process,
+        : console(console::make_console_devices(nullptr, keyboard, output, errors, process,
                                                 platform::StreamKinds{!redirected, !redirected, false})) {}
 };
 

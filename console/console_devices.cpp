@@ -3,20 +3,21 @@
 namespace console {
 
 ConsoleDevices make_console_devices(platform::Display* display, platform::Keyboard& keyboard,
-                                    platform::Stream& output, platform::Process& process,
+                                    platform::Stream& output, platform::Stream& errors, platform::Process& process,
                                     platform::StreamKinds streams) {
     ConsoleDevices devices;
     devices.display = display;
     devices.keyboard = &keyboard;
     devices.output = &output;
+    devices.errors = &errors;
     devices.process = &process;
     devices.streams = streams;
     return devices;
 }
 
 ConsoleDevices make_console_devices(platform::Session& session) {
-    return make_console_devices(session.display(), session.keyboard(), session.output(), session.process(),
-                                session.stream_kinds());
+    return make_console_devices(session.display(), session.keyboard(), session.output(), session.errors(),
+                                session.process(), session.stream_kinds());
 }
 
 }  // namespace console

@@ -16,6 +16,7 @@ struct ConsoleDevices {
     platform::Display* display = nullptr;  // null: nothing is shown
     platform::Keyboard* keyboard = nullptr;
     platform::Stream* output = nullptr;  // standard output
+    platform::Stream* errors = nullptr;  // standard error; null: what goes there is dropped
     platform::Process* process = nullptr;
     // Which of standard input and output are the terminal, decided once at start.
     platform::StreamKinds streams;
@@ -28,7 +29,7 @@ struct ConsoleDevices {
 };
 
 ConsoleDevices make_console_devices(platform::Display* display, platform::Keyboard& keyboard,
-                                    platform::Stream& output, platform::Process& process,
+                                    platform::Stream& output, platform::Stream& errors, platform::Process& process,
                                     platform::StreamKinds streams);
 
 ConsoleDevices make_console_devices(platform::Session& session);

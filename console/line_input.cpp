@@ -506,7 +506,13 @@ std::optional<Key> next_key(Console& console, EditLine& line) {
 [[noreturn]] void input_ended(Console& console, EditLine& line) {
     put_typed_ahead(console, line);
     run_operation(console, line, finish_at_end);
-    raise_error(console.keyboard().read_error() != 0 ? ErrorSite::input_unreadable : ErrorSite::input_past_end);
+    // The system's reason goes to standard error; the run-time error that
+    // follows says only that the device failed.
+    if (const platform::SystemError error = console.keyboard().read_error()) {
+        report_system_failure(console, "velmorax: cannot read standard input: ", error);
+        raise_error(ErrorSite::input_unreadable);
+    }
+    raise_error(ErrorSite::input_past_end);
 }
 
 // In batch a line that the keyboard already holds whole, of plain

@@ -1,6 +1,8 @@
 #include "console/program.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <string_view>
 #include <thread>
@@ -67,7 +69,9 @@ void break_program(Console& console) {
 
 void end_program(Console& console) { end_sequence(console, false, 0); }
 
-void run_program(Console& console, void (*application)(Console&)) {
+namespace {
+
+[[noreturn]] void run_to_an_end(Console& console, void (*application)(Console&)) {
     try {
         application(console);
     } catch (const ProgramStop&) {
@@ -78,6 +82,34 @@ void run_program(Console& console, void (*application)(Console&)) {
         report_and_end(console, site_error(ErrorSite::storage_exhausted));
     }
     end_program(console);
+}
+
+// The terminal is given back before the reason is written, so that on a
+// terminal it stands on a line of its own below the last screen.
+[[noreturn]] void end_for_failed_output(Console& console, platform::SystemError error) {
+    platform::Process& process = console.process();
+    if (error.number == EPIPE) {
+        process.end_by_broken_pipe();
+    }
+    process.give_back();
+    report_system_failure(console, "velmorax: cannot write standard output: ", error);
+    end_process(console, error_status);
+}
+
+}  // namespace
+
+void report_system_failure(Console& console, std::string_view what_failed, platform::SystemError error) {
+    console.write_standard_error(what_failed);
+    console.write_standard_error(std::strerror(error.number));
+    console.write_standard_error("\n");
+}
+
+void run_program(Console& console, void (*application)(Console&)) {
+    try {
+        run_to_an_end(console, application);
+    } catch (const OutputFailure& failure) {
+        end_for_failed_output(console, failure.error);
+    }
 }
 
 }  // namespace console

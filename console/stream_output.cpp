@@ -1,5 +1,6 @@
 #include "console/stream_output.h"
 
+#include "console/program.h"
 #include "console/screen_table.h"
 #include "console/stream_codes.h"
 
@@ -10,26 +11,35 @@ StreamOutput::StreamOutput(platform::Stream& target, bool typed_lines_echoed)
     : target_(target), typed_lines_echoed_(typed_lines_echoed),
       buffer_(std::make_unique_for_overwrite<char[]>(block_size)) {}
 
+namespace {
+
+void write_or_throw(platform::Stream& target, std::string_view bytes) {
+    if (const platform::SystemError error = target.write(bytes)) {
+        throw OutputFailure{error};
+    }
+}
+
+}  // namespace
+
 void StreamOutput::append_beyond_room(std::string_view bytes) {
     hand_on();
     if (bytes.size() > capacity_) {
-        target_.write(bytes);
+        write_or_throw(target_, bytes);
         return;
     }
     (*this)(bytes);
 }
 
+// Emptied first: what a failed write leaves is dropped with it.
 void StreamOutput::hand_on() {
-    if (size_ > 0) {
-        target_.write({buffer_.get(), size_});
-    }
+    const std::size_t size = size_;
     size_ = 0;
+    if (size > 0) {
+        write_or_throw(target_, {buffer_.get(), size});
+    }
 }
 
-void StreamOutput::flush() {
-    hand_on();
-    target_.flush();
-}
+void StreamOutput::flush() { hand_on(); }
 
 void StreamOutput::put_chars(std::string_view codes) { stream_codes(codes, column_, *this); }
 

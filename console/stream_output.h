@@ -31,13 +31,13 @@ public:
     void end_typed_line(std::string_view line) override;
     void write_standard_output(std::string_view text) override;
     bool take_recorded(const Screen& screen) override;
-    // Hands the collected bytes on and flushes the stream.
+    // Hands the collected bytes on to the stream. A write that fails
+    // throws OutputFailure: the rest of the run would be lost unseen.
     void flush() override;
-    // Hands the collected bytes on without flushing the stream.
     void hand_on();
 
-    // What the buffer holds before it is handed on without a flush: a batch
-    // run waits for no key, so without this nothing would go before the end.
+    // What the buffer holds before it is handed on: a batch run waits for
+    // no key, so without this nothing would go before the end.
     // The stream behind it keeps nothing back, so each block is one write;
     // large blocks measured faster in batch (1 MiB against 64 KiB: 3.7 and
     // 4.2 times cat) and cost a start-up no more than one mapping.

@@ -12,19 +12,19 @@ constexpr long max_foreground = 31;
 constexpr long max_background = 15;
 
 OutputStrategy output_strategy_for(const ConsoleDevices& devices) {
-    if (devices.streams.stdout_is_terminal) {
+    if (devices.streams.stdout_is_console) {
         return OutputStrategy::cells;
     }
     // Standard output records the session while the terminal shows it.
-    return devices.streams.stdin_is_terminal && devices.display != nullptr ? OutputStrategy::both
+    return devices.streams.stdin_is_console && devices.display != nullptr ? OutputStrategy::both
                                                                             : OutputStrategy::stream;
 }
 
 EchoStrategy echo_strategy_for(const ConsoleDevices& devices) {
-    if (devices.streams.stdin_is_terminal) {
+    if (devices.streams.stdin_is_console) {
         return EchoStrategy::as_typed;
     }
-    return devices.streams.stdout_is_terminal ? EchoStrategy::grouped : EchoStrategy::none;
+    return devices.streams.stdout_is_console ? EchoStrategy::grouped : EchoStrategy::none;
 }
 
 // Foreground 16 to 31 blinks; a background of 8 to 15 shows as that less 8.
@@ -43,7 +43,7 @@ std::string_view one_code(const std::uint8_t& code) { return {reinterpret_cast<c
 Console::Console(const ConsoleDevices& devices)
     : devices_(devices), cells_(devices.display), output_strategy_(output_strategy_for(devices)),
       echo_(echo_strategy_for(devices)),
-      shows_key_pause_(devices.streams.stdin_is_terminal && devices.streams.stdout_is_terminal) {
+      shows_key_pause_(devices.streams.stdin_is_console && devices.streams.stdout_is_console) {
     if (output_strategy_ != OutputStrategy::stream) {
         outputs_.add(&cells_);
     }
@@ -222,10 +222,6 @@ void Console::close_screen() {
     }
     model().cursor_shape = model().start_cursor_shape;
     flush();
-    // Whatever else reached standard output goes before the end too.
-    if (devices_.output != nullptr) {
-        devices_.output->flush();
-    }
 }
 
 void Console::flush() {
@@ -249,6 +245,13 @@ void Console::end_typed_line(std::string_view line) {
 void Console::write_standard_output(std::string_view text) {
     for (Output* output : outputs_) {
         output->write_standard_output(text);
+    }
+}
+
+void Console::write_standard_error(std::string_view text) const {
+    if (devices_.errors != nullptr) {
+        // Nothing can be told of a standard error that cannot be written.
+        (void)devices_.errors->write(text);
     }
 }
 

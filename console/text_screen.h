@@ -96,6 +96,9 @@ public:
     bool shows_key_pause() const { return shows_key_pause_; }
     std::chrono::milliseconds key_pause_delay() const { return devices_.key_pause_delay; }
     platform::Process& process() const { return *devices_.process; }
+    // Why the program ends, when the system failed it: in any mode, and
+    // never part of the screen.
+    void write_standard_error(std::string_view text) const;
 
     OutputStrategy output_strategy() const { return output_strategy_; }
     // The model, any pending clear written into its cells.

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/system_error.h"
 #include "platform/terminfo.h"
 
 namespace platform {
@@ -23,69 +24,59 @@ DecoderTime monotonic_now() {
     return std::chrono::duration_cast<DecoderTime>(std::chrono::steady_clock::now().time_since_epoch());
 }
 
-// What one poll or read came to.
-enum class IoResult { ready, nothing, interrupted, ended, failed };
+// What one poll came to: how many descriptors are ready (none when the
+// time ran out), or why it failed (EINTR: a signal came first).
+struct PollResult {
+    int ready = 0;
+    SystemError error;
+};
 
-IoResult poll_readable(int fd, int timeout_ms) {
+PollResult poll_for(pollfd* entries, std::size_t count, int timeout_ms) {
+    const int result = ::poll(entries, count, timeout_ms);
+    return result >= 0 ? PollResult{result, {}} : PollResult{0, last_error()};
+}
+
+// Data, a hang-up or an error: the read tells which.
+PollResult poll_readable(int fd, int timeout_ms) {
     pollfd entry{fd, POLLIN, 0};
-    const int result = ::poll(&entry, 1, timeout_ms);
-    if (result > 0) {
-        return IoResult::ready;  // data, hang-up or error: the read tells which
-    }
-    if (result == 0 || errno == EAGAIN) {
-        return IoResult::nothing;
-    }
-    return errno == EINTR ? IoResult::interrupted : IoResult::failed;
+    return poll_for(&entry, 1, timeout_ms);
 }
 
-IoResult read_some(int fd, char* buffer, std::size_t size, std::size_t& count) {
+ReadResult read_some(int fd, char* buffer, std::size_t size) {
     const ssize_t result = ::read(fd, buffer, size);
-    if (result > 0) {
-        count = static_cast<std::size_t>(result);
-        return IoResult::ready;
-    }
-    count = 0;
-    if (result == 0) {
-        return IoResult::ended;
-    }
-    if (errno == EINTR) {
-        return IoResult::interrupted;
-    }
-    return errno == EAGAIN || errno == EWOULDBLOCK ? IoResult::nothing : IoResult::failed;
-}
-
-// The system's reason goes to standard error; the run-time error that
-// follows says only that the device failed.
-void report_read_error(int error) {
-    constexpr std::string_view prefix = "velmorax: cannot read standard input: ";
-    const std::string_view reason = std::strerror(error);
-    (void)!::write(STDERR_FILENO, prefix.data(), prefix.size());
-    (void)!::write(STDERR_FILENO, reason.data(), reason.size());
-    (void)!::write(STDERR_FILENO, "\n", 1);
+    return result >= 0 ? ReadResult{static_cast<std::size_t>(result), {}} : ReadResult{0, last_error()};
 }
 
 // How the input ended, kept by both keyboards.
 struct InputEnd {
     bool ended = false;
-    int error = 0;
+    SystemError error;  // what failed; none when the input came to its end
 
-    // Records an ended or failed result and passes the result on.
-    IoResult note(IoResult result) {
-        switch (result) {
-            case IoResult::failed:
-                if (!ended) {
-                    error = errno;
-                    report_read_error(error);
-                }
-                ended = true;
-                break;
-            case IoResult::ended:
-                ended = true;
-                break;
-            default:
-                break;
+    // Notes a read: true when it gave bytes. Nothing at all is the end of the
+    // input; a failure ends it too, unless it is only worth trying again.
+    bool took(const ReadResult& read) {
+        if (read.count > 0) {
+            return true;
         }
-        return result;
+        if (!read.error || !is_transient(read.error)) {
+            end_with(read.error);
+        }
+        return false;
+    }
+
+    // Notes a poll: true when something is ready.
+    bool took(const PollResult& poll) {
+        if (poll.error && !is_transient(poll.error)) {
+            end_with(poll.error);
+        }
+        return poll.ready > 0;
+    }
+
+    void end_with(SystemError why) {
+        if (!ended) {
+            error = why;
+        }
+        ended = true;
     }
 };
 
@@ -102,8 +93,6 @@ public:
                        const std::vector<KeySequence>& extra_sequences)
         : fd_(fd), wake_fd_(wake_fd), decoder_(settings, extra_sequences) {}
 
-    void set_cursor_style_hook(std::function<void(int)> hook) { on_cursor_style_ = std::move(hook); }
-
     bool key_waiting() override {
         if (end_.ended) {
             return false;
@@ -111,7 +100,7 @@ public:
         if (decoder_.key_ready(monotonic_now())) {
             return true;
         }
-        if (end_.note(poll_readable(fd_, 0)) == IoResult::ready) {
+        if (end_.took(poll_readable(fd_, 0))) {
             read_into_decoder();
         }
         return !end_.ended && decoder_.key_ready(monotonic_now());
@@ -119,35 +108,37 @@ public:
 
     std::optional<Key> read_key() override {
         for (;;) {
-            bool woken = false;
-            std::optional<Key> key = wait_key(woken);
-            if (!woken) {
-                return key;
+            const TerminalEvent event = wait_event();
+            if (event.kind == TerminalEvent::Kind::key) {
+                return event.key;
+            }
+            if (event.kind == TerminalEvent::Kind::ended) {
+                return std::nullopt;
             }
         }
     }
 
-    std::optional<Key> wait_key(bool& woken) override {
-        woken = false;
+    TerminalEvent wait_event() override {
         while (!end_.ended) {
-            if (std::optional<Key> key = decoder_.next_key(monotonic_now())) {
-                return key;
+            // The answer came with or before the keys that follow it.
+            if (std::optional<int> style = decoder_.take_cursor_style()) {
+                return TerminalEvent{TerminalEvent::Kind::cursor_style, {}, *style};
             }
-            switch (end_.note(poll_terminal_and_wake())) {
-                case IoResult::ready:
-                    read_into_decoder();
-                    break;
-                case IoResult::interrupted:
-                    if (woken_by_pipe()) {
-                        woken = true;
-                        return std::nullopt;
-                    }
-                    break;
-                default:
-                    break;
+            if (std::optional<Key> key = decoder_.next_key(monotonic_now())) {
+                return TerminalEvent{TerminalEvent::Kind::key, *key, 0};
+            }
+            std::array<pollfd, 2> entries{pollfd{fd_, POLLIN, 0}, pollfd{wake_fd_, POLLIN, 0}};
+            const PollResult polled = poll_for(entries.data(), entries.size(), wait_limit_ms());
+            // A signal that cut the wait short may have written the pipe.
+            if (entries[1].revents != 0 || (polled.error.number == EINTR && wake_pending())) {
+                drain(wake_fd_);
+                return TerminalEvent{TerminalEvent::Kind::woken, {}, 0};
+            }
+            if (end_.took(polled)) {
+                read_into_decoder();
             }
         }
-        return std::nullopt;
+        return TerminalEvent{TerminalEvent::Kind::ended, {}, 0};
     }
 
     void discard_waiting() override {
@@ -158,59 +149,27 @@ public:
         // Whatever tcflush left (it does nothing on a pipe), read and drop;
         // bounded, so that a key held down cannot keep us here.
         for (int round = 0; round < max_discard_rounds && !end_.ended; ++round) {
-            if (end_.note(poll_readable(fd_, 0)) != IoResult::ready) {
-                break;
-            }
-            std::size_t count = 0;
-            if (end_.note(read_some(fd_, buffer_.data(), buffer_.size(), count)) != IoResult::ready) {
+            if (!end_.took(poll_readable(fd_, 0)) || !end_.took(read_some(fd_, buffer_.data(), buffer_.size()))) {
                 break;
             }
         }
         decoder_.clear();
     }
 
-    int read_error() const override { return end_.error; }
+    SystemError read_error() const override { return end_.error; }
 
 private:
     static constexpr int max_discard_rounds = 16;
 
-    // Ready when the terminal has bytes (or news); interrupted when a signal
-    // cut the wait short or the wake pipe has a byte.
-    IoResult poll_terminal_and_wake() {
-        std::array<pollfd, 2> entries{pollfd{fd_, POLLIN, 0}, pollfd{wake_fd_, POLLIN, 0}};
-        const int result = ::poll(entries.data(), entries.size(), wait_limit_ms());
-        if (result > 0) {
-            return entries[1].revents != 0 ? IoResult::interrupted : IoResult::ready;
-        }
-        if (result == 0 || errno == EAGAIN) {
-            return IoResult::nothing;
-        }
-        return errno == EINTR ? IoResult::interrupted : IoResult::failed;
-    }
-
-    bool woken_by_pipe() {
-        if (wake_fd_ < 0) {
-            return false;
-        }
+    bool wake_pending() const {
         pollfd entry{wake_fd_, POLLIN, 0};
-        if (::poll(&entry, 1, 0) <= 0) {
-            return false;
-        }
-        drain(wake_fd_);
-        return true;
+        return wake_fd_ >= 0 && ::poll(&entry, 1, 0) > 0;
     }
 
     void read_into_decoder() {
-        std::size_t count = 0;
-        if (end_.note(read_some(fd_, buffer_.data(), buffer_.size(), count)) == IoResult::ready) {
-            decoder_.feed(std::string_view(buffer_.data(), count), monotonic_now());
-            report_cursor_style();
-        }
-    }
-
-    void report_cursor_style() {
-        if (std::optional<int> style = decoder_.take_cursor_style(); style && on_cursor_style_) {
-            on_cursor_style_(*style);
+        const ReadResult read = read_some(fd_, buffer_.data(), buffer_.size());
+        if (end_.took(read)) {
+            decoder_.feed(std::string_view(buffer_.data(), read.count), monotonic_now());
         }
     }
 
@@ -230,7 +189,6 @@ private:
     int wake_fd_;
     KeyDecoder decoder_;
     InputEnd end_;
-    std::function<void(int)> on_cursor_style_;
     std::array<char, 4096> buffer_{};
 };
 
@@ -242,7 +200,7 @@ public:
         if (position_ < length_) {
             return true;
         }
-        if (end_.ended || poll_readable(fd_, 0) != IoResult::ready) {
+        if (end_.ended || !end_.took(poll_readable(fd_, 0))) {
             return false;
         }
         refill(false);
@@ -261,7 +219,7 @@ public:
 
     void discard_waiting() override { position_ = length_; }
 
-    int read_error() const override { return end_.error; }
+    SystemError read_error() const override { return end_.error; }
 
     std::size_t read_characters(std::uint8_t* codes, std::size_t most) override {
         const char* const start = buffer_.get() + position_;
@@ -310,23 +268,18 @@ private:
 
     void refill(bool may_wait) {
         while (!end_.ended) {
-            std::size_t count = 0;
-            switch (end_.note(read_some(fd_, buffer_.get(), block_size, count))) {
-                case IoResult::ready:
-                    position_ = 0;
-                    length_ = count;
+            const ReadResult read = read_some(fd_, buffer_.get(), block_size);
+            if (end_.took(read)) {
+                position_ = 0;
+                length_ = read.count;
+                return;
+            }
+            // A descriptor that never blocks had nothing yet.
+            if (read.error.number != EINTR && is_transient(read.error)) {
+                if (!may_wait) {
                     return;
-                case IoResult::ended:
-                case IoResult::failed:
-                    return;
-                case IoResult::interrupted:
-                    break;
-                case IoResult::nothing:  // a non-blocking descriptor
-                    if (!may_wait) {
-                        return;
-                    }
-                    poll_readable(fd_, -1);
-                    break;
+                }
+                poll_readable(fd_, -1);
             }
         }
     }
@@ -343,11 +296,8 @@ private:
 }  // namespace
 
 std::unique_ptr<TerminalKeyboard> make_terminal_keyboard(int fd, const DecoderSettings& settings, int wake_fd,
-                                                         const std::vector<KeySequence>& extra_sequences,
-                                                         std::function<void(int)> on_cursor_style) {
-    auto keyboard = std::make_unique<FdTerminalKeyboard>(fd, settings, wake_fd, extra_sequences);
-    keyboard->set_cursor_style_hook(std::move(on_cursor_style));
-    return keyboard;
+                                                         const std::vector<KeySequence>& extra_sequences) {
+    return std::make_unique<FdTerminalKeyboard>(fd, settings, wake_fd, extra_sequences);
 }
 
 std::unique_ptr<TerminalKeyboard> make_terminal_keyboard(int fd, const DecoderSettings& settings, int wake_fd) {

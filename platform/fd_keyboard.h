@@ -3,7 +3,6 @@
 // input when it is a file or a pipe.
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -13,31 +12,40 @@
 
 namespace platform {
 
-// A terminal keyboard whose wait for a key can also be cut short on
-// purpose: by a byte written to its wake descriptor (a resize, a continue
-// after a stop), so that the display can be repainted before it waits again.
+// What one wait at the terminal came to.
+struct TerminalEvent {
+    enum class Kind : std::uint8_t {
+        key,           // `key` was typed (the suspend key among them)
+        woken,         // a byte came down the wake descriptor (a resize, a continue); drained
+        cursor_style,  // the terminal reported the user's cursor style, `cursor_style`
+        ended,         // the input has ended; read_error says why
+    };
+    Kind kind = Kind::key;
+    Key key{};
+    int cursor_style = 0;
+};
+
+// A terminal keyboard that also tells its caller what else happened while
+// it waited for a key, so that one place can act on each of those.
 class TerminalKeyboard : public Keyboard {
 public:
-    // As read_key, but returns early with no key and `woken` set once the
-    // wake descriptor is readable; what was written to it is drained.
-    virtual std::optional<Key> wait_key(bool& woken) = 0;
+    // Waits for the next event. Once the input has ended it stays ended.
+    virtual TerminalEvent wait_event() = 0;
 };
 
 // A terminal already in raw mode (no echo, no signals, no CR to LF
 // translation, VMIN 1). Keys are decoded with `settings` (see KeyDecoder),
-// the built-in sequences and the terminal's terminfo key strings; the
-// bytes of one read arrive together, timed by the monotonic clock.
-// `wake_fd` is the reading end of a non-blocking pipe, or -1 for none;
-// read_key itself drains a wake and goes on waiting. When the terminal goes
-// away or a read fails, read_key yields nothing from then on.
-std::unique_ptr<TerminalKeyboard> make_terminal_keyboard(int fd, const DecoderSettings& settings, int wake_fd);
-
-// The same with the extra sequences given instead of terminfo's; when the
-// terminal reports its cursor style (see KeyDecoder), on_cursor_style runs
-// with it.
+// the built-in sequences and `extra_sequences`; the bytes of one read
+// arrive together, timed by the monotonic clock. `wake_fd` is the reading
+// end of a non-blocking pipe, or -1 for none. read_key yields the keys
+// alone: it drains a wake and goes on waiting, and passes over a reported
+// cursor style. When the terminal goes away or a read fails, read_key
+// yields nothing from then on.
 std::unique_ptr<TerminalKeyboard> make_terminal_keyboard(int fd, const DecoderSettings& settings, int wake_fd,
-                                                         const std::vector<KeySequence>& extra_sequences,
-                                                         std::function<void(int)> on_cursor_style = {});
+                                                         const std::vector<KeySequence>& extra_sequences);
+
+// The same with terminfo's key strings for the terminal on fd.
+std::unique_ptr<TerminalKeyboard> make_terminal_keyboard(int fd, const DecoderSettings& settings, int wake_fd);
 
 // The key strings terminfo has for the terminal on fd (empty when TERM is
 // unknown).

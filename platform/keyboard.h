@@ -7,6 +7,8 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/system_error.h"
+
 namespace platform {
 
 enum class KeyName : std::uint8_t {
@@ -50,9 +52,9 @@ public:
     virtual std::optional<Key> read_key() = 0;
     // Throws away every key typed so far.
     virtual void discard_waiting() = 0;
-    // Once the input has ended: the errno of the read that failed, or 0 when
-    // the input simply came to its end.
-    virtual int read_error() const { return 0; }
+    // Once the input has ended: why the read failed, or no error when the
+    // input simply came to its end.
+    virtual SystemError read_error() const { return {}; }
     // Takes, without waiting, up to `most` of the keys that are characters
     // 32 to 255, stopping at any other key; their codes go to `codes`.
     // Yields the count taken: none where keys only come one at a time.

@@ -15,12 +15,9 @@ bool passes_as_control(std::uint8_t code) {
 
 class LineSession final : public Session {
 public:
-    LineSession(StreamKinds kinds, int input_fd, int output_fd, bool transcode, bool utf8,
-                FdStream::FailureHandler on_failure)
-        : kinds_(kinds), file_output_(output_fd, unbuffered), terminal_output_(file_output_, utf8),
-          keyboard_(make_stream_keyboard(input_fd)), transcode_(transcode) {
-        file_output_.set_failure_handler(on_failure);
-    }
+    LineSession(StreamKinds kinds, StandardDescriptors descriptors, bool transcode, bool utf8)
+        : kinds_(kinds), file_output_(descriptors.output), terminal_output_(file_output_, utf8),
+          keyboard_(make_stream_keyboard(descriptors.input)), transcode_(transcode) {}
 
     StreamKinds stream_kinds() const override { return kinds_; }
     Display* display() override { return nullptr; }
@@ -31,7 +28,7 @@ public:
         }
         return file_output_;
     }
-    void restore() override { file_output_.flush(); }
+    void restore() override {}
 
 private:
     StreamKinds kinds_;
@@ -43,7 +40,7 @@ private:
 
 }  // namespace
 
-void Cp437TerminalStream::write(std::string_view bytes) {
+SystemError Cp437TerminalStream::write(std::string_view bytes) {
     converted_.clear();
     for (char byte : bytes) {
         const auto code = static_cast<std::uint8_t>(byte);
@@ -55,15 +52,14 @@ void Cp437TerminalStream::write(std::string_view bytes) {
             converted_.push_back(cp437_ascii_stand_in(code));
         }
     }
-    inner_.write(converted_);
+    return inner_.write(converted_);
 }
 
-std::unique_ptr<Session> open_line_session(StreamKinds kinds, int input_fd, int output_fd,
-                                           FdStream::FailureHandler on_failure) {
+std::unique_ptr<Session> open_line_session(StreamKinds kinds, StandardDescriptors descriptors) {
     StreamKinds as_streams;
-    as_streams.input_echoed = kinds.stdin_is_terminal && kinds.stdout_is_terminal;
-    return std::make_unique<LineSession>(as_streams, input_fd, output_fd, kinds.stdout_is_terminal, locale_is_utf8(),
-                                         on_failure);
+    as_streams.input_echoed = kinds.stdin_is_console && kinds.stdout_is_console;
+    return std::make_unique<LineSession>(as_streams, descriptors, kinds.stdout_is_console,
+                                         kinds.stdout_is_console && locale_is_utf8());
 }
 
 }  // namespace platform

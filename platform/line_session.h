@@ -1,14 +1,15 @@
 #pragma once
-// A terminal that cannot place the cursor (TERM=dumb, an editor's shell
-// buffer, a serial console, a screen reader): the program runs line by line
-// as with redirected streams. The terminal's settings are left alone, so its
-// own echo, line editing and Ctrl+C work as the user knows them.
+// Standard streams with no terminal that places the cursor: batch (both
+// redirected), or a terminal that cannot place the cursor (TERM=dumb, an
+// editor's shell buffer, a serial console, a screen reader), on which the
+// program runs line by line as with redirected streams. The terminal's
+// settings are left alone, so its own echo, line editing and Ctrl+C work
+// as the user knows them, and there is nothing to give back.
 
 #include <memory>
 #include <string>
 #include <string_view>
 
-#include "platform/fd_stream.h"
 #include "platform/session.h"
 #include "platform/stream.h"
 
@@ -20,8 +21,7 @@ namespace platform {
 class Cp437TerminalStream final : public Stream {
 public:
     Cp437TerminalStream(Stream& inner, bool utf8) : inner_(inner), utf8_(utf8) {}
-    void write(std::string_view bytes) override;
-    void flush() override { inner_.flush(); }
+    SystemError write(std::string_view bytes) override;
 
 private:
     Stream& inner_;
@@ -29,11 +29,9 @@ private:
     std::string converted_;
 };
 
-// For standard streams of which one is a terminal that cannot place the
-// cursor, read from `input_fd` and written to `output_fd` (-1 for one closed
-// at start, which fails as in batch). A failed write of the output goes to
-// on_failure.
-std::unique_ptr<Session> open_line_session(StreamKinds kinds, int input_fd, int output_fd,
-                                           FdStream::FailureHandler on_failure);
+// Read from the input descriptor and written to the output one. The
+// console sees both streams as redirected; a terminal on standard output
+// gets code page 437 through Cp437TerminalStream.
+std::unique_ptr<Session> open_line_session(StreamKinds kinds, StandardDescriptors descriptors);
 
 }  // namespace platform

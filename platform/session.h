@@ -1,24 +1,25 @@
 #pragma once
 // The process's hold on its terminal and standard streams for one run.
 // open_session decides once which of standard input and output are the
-// terminal, puts the terminal into raw mode, installs the signal handlers
-// that give the terminal back, and builds the display, keyboard and stream
-// the console layer works through.
+// terminal and opens the session that fits: a terminal session (raw mode,
+// the signal handlers that give the terminal back, the display and the
+// keyboard), or a line session (batch, or a terminal that cannot place the
+// cursor). The console layer works through what it gives.
 
 #include <memory>
-#include <optional>
-#include <string>
 
 #include "platform/display.h"
+#include "platform/fd_stream.h"
 #include "platform/keyboard.h"
 #include "platform/process.h"
 #include "platform/stream.h"
+#include "platform/system_error.h"
 
 namespace platform {
 
 struct StreamKinds {
-    bool stdin_is_terminal = false;
-    bool stdout_is_terminal = false;
+    bool stdin_is_console = false;
+    bool stdout_is_console = false;
     // The terminal itself has echoed each typed line and its line end
     // (line by line on a terminal that cannot place the cursor).
     bool input_echoed = false;
@@ -26,6 +27,13 @@ struct StreamKinds {
 
 // Decided once at start (isatty on descriptors 0 and 1).
 StreamKinds detect_stream_kinds();
+
+// The standard descriptors to read and write: -1 for one closed at start,
+// whose reads and writes fail as on a closed descriptor.
+struct StandardDescriptors {
+    int input = 0;
+    int output = 1;
+};
 
 class Session {
 public:
@@ -38,6 +46,7 @@ public:
     virtual Display* display() = 0;
     virtual Keyboard& keyboard() = 0;
     virtual Stream& output() = 0;
+    Stream& errors() { return errors_; }
     // Puts the terminal back as it was found: settings, auto-wrap, cursor
     // visibility and shape, default colours. Safe to call more than once.
     virtual void restore() = 0;
@@ -49,15 +58,24 @@ private:
     class End final : public Process {
     public:
         explicit End(Session& session) : session_(session) {}
+        void give_back() override { session_.restore(); }
         [[noreturn]] void end(int status) override;
+        [[noreturn]] void end_by_broken_pipe() override;
 
     private:
         Session& session_;
     };
+    FdStream errors_{2};
     End end_{*this};
 };
 
-// Empty when the terminal cannot be set up; `why` then says what failed.
-std::unique_ptr<Session> open_session(std::string& why);
+// The session, or why none could be opened (EIO: started in the background,
+// and nothing can bring it to the foreground).
+struct OpenedSession {
+    std::unique_ptr<Session> session;
+    SystemError error;
+};
+
+OpenedSession open_session();
 
 }  // namespace platform

@@ -1,17 +1,19 @@
 #pragma once
-// Standard output when it is a file or a pipe: a byte stream.
+// Standard output when it is a file or a pipe, and standard error: byte
+// streams.
 
 #include <string_view>
+
+#include "platform/system_error.h"
 
 namespace platform {
 
 class Stream {
 public:
     virtual ~Stream() = default;
-    virtual void write(std::string_view bytes) = 0;
-    // Hand everything buffered to the operating system. Called before every
-    // read of the keyboard that would wait, and at the end of the run.
-    virtual void flush() = 0;
+    // Writes all of `bytes` before it returns; when that fails the rest is
+    // dropped and the error returned.
+    virtual SystemError write(std::string_view bytes) = 0;
 };
 
 }  // namespace platform

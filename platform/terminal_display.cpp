@@ -4,40 +4,41 @@
 
 namespace platform {
 
-TerminalDisplay::TerminalDisplay(int fd, const TerminalOptions& options)
-    : fd_(fd), renderer_(options) {
+TerminalDisplay::TerminalDisplay(int fd, const TerminalOptions& options) : fd_(fd), renderer_(options) {
     buffer_.reserve(8 * 1024);
 }
 
+// A terminal that takes no more output has gone away: the keyboard sees
+// that as the end of its input, which ends the run.
 void TerminalDisplay::present(const Frame& frame) {
+    render(frame);
+    (void)write();
+}
+
+bool TerminalDisplay::render(const Frame& frame) {
+    buffer_.clear();
     if (frame.cells == nullptr) {
-        return;
+        return false;
     }
     last_cells_ = *frame.cells;
     last_frame_ = frame;
     last_frame_.cells = &last_cells_;
     presented_ = true;
+    return renderer_.render(last_frame_, buffer_);
+}
+
+SystemError TerminalDisplay::write() {
+    const SystemError error = write_all(fd_, buffer_);
     buffer_.clear();
-    renderer_.render(last_frame_, buffer_);
-    write_buffer();
+    return error;
 }
 
-void TerminalDisplay::write_buffer() {
-    if (before_write_) {
-        before_write_();
-    }
-    write_all(fd_, buffer_);
-}
+void TerminalDisplay::bell() { (void)write_all(fd_, "\a", 1); }
 
-void TerminalDisplay::bell() { write_all(fd_, "\a", 1); }
-
-void TerminalDisplay::repaint() {
+bool TerminalDisplay::render_again() {
     renderer_.repaint_all();
-    if (presented_) {
-        buffer_.clear();
-        renderer_.render(last_frame_, buffer_);
-        write_buffer();
-    }
+    buffer_.clear();
+    return presented_ && renderer_.render(last_frame_, buffer_);
 }
 
 }  // namespace platform

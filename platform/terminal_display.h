@@ -2,11 +2,11 @@
 // The display on a terminal: each present renders the frame and hands the
 // bytes to the terminal in one write.
 
-#include <functional>
 #include <string>
 #include <utility>
 
 #include "platform/display.h"
+#include "platform/system_error.h"
 #include "platform/terminal_renderer.h"
 
 namespace platform {
@@ -18,18 +18,21 @@ public:
     void present(const Frame& frame) override;
     void bell() override;
 
-    // After a resize: the next present clears the terminal and paints all.
+    // The two halves of present, for a caller that acts between them: the
+    // frame's bytes made (true when they change the restore sequence), and
+    // then written.
+    bool render(const Frame& frame);
+    SystemError write();
+    // The last frame made again as it stands, every cell painted (after a
+    // resize, or after the terminal was used by someone else); nothing
+    // before the first frame.
+    bool render_again();
+
+    // After a resize: the next render clears the terminal and paints all.
     void set_size(int rows, int columns) { renderer_.resize(rows, columns); }
-    // Paints the last frame again as it stands (after a resize, or after
-    // the terminal was used by someone else).
-    void repaint();
 
     std::string restore_sequence() const { return renderer_.restore_sequence(); }
     void set_cursor_shape_reset(std::string reset) { renderer_.set_cursor_shape_reset(std::move(reset)); }
-    // Runs after each frame is rendered and before its bytes are written, so
-    // that whoever keeps the restore sequence ready never lags behind the
-    // terminal.
-    void set_before_write(std::function<void()> hook) { before_write_ = std::move(hook); }
     int fd() const { return fd_; }
 
 private:
@@ -39,9 +42,6 @@ private:
     CellGrid last_cells_{};
     Frame last_frame_{};
     bool presented_ = false;
-    std::function<void()> before_write_;
-
-    void write_buffer();
 };
 
 }  // namespace platform

@@ -3,28 +3,48 @@
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
+#include <string_view>
 
 #include "platform/cp437.h"
 
 namespace platform {
 namespace {
 
+// The sequences the renderer sends, all of them ECMA-48 or xterm but the
+// Linux console's own cursor shapes. Those with numbers are CSI, the
+// numbers and a final byte.
+constexpr std::string_view csi = "\x1b[";
+constexpr char cursor_position = 'H';     // CUP row;column (1;1 when left out)
+constexpr char cursor_up = 'A';           // CUU n
+constexpr char cursor_down = 'B';         // CUD n
+constexpr char cursor_forward = 'C';      // CUF n
+constexpr char cursor_back = 'D';         // CUB n
+constexpr char erase_characters = 'X';    // ECH n: blanks n cells from the cursor on, which stays
+constexpr char graphic_rendition = 'm';   // SGR p;...: colours and blinking
+constexpr std::string_view default_rendition = "\x1b[0m";     // SGR 0: the terminal's default colours
+constexpr std::string_view erase_to_line_end = "\x1b[K";      // EL 0
+constexpr std::string_view erase_below = "\x1b[J";            // ED 0: the cursor's line on and all below
+constexpr std::string_view home_and_clear = "\x1b[H\x1b[2J";  // CUP 1;1, ED 2
+constexpr std::string_view hide_cursor = "\x1b[?25l";          // DECTCEM
+constexpr std::string_view show_cursor = "\x1b[?25h";
+constexpr std::string_view auto_wrap_off = "\x1b[?7l";         // DECAWM
+constexpr std::string_view auto_wrap_on = "\x1b[?7h";
+constexpr std::string_view new_line = "\r\n";
+// DECSCUSR has no half block: the block stands in for it. Both blink, as
+// the PC's cursor does. The Linux console has its own, with a real lower
+// half. The user's shape comes back by TerminalOptions::cursor_shape_reset.
+struct ShapeSequences {
+    std::string_view underline;
+    std::string_view half_block;
+};
+constexpr ShapeSequences xterm_shapes{"\x1b[3 q", "\x1b[1 q"};
+constexpr ShapeSequences linux_shapes{"\x1b[?2c", "\x1b[?4c"};
+constexpr std::string_view linux_shape_reset = "\x1b[?0c";
+
 // PC colour number to ANSI colour number.
 constexpr int ansi_colour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 constexpr int blink_bit = 0x80;
-
-struct ShapeSequences {
-    const char* underline;
-    const char* half_block;
-};
-
-// There is no half-block DECSCUSR: the block stands in for it. Both blink,
-// as the PC's cursor does.
-constexpr ShapeSequences xterm_shapes{"\x1b[3 q", "\x1b[1 q"};
-// The Linux console has its own, with a real lower half.
-constexpr ShapeSequences linux_shapes{"\x1b[?2c", "\x1b[?4c"};
-constexpr const char* linux_shape_reset = "\x1b[?0c";
 
 // Beyond this many changed cells a clear and full paint may be shorter
 // than the difference, so both are tried.
@@ -53,7 +73,7 @@ void append_number(std::string& out, int n) {
 
 // CSI n <final>, leaving out the parameter when it is the default 1.
 void append_csi(std::string& out, int n, char final) {
-    out += "\x1b[";
+    out += csi;
     if (n != 1) {
         append_number(out, n);
     }
@@ -63,7 +83,7 @@ void append_csi(std::string& out, int n, char final) {
 std::size_t csi_length(int n) { return 3 + (n != 1 ? decimal_digits(n) : 0); }
 
 void append_cup(std::string& out, int row, int column) {
-    out += "\x1b[";
+    out += csi;
     if (row != 1) {
         append_number(out, row);
     }
@@ -71,7 +91,7 @@ void append_cup(std::string& out, int row, int column) {
         out.push_back(';');
         append_number(out, column);
     }
-    out.push_back('H');
+    out.push_back(cursor_position);
 }
 
 std::size_t cup_length(int row, int column) {
@@ -91,9 +111,6 @@ Cell blank_of(int attribute) { return Cell{' ', static_cast<std::uint8_t>(attrib
 // A cell in the terminal's default colours, as an erase leaves it without
 // back-colour erase. No frame cell is ever this (code 0 shows as a blank).
 constexpr Cell default_blank{0, 0};
-
-constexpr int pen_unknown = -1;
-constexpr int pen_reset = -2;  // SGR 0: the terminal's default colours
 
 // On a terminal of fewer than 25 rows: the rows the window moves over and
 // how many it shows, rows 1 to 24 above row 25, or all 25 in a single row.
@@ -222,13 +239,15 @@ std::string TerminalRenderer::render(const Frame& frame) {
     return out;
 }
 
-void TerminalRenderer::render(const Frame& frame, std::string& out) {
+bool TerminalRenderer::render(const Frame& frame, std::string& out) {
     if (frame.cells == nullptr) {
-        return;
+        return false;
     }
+    const bool drawn_before = shown_.ever_drawn;
+    const bool shape_changed_before = shown_.shape_changed;
     follow_cursor(frame);
     const CellGrid& cells = view_of(*frame.cells);
-    Placement cursor = place_cursor(frame);
+    const Placement cursor = place_cursor(frame);
     int changed = 0;
     for (int row = 1; row <= visible_rows(); ++row) {
         for (int column = 1; column <= visible_columns(); ++column) {
@@ -237,47 +256,39 @@ void TerminalRenderer::render(const Frame& frame, std::string& out) {
         }
     }
     if (!shown_.painted || changed < repaint_candidate_cells) {
-        compose(cells, cursor, out);
-        return;
-    }
-    // Much has changed (a new screen): keep whichever of the difference and
-    // a clear with a full paint is shorter.
-    Shown before = shown_;
-    std::string difference;
-    compose(cells, cursor, difference);
-    Shown after_difference = shown_;
-    shown_ = before;
-    shown_.painted = false;
-    std::string repaint;
-    compose(cells, cursor, repaint);
-    if (difference.size() <= repaint.size()) {
-        shown_ = after_difference;
-        out += difference;
+        compose_frame(shown_, cells, cursor, out);
     } else {
-        out += repaint;
+        // Much has changed (a new screen): keep whichever of the difference
+        // and a clear with a full paint is shorter, each composed against a
+        // copy of what the terminal shows.
+        Shown by_difference = shown_;
+        std::string difference;
+        compose_frame(by_difference, cells, cursor, difference);
+        Shown by_repaint = shown_;
+        by_repaint.painted = false;
+        std::string repaint;
+        compose_frame(by_repaint, cells, cursor, repaint);
+        const bool difference_shorter = difference.size() <= repaint.size();
+        shown_ = difference_shorter ? by_difference : by_repaint;
+        out += difference_shorter ? difference : repaint;
     }
+    return shown_.ever_drawn != drawn_before || shown_.shape_changed != shape_changed_before;
 }
 
-void TerminalRenderer::compose(const CellGrid& cells, const Placement& cursor, std::string& out) {
-    moved_ = false;
-    written_ = Written{};
-    bool cursor_was_known = shown_.cursor_known;
-    int old_row = shown_.cursor_row;
-    int old_column = shown_.cursor_column;
+// The cell updates, then the cursor's place, shape and visibility.
+void TerminalRenderer::compose_frame(Shown& shown, const CellGrid& cells, const Placement& cursor,
+                                     std::string& out) {
+    const bool cursor_was_known = shown.cursor_known;
+    const int old_row = shown.cursor_row;
+    const int old_column = shown.cursor_column;
     std::string& body = body_;
     body.clear();
-    if (!shown_.painted) {
-        paint_background(cells, body);
-    }
-    for (int row = 1; row <= visible_rows(); ++row) {
-        update_row(cells, row, body);
-    }
-    bool body_moved = moved_;
+    const Composed composed = compose(shown, cells, body);
 
     if (!cursor.visible) {
-        if (shown_.cursor_visible) {
-            out += "\x1b[?25l";
-            shown_.cursor_visible = false;
+        if (shown.cursor_visible) {
+            out += hide_cursor;
+            shown.cursor_visible = false;
         }
         out += body;
         return;
@@ -285,11 +296,12 @@ void TerminalRenderer::compose(const CellGrid& cells, const Placement& cursor, s
 
     std::string& placement = placement_;
     placement.clear();
-    move_to(cursor.row, cursor.column, placement);
-    set_shape(cursor.shape, placement);
-    if (shown_.cursor_visible &&
-        (body.empty() || (!body_moved && placement.empty()) ||
-         (cursor_was_known && writes_only_beside_cursor(old_row, old_column, cursor)))) {
+    Composition placing{shown, placement};
+    move_to(placing, cursor.row, cursor.column);
+    set_shape(placing, cursor.shape);
+    if (shown.cursor_visible &&
+        (body.empty() || (!composed.moved && placement.empty()) ||
+         (cursor_was_known && writes_only_beside_cursor(composed, old_row, old_column, cursor)))) {
         // Only plain writing at the cursor, only a move of the cursor, or
         // a change of the cell the cursor steps back over: the cursor is
         // never seen away from where the user looks.
@@ -297,36 +309,51 @@ void TerminalRenderer::compose(const CellGrid& cells, const Placement& cursor, s
         out += placement;
         return;
     }
-    if (shown_.cursor_visible) {
-        out += "\x1b[?25l";
+    if (shown.cursor_visible) {
+        out += hide_cursor;
     }
     out += body;
     out += placement;
-    out += "\x1b[?25h";
-    shown_.cursor_visible = true;
+    out += show_cursor;
+    shown.cursor_visible = true;
+}
+
+// Brings `shown` up to the cells, appending the bytes to `out`.
+TerminalRenderer::Composed TerminalRenderer::compose(Shown& shown, const CellGrid& cells, std::string& out) {
+    Composition c{shown, out};
+    if (!shown.painted) {
+        paint_background(c, cells);
+    }
+    for (int row = 1; row <= visible_rows(); ++row) {
+        update_row(c, cells, row);
+    }
+    return c.done;
 }
 
 // Backspace and Delete at a line's end: the cursor moves at most one
 // column along its row, and only the cells between where it was and where
 // it goes change.
-bool TerminalRenderer::writes_only_beside_cursor(int old_row, int old_column, const Placement& cursor) const {
-    const Written& w = written_;
+bool TerminalRenderer::writes_only_beside_cursor(const Composed& composed, int old_row, int old_column,
+                                                 const Placement& cursor) {
+    if (!composed.written) {
+        return false;
+    }
+    const Box& w = *composed.written;
     int low = std::min(old_column, cursor.column);
     int high = std::max(old_column, cursor.column);
-    return w.any && old_row == cursor.row && w.top == cursor.row && w.bottom == cursor.row &&
-           high - low <= 1 && w.first_column >= low && w.last_column <= high;
+    return old_row == cursor.row && w.top == cursor.row && w.bottom == cursor.row && high - low <= 1 &&
+           w.first_column >= low && w.last_column <= high;
 }
 
-void TerminalRenderer::note_written(int row, int first_column, int last_column) {
-    Written& w = written_;
-    if (!w.any) {
-        w = Written{true, row, row, first_column, last_column};
+void TerminalRenderer::Composed::note_written(int row, int first_column, int last_column) {
+    if (!written) {
+        written = Box{row, row, first_column, last_column};
         return;
     }
-    w.top = std::min(w.top, row);
-    w.bottom = std::max(w.bottom, row);
-    w.first_column = std::min(w.first_column, first_column);
-    w.last_column = std::max(w.last_column, last_column);
+    written->top = std::min(written->top, row);
+    written->bottom = std::max(written->bottom, row);
+    written->first_column = std::min(written->first_column, first_column);
+    written->last_column = std::max(written->last_column, last_column);
 }
 
 // The background of most cells, with the foreground most common on it.
@@ -353,57 +380,61 @@ int TerminalRenderer::most_common_attribute(const CellGrid& cells) const {
     return attribute;
 }
 
-void TerminalRenderer::paint_background(const CellGrid& cells, std::string& out) {
-    if (!shown_.ever_drawn) {
-        out += options_.first_paint_query;
+void TerminalRenderer::paint_background(Composition& c, const CellGrid& cells) {
+    Shown& shown = c.shown;
+    if (!shown.ever_drawn) {
+        c.out += options_.first_paint_query;
     }
-    if (!shown_.keypad_sent) {
-        out += options_.keypad_on;
-        shown_.keypad_sent = true;
+    if (!shown.keypad_sent) {
+        c.out += options_.keypad_on;
+        shown.keypad_sent = true;
     }
-    out += "\x1b[?7l";
+    c.out += auto_wrap_off;
     if (options_.back_colour_erase && !has_margin()) {
         // Clear to the colours most cells want.
         int attribute = most_common_attribute(cells);
-        shown_.pen = pen_unknown;
-        set_pen(attribute, out);
-        shown_.cells.fill(blank_of(attribute));
+        shown.pen = Pen{};
+        set_pen(c, attribute);
+        shown.cells.fill(blank_of(attribute));
     } else {
         // Clear in the default colours: without back-colour erase nothing
         // else is possible, and beyond the model the cells must keep them.
         // Every cell of the model is then written.
-        out += "\x1b[0m";
-        shown_.pen = pen_reset;
-        shown_.cells.fill(default_blank);
+        c.out += default_rendition;
+        shown.pen = Pen{true, std::nullopt};
+        shown.cells.fill(default_blank);
     }
-    out += "\x1b[H\x1b[2J";
-    shown_.cursor_known = true;
-    shown_.cursor_row = 1;
-    shown_.cursor_column = 1;
-    shown_.painted = true;
-    shown_.ever_drawn = true;
-    moved_ = true;
+    c.out += home_and_clear;
+    shown.cursor_known = true;
+    shown.cursor_row = 1;
+    shown.cursor_column = 1;
+    shown.painted = true;
+    shown.ever_drawn = true;
+    c.done.moved = true;
 }
 
-void TerminalRenderer::update_row(const CellGrid& cells, int row, std::string& out) {
+void TerminalRenderer::update_row(Composition& c, const CellGrid& cells, int row) {
+    const CellGrid& shown = c.shown.cells;
+    const int last = visible_columns();
     int column = 1;
-    while (column <= visible_columns()) {
+    while (column <= last) {
         std::size_t i = cell_index(row, column);
         Cell want = shown_form(cells[i]);
-        if (want == shown_.cells[i]) {
+        if (want == shown[i]) {
             ++column;
             continue;
         }
         int next_column = column + 1;
-        if (!erase_blank_run(cells, row, column, next_column, out)) {
-            write_cell(want, row, column, out);
+        if (!erase_blank_run(c, cells, row, column, next_column)) {
+            write_cell(c, want, row, column);
         }
         column = next_column;
     }
 }
 
-bool TerminalRenderer::erase_blank_run(const CellGrid& cells, int row, int column,
-                                       int& next_column, std::string& out) {
+bool TerminalRenderer::erase_blank_run(Composition& c, const CellGrid& cells, int row, int column,
+                                       int& next_column) {
+    Shown& shown = c.shown;
     Cell want = shown_form(cells[cell_index(row, column)]);
     // Without back-colour erase an erase would leave the default colours.
     if (!options_.back_colour_erase || want.character != ' ' || (want.attribute & blink_bit) != 0) {
@@ -415,22 +446,22 @@ bool TerminalRenderer::erase_blank_run(const CellGrid& cells, int row, int colum
         ++end;
     }
     int last_changed = column;
-    for (int c = column; c <= end; ++c) {
-        if (shown_.cells[cell_index(row, c)] != want) {
-            last_changed = c;
+    for (int k = column; k <= end; ++k) {
+        if (shown.cells[cell_index(row, k)] != want) {
+            last_changed = k;
         }
     }
     int count = last_changed - column + 1;
     // EL clears to the terminal's edge, so only where the model reaches it.
     bool to_edge = end == last && last == options_.columns;
     if (to_edge && count > 3) {
-        move_to(row, column, out);
-        set_pen(want.attribute, out);
-        out += "\x1b[K";
-        for (int c = column; c <= last; ++c) {
-            shown_.cells[cell_index(row, c)] = want;
+        move_to(c, row, column);
+        set_pen(c, want.attribute);
+        c.out += erase_to_line_end;
+        for (int k = column; k <= last; ++k) {
+            shown.cells[cell_index(row, k)] = want;
         }
-        note_written(row, column, last);
+        c.done.note_written(row, column, last);
         next_column = last + 1;
         return true;
     }
@@ -440,37 +471,37 @@ bool TerminalRenderer::erase_blank_run(const CellGrid& cells, int row, int colum
     if (!options_.erase_characters || saved <= 2 * csi_length(count)) {
         return false;
     }
-    move_to(row, column, out);
-    set_pen(want.attribute, out);
-    append_csi(out, count, 'X');
-    for (int c = column; c <= last_changed; ++c) {
-        shown_.cells[cell_index(row, c)] = want;
+    move_to(c, row, column);
+    set_pen(c, want.attribute);
+    append_csi(c.out, count, erase_characters);
+    for (int k = column; k <= last_changed; ++k) {
+        shown.cells[cell_index(row, k)] = want;
     }
-    note_written(row, column, last_changed);
+    c.done.note_written(row, column, last_changed);
     next_column = last_changed + 1;
     return true;
 }
 
-void TerminalRenderer::write_cell(const Cell& cell, int row, int column, std::string& out) {
-    move_to(row, column, out);
-    set_pen(cell.attribute, out);
-    out += glyphs_[cell.character].view();
-    shown_.cells[cell_index(row, column)] = cell;
-    note_written(row, column, column);
+void TerminalRenderer::write_cell(Composition& c, const Cell& cell, int row, int column) {
+    move_to(c, row, column);
+    set_pen(c, cell.attribute);
+    c.out += glyphs_[cell.character].view();
+    c.shown.cells[cell_index(row, column)] = cell;
+    c.done.note_written(row, column, column);
     if (column >= options_.columns) {
         // At the right margin without auto-wrap terminals differ in where
         // the cursor stays: no longer rely on it.
-        shown_.cursor_known = false;
+        c.shown.cursor_known = false;
     } else {
-        shown_.cursor_column = column + 1;
+        c.shown.cursor_column = column + 1;
     }
 }
 
-std::size_t TerminalRenderer::rewrite_cost(int row, int from_column, int to_column) const {
+std::size_t TerminalRenderer::rewrite_cost(const Shown& shown, int row, int from_column, int to_column) const {
     std::size_t cost = 0;
-    for (int c = from_column; c < to_column; ++c) {
-        const Cell& cell = shown_.cells[cell_index(row, c)];
-        if (cell == default_blank || cell.attribute != shown_.pen) {
+    for (int k = from_column; k < to_column; ++k) {
+        const Cell& cell = shown.cells[cell_index(row, k)];
+        if (cell == default_blank || !shown.pen.known || shown.pen.attribute != cell.attribute) {
             return std::numeric_limits<std::size_t>::max();
         }
         cost += glyphs_[cell.character].length;
@@ -478,59 +509,63 @@ std::size_t TerminalRenderer::rewrite_cost(int row, int from_column, int to_colu
     return cost;
 }
 
-void TerminalRenderer::move_to(int row, int column, std::string& out) {
-    bool known = shown_.cursor_known;
-    if (known && shown_.cursor_row == row && shown_.cursor_column == column) {
+void TerminalRenderer::move_to(Composition& c, int row, int column) {
+    Shown& shown = c.shown;
+    bool known = shown.cursor_known;
+    if (known && shown.cursor_row == row && shown.cursor_column == column) {
         return;
     }
     std::size_t best = cup_length(row, column);
     char relative = 0;
     int distance = 0;
-    if (known && shown_.cursor_row == row && column > shown_.cursor_column) {
+    if (known && shown.cursor_row == row && column > shown.cursor_column) {
         // Writing the cells in between again may be the shortest move.
-        std::size_t rewrite = rewrite_cost(row, shown_.cursor_column, column);
-        if (rewrite <= best && rewrite <= csi_length(column - shown_.cursor_column)) {
-            for (int c = shown_.cursor_column; c < column; ++c) {
-                out += glyphs_[shown_.cells[cell_index(row, c)].character].view();
+        std::size_t rewrite = rewrite_cost(shown, row, shown.cursor_column, column);
+        if (rewrite <= best && rewrite <= csi_length(column - shown.cursor_column)) {
+            for (int k = shown.cursor_column; k < column; ++k) {
+                c.out += glyphs_[shown.cells[cell_index(row, k)].character].view();
             }
-            note_written(row, shown_.cursor_column, column - 1);
-            shown_.cursor_column = column;
+            c.done.note_written(row, shown.cursor_column, column - 1);
+            shown.cursor_column = column;
             return;
         }
-        relative = 'C';
-        distance = column - shown_.cursor_column;
-    } else if (known && shown_.cursor_row == row) {
-        relative = 'D';
-        distance = shown_.cursor_column - column;
-    } else if (known && shown_.cursor_column == column) {
-        relative = row > shown_.cursor_row ? 'B' : 'A';
-        distance = std::abs(row - shown_.cursor_row);
+        relative = cursor_forward;
+        distance = column - shown.cursor_column;
+    } else if (known && shown.cursor_row == row) {
+        relative = cursor_back;
+        distance = shown.cursor_column - column;
+    } else if (known && shown.cursor_column == column) {
+        relative = row > shown.cursor_row ? cursor_down : cursor_up;
+        distance = std::abs(row - shown.cursor_row);
     }
     if (relative != 0 && csi_length(distance) < best) {
-        append_csi(out, distance, relative);
+        append_csi(c.out, distance, relative);
     } else {
-        append_cup(out, row, column);
+        append_cup(c.out, row, column);
     }
-    shown_.cursor_known = true;
-    shown_.cursor_row = row;
-    shown_.cursor_column = column;
-    moved_ = true;
+    shown.cursor_known = true;
+    shown.cursor_row = row;
+    shown.cursor_column = column;
+    c.done.moved = true;
 }
 
-void TerminalRenderer::set_pen(int attribute, std::string& out) {
-    if (attribute == shown_.pen) {
+void TerminalRenderer::set_pen(Composition& c, int attribute) const {
+    Pen& pen = c.shown.pen;
+    if (pen.known && pen.attribute == attribute) {
         return;
     }
+    std::string& out = c.out;
     int foreground = attribute & 0x0F;
     int background = (attribute >> 4) & 0x07;
     bool blink = (attribute & blink_bit) != 0;
     // After SGR 0 or from an unknown state every parameter is needed.
-    bool unknown = shown_.pen < 0;
-    int old_foreground = shown_.pen & 0x0F;
-    int old_background = (shown_.pen >> 4) & 0x07;
-    bool old_blink = (shown_.pen & blink_bit) != 0;
+    bool unknown = !pen.attribute;
+    int old = pen.attribute.value_or(0);
+    int old_foreground = old & 0x0F;
+    int old_background = (old >> 4) & 0x07;
+    bool old_blink = (old & blink_bit) != 0;
 
-    out += "\x1b[";
+    out += csi;
     bool first = true;
     auto parameter = [&](int value) {
         if (!first) {
@@ -539,7 +574,7 @@ void TerminalRenderer::set_pen(int attribute, std::string& out) {
         append_number(out, value);
         first = false;
     };
-    if (shown_.pen == pen_unknown) {
+    if (!pen.known) {
         // Clears whatever underline, reverse or bold the shell left on.
         parameter(0);
     }
@@ -563,18 +598,18 @@ void TerminalRenderer::set_pen(int attribute, std::string& out) {
     if (unknown ? blink : blink != old_blink) {
         parameter(blink ? 5 : 25);
     }
-    out.push_back('m');
-    shown_.pen = attribute;
+    out.push_back(graphic_rendition);
+    pen = Pen{true, attribute};
 }
 
-void TerminalRenderer::set_shape(CursorShape shape, std::string& out) {
-    if (shown_.cursor_shape == shape) {
+void TerminalRenderer::set_shape(Composition& c, CursorShape shape) const {
+    if (c.shown.cursor_shape == shape) {
         return;
     }
     const ShapeSequences& sequences = options_.linux_console ? linux_shapes : xterm_shapes;
-    out += shape == CursorShape::half_block ? sequences.half_block : sequences.underline;
-    shown_.cursor_shape = shape;
-    shown_.shape_changed = true;
+    c.out += shape == CursorShape::half_block ? sequences.half_block : sequences.underline;
+    c.shown.cursor_shape = shape;
+    c.shown.shape_changed = true;
 }
 
 std::string TerminalRenderer::restore_sequence() const {
@@ -582,7 +617,8 @@ std::string TerminalRenderer::restore_sequence() const {
     if (!shown_.ever_drawn) {
         return out;
     }
-    out += "\x1b[?7h\x1b[0m";
+    out += auto_wrap_on;
+    out += default_rendition;
     out += options_.keypad_off;
     // A shape never changed is left alone: the user's may be unknown.
     if (shown_.shape_changed) {
@@ -595,12 +631,12 @@ std::string TerminalRenderer::restore_sequence() const {
         // The prompt's line and those below it in the default colours,
         // whatever stood there.
         append_cup(out, last_row + 1, 1);
-        out += "\x1b[J";
+        out += erase_below;
     } else {
         append_cup(out, last_row, 1);
-        out += "\r\n";
+        out += new_line;
     }
-    out += "\x1b[?25h";
+    out += show_cursor;
     return out;
 }
 

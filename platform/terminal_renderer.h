@@ -63,8 +63,10 @@ class TerminalRenderer {
 public:
     explicit TerminalRenderer(const TerminalOptions& options = {});
 
-    // Appends the bytes that make the terminal show `frame`.
-    void render(const Frame& frame, std::string& out);
+    // Appends the bytes that make the terminal show `frame`. True when they
+    // change what restore_sequence gives: the first paint, and the first
+    // cursor shape of ours.
+    bool render(const Frame& frame, std::string& out);
     std::string render(const Frame& frame);
 
     // The terminal was resized (or its contents are no longer known): the
@@ -98,20 +100,20 @@ private:
         CursorShape shape = CursorShape::hidden;
     };
 
-    // The cells written in the current frame, as a box.
-    struct Written {
-        bool any = false;
-        int top = 0;
-        int bottom = 0;
-        int first_column = 0;
-        int last_column = 0;
+    // The SGR state in effect. Not known at start: whatever the shell left
+    // (underline, reverse, bold) is cleared with SGR 0 before any colour.
+    struct Pen {
+        bool known = false;
+        // Empty once known: SGR 0, the terminal's own default colours.
+        std::optional<int> attribute;
+        friend bool operator==(const Pen&, const Pen&) = default;
     };
 
     // What the terminal shows as far as the renderer knows.
     struct Shown {
         CellGrid cells{};
         bool painted = false;         // false: next render clears and paints all
-        int pen = -1;                 // SGR in effect as a PC attribute; -1 unknown, -2 SGR 0
+        Pen pen;
         bool cursor_known = false;
         int cursor_row = 1;
         int cursor_column = 1;
@@ -124,7 +126,31 @@ private:
         bool keypad_sent = false;
     };
 
-    void compose(const CellGrid& cells, const Placement& cursor, std::string& out);
+    // A box of cells, rows top to bottom and columns first to last.
+    struct Box {
+        int top = 0;
+        int bottom = 0;
+        int first_column = 0;
+        int last_column = 0;
+    };
+
+    // What the cell updates of one frame came to besides their bytes.
+    struct Composed {
+        bool moved = false;          // a cursor movement was sent (a clear counts)
+        std::optional<Box> written;  // the cells written; empty: none
+        void note_written(int row, int first_column, int last_column);
+    };
+
+    // One composition under way: the state it brings up to date, where its
+    // bytes go and what it has done so far.
+    struct Composition {
+        Shown& shown;
+        std::string& out;
+        Composed done{};
+    };
+
+    void compose_frame(Shown& shown, const CellGrid& cells, const Placement& cursor, std::string& out);
+    Composed compose(Shown& shown, const CellGrid& cells, std::string& out);
     int visible_rows() const;
     int visible_columns() const;
     bool has_margin() const;
@@ -134,28 +160,25 @@ private:
     int model_row(int row) const;
     const CellGrid& view_of(const CellGrid& model);
     Placement place_cursor(const Frame& frame) const;
-    bool writes_only_beside_cursor(int old_row, int old_column, const Placement& cursor) const;
-    void note_written(int row, int first_column, int last_column);
+    static bool writes_only_beside_cursor(const Composed& composed, int old_row, int old_column,
+                                          const Placement& cursor);
 
-    void paint_background(const CellGrid& cells, std::string& out);
+    void paint_background(Composition& c, const CellGrid& cells);
     int most_common_attribute(const CellGrid& cells) const;
-    void update_row(const CellGrid& cells, int row, std::string& out);
-    bool erase_blank_run(const CellGrid& cells, int row, int column, int& next_column,
-                         std::string& out);
-    void write_cell(const Cell& cell, int row, int column, std::string& out);
+    void update_row(Composition& c, const CellGrid& cells, int row);
+    bool erase_blank_run(Composition& c, const CellGrid& cells, int row, int column, int& next_column);
+    void write_cell(Composition& c, const Cell& cell, int row, int column);
 
-    void move_to(int row, int column, std::string& out);
-    std::size_t rewrite_cost(int row, int from_column, int to_column) const;
-    void set_pen(int attribute, std::string& out);
-    void set_shape(CursorShape shape, std::string& out);
+    void move_to(Composition& c, int row, int column);
+    std::size_t rewrite_cost(const Shown& shown, int row, int from_column, int to_column) const;
+    void set_pen(Composition& c, int attribute) const;
+    void set_shape(Composition& c, CursorShape shape) const;
 
     TerminalOptions options_;
     std::array<Glyph, 256> glyphs_{};
     Shown shown_;
     View view_;
     CellGrid view_cells_{};  // scratch: what a smaller terminal shows
-    bool moved_ = false;  // a cursor movement was sent in the current frame
-    Written written_;
     std::string body_;       // scratch: the cell updates of one frame
     std::string placement_;  // scratch: the cursor's move and shape
 };

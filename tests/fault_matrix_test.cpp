@@ -978,6 +978,7 @@ enum class ShellFault : std::uint8_t {
     background_start,           // `velmorax &`: stopped until `fg`
     orphaned_background_start,  // `(velmorax &)`: no one can continue it
     stopped_then_bg_then_fg,    // kill -TSTP, bg, fg
+    stopped_then_bg_for_good,   // kill -TSTP, bg, with SIGTTIN ignored: it cannot stop again
     suspend_key,                // Ctrl+Z, then fg
     suspend_key_in_a_pipeline,  // Ctrl+Z stops `velmorax | cat` whole
 };
@@ -1024,6 +1025,23 @@ protected:
         EXPECT_TRUE(shell_->run("", 2s)) << "Enter gives no prompt\n" << terminal().screen_dump();
         EXPECT_NE(terminal().output().find("\r\n" + std::string(word) + "\r\n", start), std::string::npos)
             << terminal().screen_dump();
+    }
+
+    // Starts the command, waits for the title and stops the program as
+    // `kill -TSTP` would, until the shell's prompt is back. The program's
+    // process, or -1 when it never showed.
+    pid_t start_then_stop(std::string_view command) {
+        shell_->type(command);
+        const pid_t program = terminal().wait_for_text(title_text) ? shell_->program() : -1;
+        if (program <= 0) {
+            ADD_FAILURE() << "the program never showed\n" << terminal().screen_dump();
+            return -1;
+        }
+        terminal().settle(100ms);
+        kill(program, SIGTSTP);
+        EXPECT_TRUE(shell_->wait_for_prompt()) << terminal().screen_dump();
+        EXPECT_TRUE(stopped(program));
+        return program;
     }
 
     // From the title to choice 5, and the status the shell saw.
@@ -1087,14 +1105,8 @@ TEST_P(ShellFaults, TheShellKeepsItsTerminalAndTheProgramItsRun) {
             return;
         }
         case ShellFault::stopped_then_bg_then_fg: {
-            shell_->type("velmorax 2>err");
-            ASSERT_TRUE(terminal().wait_for_text(title_text)) << terminal().screen_dump();
-            const pid_t program = shell_->program();
+            const pid_t program = start_then_stop("velmorax 2>err");
             ASSERT_GT(program, 0);
-            terminal().settle(100ms);
-            kill(program, SIGTSTP);
-            ASSERT_TRUE(shell_->wait_for_prompt()) << terminal().screen_dump();
-            EXPECT_TRUE(stopped(program));
             EXPECT_EQ(terminal().settings_text(), shell_settings) << "the shell's settings while stopped";
             const std::size_t continued = terminal().output().size();
             ASSERT_TRUE(shell_->run("bg"));
@@ -1110,6 +1122,24 @@ TEST_P(ShellFaults, TheShellKeepsItsTerminalAndTheProgramItsRun) {
             EXPECT_TRUE(running_after(program, 100ms));
             end_with_choice_five();
             break;
+        }
+        case ShellFault::stopped_then_bg_for_good: {
+            // Continued in the background, it can neither take the terminal
+            // nor stop to wait for it: the run ends as when the keyboard
+            // fails, error 57 with the reason on standard error, and leaves
+            // the shell's terminal alone.
+            ASSERT_GT(start_then_stop("(trap '' TTIN; exec velmorax 2>err)"), 0);
+            const std::size_t continued = terminal().output().size();
+            ASSERT_TRUE(shell_->run("bg"));
+            ASSERT_TRUE(shell_->run("wait %1; echo \"[status $?]\"", 3s)) << terminal().screen_dump();
+            EXPECT_NE(terminal().output().find("[status 255]", continued), std::string::npos)
+                << terminal().screen_dump();
+            EXPECT_EQ(terminal().output().find(auto_wrap_off, continued), std::string::npos)
+                << "painted over the shell from the background\n" << terminal().screen_dump();
+            EXPECT_EQ(terminal().settings_text(), shell_settings);
+            EXPECT_EQ(shell_->home_file("err"), "velmorax: cannot read standard input: Input/output error\n");
+            expect_shell_works("after-the-end");
+            return;
         }
         case ShellFault::suspend_key:
         case ShellFault::suspend_key_in_a_pipeline: {
@@ -1166,6 +1196,7 @@ std::vector<ShellRow> shell_rows() {
         {"OrphanedBackgroundStartInBash", ShellFault::orphaned_background_start, JobShell::Kind::bash},
         {"StoppedThenBgThenFgInBash", ShellFault::stopped_then_bg_then_fg, JobShell::Kind::bash},
         {"StoppedThenBgThenFgInDash", ShellFault::stopped_then_bg_then_fg, JobShell::Kind::dash},
+        {"StoppedThenBgForGoodInBash", ShellFault::stopped_then_bg_for_good, JobShell::Kind::bash},
         {"CtrlZThenFgInBash", ShellFault::suspend_key, JobShell::Kind::bash},
         {"CtrlZThenFgInDash", ShellFault::suspend_key, JobShell::Kind::dash},
         {"CtrlZStopsAPipelineInBash", ShellFault::suspend_key_in_a_pipeline, JobShell::Kind::bash},

@@ -437,8 +437,8 @@ std::atomic<int> signals_caught{0};
 extern "C" void count_signal(int) { signals_caught.fetch_add(1); }
 
 // A signal alone (one that wrote nothing down the wake pipe) does not end
-// the wait; a byte down the pipe (SIGWINCH in real use) cuts wait_key short
-// and is drained, while read_key goes on to the next key.
+// the wait; a byte down the pipe (SIGWINCH in real use) is an event of its
+// own and is drained, while read_key goes on to the next key.
 TEST(TerminalKeyboard, OnlyTheWakePipeCutsTheWaitShort) {
     struct sigaction action {};
     struct sigaction previous {};
@@ -463,9 +463,7 @@ TEST(TerminalKeyboard, OnlyTheWakePipeCutsTheWaitShort) {
             ::usleep(1000);
         }
     });
-    bool woken = false;
-    EXPECT_EQ(keyboard->wait_key(woken), std::nullopt);
-    EXPECT_TRUE(woken);
+    EXPECT_EQ(keyboard->wait_event().kind, platform::TerminalEvent::Kind::woken);
     stop = true;
     signaller.join();
     EXPECT_GE(signals_caught.load(), 1);
@@ -475,7 +473,7 @@ TEST(TerminalKeyboard, OnlyTheWakePipeCutsTheWaitShort) {
     ASSERT_EQ(::write(wake[1], "w", 1), 1);
     pty.type("r");
     EXPECT_EQ(keyboard->read_key(), ch('r'));
-    EXPECT_EQ(keyboard->read_error(), 0);
+    EXPECT_FALSE(keyboard->read_error());
     ::close(wake[0]);
     ::close(wake[1]);
     ::sigaction(SIGUSR1, &previous, nullptr);
@@ -575,30 +573,38 @@ TEST(StreamKeyboard, AFailedReadEndsTheInputWithTheReason) {
     ASSERT_GE(directory, 0);
     auto keyboard = platform::make_stream_keyboard(directory);
     EXPECT_EQ(keyboard->read_key(), std::nullopt);
-    EXPECT_EQ(keyboard->read_error(), EISDIR);
+    EXPECT_EQ(keyboard->read_error(), platform::SystemError{EISDIR});
     EXPECT_EQ(keyboard->read_key(), std::nullopt);
     ::close(directory);
     Pipe pipe;
     pipe.close_writer();
     auto ended = platform::make_stream_keyboard(pipe.read_end);
     EXPECT_EQ(ended->read_key(), std::nullopt);
-    EXPECT_EQ(ended->read_error(), 0);
+    EXPECT_FALSE(ended->read_error());
 }
 
-// The terminal's cursor-style answer reaches the hook and never the keys.
-TEST(TerminalKeyboard, CursorStyleAnswerGoesToTheHook) {
+// The terminal's cursor-style answer is an event of its own, before the
+// keys typed after it, and never a key; read_key passes over it.
+TEST(TerminalKeyboard, CursorStyleAnswerIsAnEventAndNoKey) {
+    using Kind = platform::TerminalEvent::Kind;
     RawPty pty;
-    std::vector<int> styles;
-    auto keyboard = platform::make_terminal_keyboard(pty.slave, platform::DecoderSettings{}, -1, {},
-                                                     [&](int style) { styles.push_back(style); });
+    auto keyboard = terminal_keyboard(pty);
     pty.type("x\x1bP1$r");
     pty.wait_for_bytes(6);
     EXPECT_EQ(keyboard->read_key(), ch('x'));
     ::usleep(100'000);  // longer than the Esc timeout
     EXPECT_FALSE(keyboard->key_waiting());
     pty.type("5 q\x1b\\\r");
-    EXPECT_EQ(keyboard->read_key(), ch(13));
-    EXPECT_EQ(styles, std::vector<int>{5});
+    const platform::TerminalEvent answer = keyboard->wait_event();
+    EXPECT_EQ(answer.kind, Kind::cursor_style);
+    EXPECT_EQ(answer.cursor_style, 5);
+    const platform::TerminalEvent enter = keyboard->wait_event();
+    EXPECT_EQ(enter.kind, Kind::key);
+    EXPECT_EQ(enter.key, ch(13));
+    pty.type("\x1bP1$r2 q\x1b\\y");
+    EXPECT_EQ(keyboard->read_key(), ch('y'));
+    pty.close_master();
+    EXPECT_EQ(keyboard->wait_event().kind, Kind::ended);
 }
 
 // Enter typed while the terminal was still cooked arrives as a line feed

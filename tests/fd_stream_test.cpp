@@ -1,10 +1,11 @@
-// The buffered descriptor stream, and the redirected text screen over it:
-// the bytes and stream column of the codes written out one at a time,
-// through it and through any other stream, whatever the texts and however
-// small the buffer.
+// The descriptor stream and the whole reads and writes under it, and the
+// redirected text screen over it: the bytes and stream column of the codes
+// written out one at a time, through it and through any other stream,
+// whatever the texts.
 
 #include "platform/fd_stream.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -56,36 +57,45 @@ private:
     std::FILE* file_;
 };
 
-TEST(FdStream, NothingReachesTheFileBeforeAFlush) {
-    TemporaryFile file;
-    platform::FdStream stream(file.fd(), 16);
-    stream.write("abc");
-    EXPECT_EQ(file.contents(), "");
-    stream.flush();
-    EXPECT_EQ(file.contents(), "abc");
-}
-
 // Behind the console's own buffer the stream keeps nothing back.
-TEST(FdStream, UnbufferedWritesReachTheFileAtOnce) {
+TEST(FdStream, WritesReachTheFileAtOnce) {
     TemporaryFile file;
-    platform::FdStream stream(file.fd(), platform::unbuffered);
-    stream.write("abc");
+    platform::FdStream stream(file.fd());
+    EXPECT_EQ(stream.write("abc"), platform::SystemError{});
     EXPECT_EQ(file.contents(), "abc");
-    stream.write("");
-    stream.write("d");
+    EXPECT_EQ(stream.write(""), platform::SystemError{});
+    EXPECT_EQ(stream.write("d"), platform::SystemError{});
     EXPECT_EQ(file.contents(), "abcd");
 }
 
-TEST(FdStream, AFullBufferIsHandedOnAndLongWritesGoStraightThrough) {
+// A failed write or read is a value carrying the errno, never an end of
+// the process and never a word on standard error.
+TEST(FdStream, FailuresComeBackWithTheirErrno) {
+    const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(full, 0);
+    EXPECT_EQ(platform::FdStream(full).write("x"), platform::SystemError{ENOSPC});
+    ::close(full);
+    EXPECT_EQ(platform::FdStream(-1).write("x"), platform::SystemError{EBADF});
+    EXPECT_EQ(platform::write_all(-1, ""), platform::SystemError{}) << "nothing to write, nothing written";
+
+    const int directory = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(directory, 0);
+    char byte = 0;
+    const platform::ReadResult from_directory = platform::read_block(directory, &byte, 1);
+    EXPECT_EQ(from_directory.error, platform::SystemError{EISDIR});
+    EXPECT_EQ(from_directory.count, 0U);
+    ::close(directory);
+
     TemporaryFile file;
-    platform::FdStream stream(file.fd(), 8);
-    stream.write("12345");
-    stream.write("6789");  // does not fit: the first five go first
-    EXPECT_EQ(file.contents(), "12345");
-    stream.write("abcdefghij");  // longer than the buffer
-    EXPECT_EQ(file.contents(), "123456789abcdefghij");
-    stream.flush();
-    EXPECT_EQ(file.contents(), "123456789abcdefghij");
+    ASSERT_EQ(::write(file.fd(), "ab", 2), 2);
+    char bytes[4]{};
+    const platform::ReadResult read = platform::read_block(file.fd(), bytes, sizeof bytes);
+    EXPECT_EQ(read.count, 0U) << "at the end of the file";
+    EXPECT_FALSE(read.error);
+    ASSERT_EQ(::lseek(file.fd(), 0, SEEK_SET), 0);
+    const platform::ReadResult again = platform::read_block(file.fd(), bytes, sizeof bytes);
+    EXPECT_EQ(again.count, 2U);
+    EXPECT_FALSE(again.error);
 }
 
 // ---- The text screen over a descriptor stream ----------------------------------
@@ -198,12 +208,12 @@ Outcome through_memory(const std::vector<Action>& actions) {
     return outcome;
 }
 
-Outcome through_descriptor(const std::vector<Action>& actions, std::size_t capacity) {
+Outcome through_descriptor(const std::vector<Action>& actions) {
     TemporaryFile file;
-    platform::FdStream stream(file.fd(), capacity);
+    platform::FdStream stream(file.fd());
     ConsoleFakes fakes;
     console::Console console(
-        testing_support::fake_devices(nullptr, fakes.keyboard, stream, fakes.process, false, false));
+        testing_support::fake_devices(nullptr, fakes.keyboard, stream, fakes.errors, fakes.process, false, false));
     Outcome outcome;
     for (const Action& action : actions) {
         perform(console, action);
@@ -219,12 +229,9 @@ void expect_same_through_descriptors(const std::vector<Action>& actions, const s
     const Outcome in_memory = through_memory(actions);
     EXPECT_EQ(in_memory.bytes, expected.bytes) << what << ", in memory";
     EXPECT_EQ(in_memory.columns, expected.columns) << what << ", in memory";
-    for (std::size_t capacity : {std::size_t{1}, std::size_t{7}, std::size_t{100}, std::size_t{5000},
-                                 platform::FdStream::default_capacity}) {
-        const Outcome actual = through_descriptor(actions, capacity);
-        EXPECT_EQ(actual.bytes, expected.bytes) << what << ", capacity " << capacity;
-        EXPECT_EQ(actual.columns, expected.columns) << what << ", capacity " << capacity;
-    }
+    const Outcome actual = through_descriptor(actions);
+    EXPECT_EQ(actual.bytes, expected.bytes) << what << ", through a descriptor";
+    EXPECT_EQ(actual.columns, expected.columns) << what << ", through a descriptor";
 }
 
 std::string text_of(char c, std::size_t length) { return std::string(length, c); }
@@ -300,7 +307,7 @@ TEST(RedirectedToADescriptor, ReportsWrittenStraightToTheStreamStayInOrder) {
     platform::FdStream stream(file.fd());
     ConsoleFakes fakes;
     console::Console console(
-        testing_support::fake_devices(nullptr, fakes.keyboard, stream, fakes.process, false, false));
+        testing_support::fake_devices(nullptr, fakes.keyboard, stream, fakes.errors, fakes.process, false, false));
     console.print_text("before");
     console.write_standard_output("|direct\n|");
     console.print_line("after");

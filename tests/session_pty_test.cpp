@@ -183,6 +183,30 @@ TEST_F(SessionPty, ResizeWhileTypingKeepsTheTypedText) {
     EXPECT_TRUE(run.wait_for_row(19, "Selection is  1234")) << run.screen_dump();
 }
 
+// The way out follows the window's size: from 100x30 down to 80x25 the
+// shell's line comes in below the last screen by a scroll, as it would
+// have at that size from the start, and no row of the screen is cleared.
+TEST_F(SessionPty, AfterAResizeTheWayOutFitsTheNewSize) {
+    PtyOptions options;
+    options.rows = 30;
+    options.columns = 100;
+    PtyRunner run(options);
+    start(run);
+    ASSERT_TRUE(run.wait_for_text(title_prompt)) << run.screen_dump();
+    run.resize(25, 80);
+    SampleFrame title = title_at_start();
+    ASSERT_TRUE(run.wait_for(showing(title))) << run.screen_dump();
+    run.settle(100ms);
+    run.send_signal(SIGTERM);
+    auto result = run.wait_exit();
+    ASSERT_TRUE(result);
+    EXPECT_EQ(*result, testing_support::killed_by(SIGTERM));
+    expect_terminal_given_back(run);
+    EXPECT_EQ(run.screen().lines_scrolled_off(), 1) << run.screen_dump();
+    EXPECT_TRUE(run.screen().find_text(title_prompt).has_value()) << run.screen_dump();
+    EXPECT_EQ(run.screen().cursor().row, 25);
+}
+
 // The runner makes the program lead a session of its own, as `xterm -e
 // velmorax` does: no shell could continue it, so the kernel discards the
 // stop. The terminal is given back for it and taken again at once, and a

@@ -651,7 +651,6 @@ TEST(KeyLine, CloseScreenRemovesItAndShowsTheCursor) {
     EXPECT_EQ(fakes.display.cells, fakes.console.text_screen().cells);
     EXPECT_EQ(fakes.display.last_frame.cursor_row, 1);
     EXPECT_EQ(fakes.display.last_frame.cursor_column, 5);
-    EXPECT_GE(fakes.output.flushes, 1);
 }
 
 // ---- Bell and cursor visibility ---------------------------------------------------------
@@ -964,11 +963,13 @@ TEST(BothOutputs, LineInputsEchoReachesTheCellsOnly) {
     EXPECT_EQ(fakes.output_bytes(), "xyz\r\n");
 }
 
-TEST(Redirected, FlushFlushesTheStream) {
+TEST(Redirected, FlushHandsTheBytesToTheStream) {
     ConsoleFakes fakes(false, false);
     fakes.console.print_text("a");
+    EXPECT_EQ(fakes.output.bytes, "") << "collected into blocks until then";
     fakes.console.flush();
-    EXPECT_EQ(fakes.output.flushes, 1);
+    EXPECT_EQ(fakes.output.bytes, "a");
+    EXPECT_EQ(fakes.output.writes, 1);
 }
 
 }  // namespace

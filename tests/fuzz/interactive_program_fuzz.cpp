@@ -43,6 +43,7 @@ struct CheckingKeyboard : testing_support::ScriptedKeyboard {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     testing_support::MemoryDisplay display;
     testing_support::MemoryStream output;
+    testing_support::MemoryStream errors;
     testing_support::EndingProcess process;
     CheckingKeyboard keyboard;
     keyboard.display = &display;
@@ -50,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzzing::keys_from_bytes(std::span(data, size),
                              [&](const platform::Key& key) { keyboard.keys.push_back(key); });
 
-    console::Console console(testing_support::fake_devices(&display, keyboard, output, process, true, true));
+    console::Console console(testing_support::fake_devices(&display, keyboard, output, errors, process, true, true));
     keyboard.screen = &console;
 
     const int status = testing_support::run_until_end(console, app::run_velmorax);

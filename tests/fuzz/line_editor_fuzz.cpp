@@ -119,6 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     testing_support::MemoryDisplay display;
     testing_support::MemoryStream output;
+    testing_support::MemoryStream errors;
     CheckingKeyboard keyboard;
     keyboard.display = &display;
     keyboard.mode = mode;
@@ -127,7 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                              [&](const platform::Key& key) { keyboard.keys.push_back(key); });
 
     testing_support::EndingProcess process;
-    console::Console console(testing_support::fake_devices(&display, keyboard, output, process,
+    console::Console console(testing_support::fake_devices(&display, keyboard, output, errors, process,
                                                            mode.stdin_is_console, mode.stdout_is_console));
     keyboard.screen = &console;
     console.move_cursor(start_row, start_column);

@@ -65,13 +65,30 @@ void ScriptedKeyboard::press(platform::KeyName name, std::uint8_t code) {
     keys.push_back(platform::Key{name, code});
 }
 
+platform::SystemError MemoryStream::write(std::string_view data) {
+    ++writes;
+    if (failure) {
+        return failure;
+    }
+    bytes.append(data);
+    return {};
+}
+
+void EndingProcess::give_back() {
+    if (gives_back++ == 0 && errors != nullptr) {
+        errors_at_give_back = errors->bytes;
+    }
+}
+
 void EndingProcess::end(int status) { throw ProcessEnded{status}; }
 
+void EndingProcess::end_by_broken_pipe() { throw ProcessEnded{128 + 13, true}; }
+
 console::ConsoleDevices fake_devices(platform::Display* display, platform::Keyboard& keyboard,
-                                     platform::Stream& output, platform::Process& process, bool stdin_is_console,
-                                     bool stdout_is_console) {
+                                     platform::Stream& output, platform::Stream& errors, platform::Process& process,
+                                     bool stdin_is_console, bool stdout_is_console) {
     console::ConsoleDevices devices = console::make_console_devices(
-        display, keyboard, output, process, platform::StreamKinds{stdin_is_console, stdout_is_console, false});
+        display, keyboard, output, errors, process, platform::StreamKinds{stdin_is_console, stdout_is_console, false});
     devices.key_pause_delay = std::chrono::milliseconds{0};
     return devices;
 }
@@ -89,8 +106,8 @@ namespace {
 console::ConsoleDevices devices_of(ConsoleFakes& fakes, bool stdin_is_console, bool stdout_is_console,
                                    platform::Keyboard* other_keyboard, bool fast_paths) {
     platform::Keyboard& keyboard = other_keyboard != nullptr ? *other_keyboard : fakes.keyboard;
-    console::ConsoleDevices devices =
-        fake_devices(&fakes.display, keyboard, fakes.output, fakes.process, stdin_is_console, stdout_is_console);
+    console::ConsoleDevices devices = fake_devices(&fakes.display, keyboard, fakes.output, fakes.errors, fakes.process,
+                                                   stdin_is_console, stdout_is_console);
     devices.fast_paths = fast_paths;
     return devices;
 }
@@ -101,6 +118,7 @@ ConsoleFakes::ConsoleFakes(bool stdin_is_console, bool stdout_is_console, platfo
                            bool fast_paths)
     : console(devices_of(*this, stdin_is_console, stdout_is_console, other_keyboard, fast_paths)) {
     keyboard.screen = &console;
+    process.errors = &errors;
 }
 
 const std::string& ConsoleFakes::output_bytes() {

@@ -1,7 +1,8 @@
 #pragma once
 // In-memory stand-ins for the platform: a display that keeps the last frame
-// it was shown, a keyboard that plays a script of keys, and a byte stream;
-// and the console opened on them.
+// it was shown, a keyboard that plays a script of keys, byte streams for
+// standard output and standard error, and a process whose end the tests
+// see; and the console opened on them.
 
 #include <deque>
 #include <optional>
@@ -41,9 +42,13 @@ struct ScriptedKeyboard : platform::Keyboard {
     int screen_changes = 0;
     void look_at_screen();
 
+    // Why the input ends once the script is played; none: it simply ends.
+    platform::SystemError error_at_end;
+
     bool key_waiting() override;
     std::optional<platform::Key> read_key() override;
     void discard_waiting() override;
+    platform::SystemError read_error() const override { return error_at_end; }
     std::size_t read_characters(std::uint8_t* codes, std::size_t most) override;
 
     // Each byte is one character key; '\r' is Enter.
@@ -56,26 +61,35 @@ private:
 
 struct MemoryStream : platform::Stream {
     std::string bytes;
-    int flushes = 0;
-    void write(std::string_view data) override { bytes.append(data); }
-    void flush() override { ++flushes; }
+    int writes = 0;
+    // When set, every write fails with it and keeps nothing.
+    platform::SystemError failure;
+    platform::SystemError write(std::string_view data) override;
 };
 
 // What the fake process throws where the real one ends: the tests go on
 // after the program's end.
 struct ProcessEnded {
     int status = 0;
+    bool by_broken_pipe = false;
 };
 
 struct EndingProcess : platform::Process {
+    int gives_back = 0;
+    // Standard error as it stood when the terminal was first given back.
+    const MemoryStream* errors = nullptr;
+    std::optional<std::string> errors_at_give_back;
+
+    void give_back() override;
     [[noreturn]] void end(int status) override;
+    [[noreturn]] void end_by_broken_pipe() override;
 };
 
 // The devices of a run on fakes, put together as the program's are, with no
 // pause before the end sequence's key wait.
 console::ConsoleDevices fake_devices(platform::Display* display, platform::Keyboard& keyboard,
-                                     platform::Stream& output, platform::Process& process, bool stdin_is_console,
-                                     bool stdout_is_console);
+                                     platform::Stream& output, platform::Stream& errors, platform::Process& process,
+                                     bool stdin_is_console, bool stdout_is_console);
 
 // Runs the application as the program does and gives its exit status.
 int run_until_end(console::Console& console, void (*application)(console::Console&));
@@ -86,6 +100,7 @@ struct ConsoleFakes {
     MemoryDisplay display;
     ScriptedKeyboard keyboard;
     MemoryStream output;
+    MemoryStream errors;
     EndingProcess process;
     console::Console console;
 

@@ -153,12 +153,13 @@ ProgramRun run_program_with_keys(std::string_view keys) {
     MemoryDisplay display;
     CapturingKeyboard keyboard;
     MemoryStream output;
+    MemoryStream errors;
     EndingProcess process;
     keyboard.capture = &run.capture;
     keyboard.display = &display;
     keyboard.type(keys);
     console::set_floating_point_environment();
-    console::Console console(fake_devices(&display, keyboard, output, process, true, true));
+    console::Console console(fake_devices(&display, keyboard, output, errors, process, true, true));
     keyboard.screen = &console;
     run.exit_status = run_until_end(console, app::run_velmorax);
     run.final_cells = console.text_screen().cells;
