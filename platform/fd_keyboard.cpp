@@ -194,7 +194,9 @@ private:
 
 class StreamKeyboard final : public Keyboard {
 public:
-    explicit StreamKeyboard(int fd) : fd_(fd), buffer_(std::make_unique_for_overwrite<char[]>(block_size)) {}
+    explicit StreamKeyboard(int fd) : fd_(fd), buffer_(std::make_unique_for_overwrite<char[]>(block_size + 1)) {
+        buffer_[0] = '\0';
+    }
 
     bool key_waiting() override {
         if (position_ < length_) {
@@ -240,7 +242,8 @@ public:
         }
         const char* const begin = buffer_.get() + start;
         const char* const limit = begin + std::min(most + 1, length_ - start);
-        const char* const end = std::find_if(begin, limit, is_other_key);
+        const char* const searched = *begin == ' ' ? after_blanks(begin, limit) : begin;
+        const char* const end = std::find_if(searched, limit, is_other_key);
         if (end == limit || (*end != '\r' && *end != '\n')) {
             return std::nullopt;
         }
@@ -253,6 +256,12 @@ private:
     static constexpr std::size_t block_size = std::size_t{64} * 1024;
 
     static bool is_other_key(char byte) { return static_cast<std::uint8_t>(byte) < 32; }
+
+    // Leading blanks, often many and never another key, passed over by the
+    // C library, which the 0 after the data stops.
+    static const char* after_blanks(const char* begin, const char* limit) {
+        return std::min(begin + std::strspn(begin, " "), limit);
+    }
 
     Key key_for_byte(std::uint8_t byte) {
         const bool follows_carriage_return = after_carriage_return_;
@@ -272,6 +281,7 @@ private:
             if (end_.took(read)) {
                 position_ = 0;
                 length_ = read.count;
+                buffer_[length_] = '\0';
                 return;
             }
             // A descriptor that never blocks had nothing yet.
@@ -286,6 +296,7 @@ private:
 
     int fd_;
     // Not cleared first: a short input touches only the pages it fills.
+    // The data is followed by a 0, which ends the search for blanks.
     std::unique_ptr<char[]> buffer_;
     std::size_t position_ = 0;
     std::size_t length_ = 0;

@@ -19,6 +19,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -252,6 +253,45 @@ TEST(StreamKeyboard, CharactersTakenInBlocksAreTheSameKeys) {
             auto reference = platform::make_stream_keyboard(one_by_one.fd);
             auto keyboard = platform::make_stream_keyboard(in_blocks.fd);
             EXPECT_EQ(read_to_end_in_blocks(*keyboard, most), read_to_end(*reference)) << "most " << most;
+        }
+    }
+}
+
+// A line already read whole is taken as it stands when it holds only codes
+// 32 to 255, however many blanks lead it, and no more than `most` of them;
+// any other line is left to be read key by key.
+struct PlainLineCase {
+    const char* name;
+    std::string bytes;
+    std::vector<std::optional<std::string>> lines;  // what each take gives
+};
+
+TEST(StreamKeyboard, PlainLinesAreTakenWholeWithTheirBlanks) {
+    constexpr std::size_t most = 255;
+    const std::string blanks(most, ' ');
+    const std::vector<PlainLineCase> cases{
+        {"blanks before a number", "   12\n", {"   12"}},
+        {"as long as a line may be", blanks + "\n", {blanks}},
+        {"one blank too many", blanks + " \n", {std::nullopt}},
+        {"blanks past the longest line", blanks + blanks + "7\n", {std::nullopt}},
+        {"a tab after blanks", "   \t1\n", {std::nullopt}},
+        {"byte 0 after blanks", std::string("  \0 1\n", 6), {std::nullopt}},
+        {"blanks to the end of the input", "    ", {std::nullopt}},
+        {"nothing", "", {std::nullopt}},
+        {"cr lf, then lf", "  1\r\n  2\n", {"  1", "  2"}},
+    };
+    for (const PlainLineCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFile file(c.bytes);
+        auto keyboard = platform::make_stream_keyboard(file.fd);
+        ASSERT_EQ(keyboard->key_waiting(), !c.bytes.empty());
+        for (const std::optional<std::string>& line : c.lines) {
+            const std::optional<std::string_view> taken = keyboard->take_plain_line(most);
+            EXPECT_EQ(taken ? std::optional<std::string>(*taken) : std::nullopt, line);
+        }
+        if (!c.lines.back()) {
+            // Nothing was taken: every key is still there.
+            EXPECT_EQ(read_to_end(*keyboard).size(), c.bytes.size());
         }
     }
 }
