@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <string>
@@ -145,6 +146,57 @@ struct PartialLine {
     }
 };
 
+// Whether a line ends at `at`: at the end of the text, at a line feed, or
+// at a carriage return directly before either, which belongs to the line end.
+bool line_ends_at(const char* at, const char* end) {
+    return at == end || *at == '\n' || (*at == '\r' && (at + 1 == end || at[1] == '\n'));
+}
+
+// A value ends at a blank, a tab or the line end; every other byte, a
+// control code too, belongs to it. Most bytes are above the blank, which
+// one comparison settles.
+const char* value_end(const char* at, const char* end) {
+    for (;;) {
+        while (at != end && static_cast<unsigned char>(*at) > ' ') {
+            ++at;
+        }
+        if (at == end || is_blank(*at) || line_ends_at(at, end)) {
+            return at;
+        }
+        ++at;
+    }
+}
+
+// A line's values, separated by blanks or tabs: the first two and how many
+// there are, and where its line feed is (the end of the text when it has
+// none). The values and the line end are found in one pass over the line.
+struct LineValues {
+    std::array<std::string_view, 2> first;
+    std::size_t count = 0;
+    const char* line_feed = nullptr;
+};
+
+LineValues read_line_values(const char* at, const char* end) {
+    std::array<std::string_view, 2> first;
+    std::size_t count = 0;
+    for (;;) {
+        while (at != end && is_blank(*at)) {
+            ++at;
+        }
+        if (line_ends_at(at, end)) {
+            break;
+        }
+        const char* const start = at;
+        at = value_end(at, end);
+        if (count < first.size()) {
+            first[count] = {start, static_cast<std::size_t>(at - start)};
+        }
+        ++count;
+    }
+    const char* const line_feed = at == end || *at == '\n' ? at : at + 1;  // past a carriage return
+    return {first, count, line_feed};
+}
+
 // One run of the form: the output collected and written in blocks, the
 // refusals written at once, after the output before them.
 class FormRun {
@@ -201,6 +253,8 @@ private:
     void append_result(console::Single value, console::Single frequency, console::Single result);
     void append_shown(std::string& out, console::Single result);
     void take_line(std::string_view line);
+    void take_values(const LineValues& values, std::size_t line_length);
+    void refuse_value_count(std::size_t count);
     void take_too_long_line();
     bool take_block(std::string_view text, PartialLine& partial);
     void take_partial(PartialLine& partial);
@@ -293,64 +347,59 @@ void FormRun::take_too_long_line() {
     refuse("longer than " + std::to_string(longest_line) + " characters");
 }
 
-// One pair, separated by blanks or tabs; a line of blanks is passed over.
+// A line begun in an earlier block, ended in this one or at the end of
+// the input.
 void FormRun::take_line(std::string_view line) {
-    if (line.size() > longest_line) {
+    take_values(read_line_values(line.data(), line.data() + line.size()), line.size());
+}
+
+// One pair; a line of blanks is passed over.
+void FormRun::take_values(const LineValues& values, std::size_t line_length) {
+    if (line_length > longest_line) {
         take_too_long_line();
         return;
     }
     ++line_number_;
-    if (!line.empty() && line.back() == '\r') {
-        line.remove_suffix(1);
+    if (values.count == values.first.size()) {
+        calculate(values.first[0], values.first[1]);
+    } else if (values.count != 0) {
+        refuse_value_count(values.count);
     }
-    std::array<std::string_view, 2> fields;
-    std::size_t count = 0;
-    const char* at = line.data();
-    const char* const end = at + line.size();
-    for (;;) {
-        while (at != end && is_blank(*at)) {
-            ++at;
-        }
-        if (at == end) {
-            break;
-        }
-        const char* const start = at;
-        while (at != end && !is_blank(*at)) {
-            ++at;
-        }
-        if (count < fields.size()) {
-            fields[count] = {start, static_cast<std::size_t>(at - start)};
-        }
-        ++count;
-    }
-    if (count == 0) {
-        return;
-    }
-    if (count != fields.size()) {
-        refuse("expected " + std::string(quantity_name(calculation_.value_quantity).with_article) +
-               " and a frequency, found " + std::to_string(count) + (count == 1 ? " value" : " values"));
-        return;
-    }
-    calculate(fields[0], fields[1]);
+}
+
+void FormRun::refuse_value_count(std::size_t count) {
+    refuse("expected " + std::string(quantity_name(calculation_.value_quantity).with_article) +
+           " and a frequency, found " + std::to_string(count) + (count == 1 ? " value" : " values"));
 }
 
 // The complete lines of one block; false once output has failed.
 bool FormRun::take_block(std::string_view text, PartialLine& partial) {
-    std::size_t start = 0;
-    for (std::size_t end = text.find('\n'); end != std::string_view::npos; end = text.find('\n', start)) {
-        const std::string_view piece = text.substr(start, end - start);
-        start = end + 1;
-        if (partial.empty()) {
-            take_line(piece);
-        } else {
-            partial.add(piece);
-            take_partial(partial);
+    const char* at = text.data();
+    const char* const end = at + text.size();
+    if (!partial.empty()) {
+        const auto* const line_feed = static_cast<const char*>(std::memchr(at, '\n', text.size()));
+        partial.add({at, static_cast<std::size_t>((line_feed != nullptr ? line_feed : end) - at)});
+        if (line_feed == nullptr) {
+            return true;
         }
+        take_partial(partial);
+        at = line_feed + 1;
         if (failure_ || (output_.size() >= output_block_size && !hand_on_output())) {
             return false;
         }
     }
-    partial.add(text.substr(start));
+    while (at != end) {
+        const LineValues values = read_line_values(at, end);
+        if (values.line_feed == end) {
+            partial.add({at, static_cast<std::size_t>(end - at)});
+            return true;
+        }
+        take_values(values, static_cast<std::size_t>(values.line_feed - at));
+        at = values.line_feed + 1;
+        if (failure_ || (output_.size() >= output_block_size && !hand_on_output())) {
+            return false;
+        }
+    }
     return true;
 }
 

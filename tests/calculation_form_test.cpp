@@ -249,6 +249,35 @@ TEST(CalculationForm, AllGoodLinesOrNoneGiveStatusZero) {
     }
 }
 
+// A carriage return is part of the line end only directly before the line
+// feed or at the end of the input; anywhere else it belongs to a value.
+TEST(CalculationForm, ACarriageReturnEndsALineOnlyBeforeItsLineFeed) {
+    const std::string answer = "159 " + std::string(ohm_utf8) + "\n";
+    const struct {
+        std::string_view input;
+        std::string output;
+        std::string_view errors;
+    } cases[] = {
+        {"1u 1000\r", answer, ""},
+        {"1u 1000 \r\n", answer, ""},
+        {"\r\n\r", "", ""},
+        {"1u\r1000\n", "", "velmorax: xc: line 1: expected a capacitance and a frequency, found 1 value\n"},
+        {"1u 1000\r\r\n", "", "velmorax: xc: line 1: '1000?' is not a frequency (Hz)\n"},
+        {"1u 1000\r 5\n", "", "velmorax: xc: line 1: expected a capacitance and a frequency, found 3 values\n"},
+    };
+    for (const auto& c : cases) {
+        for (std::size_t chunk = 1; chunk <= c.input.size(); ++chunk) {
+            SCOPED_TRACE(testing::PrintToString(std::string(c.input)) + ", chunk " + std::to_string(chunk));
+            FakeStreams streams;
+            streams.input = c.input;
+            streams.chunk = chunk;
+            EXPECT_EQ(run(streams, {"xc"}), c.errors.empty() ? 0 : 1);
+            EXPECT_EQ(streams.output, c.output);
+            EXPECT_EQ(streams.errors, c.errors);
+        }
+    }
+}
+
 TEST(CalculationForm, ALineLongerThanTheLimitIsRefusedWholeAndTheNextOneRead) {
     const std::string fits = "100p" + std::string(4096 - 8, ' ') + "1MHz";
     ASSERT_EQ(fits.size(), 4096u);
