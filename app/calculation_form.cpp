@@ -153,8 +153,7 @@ bool line_ends_at(const char* at, const char* end) {
 }
 
 // A value ends at a blank, a tab or the line end; every other byte, a
-// control code too, belongs to it. Most bytes are above the blank, which
-// one comparison settles.
+// control code too, belongs to it.
 const char* value_end(const char* at, const char* end) {
     for (;;) {
         while (at != end && static_cast<unsigned char>(*at) > ' ') {
@@ -232,6 +231,10 @@ private:
         output_.clear();
         return true;
     }
+
+    // After each line: a full block of output is handed on; false once
+    // output has failed.
+    bool output_goes_on() { return !failure_ && (output_.size() < output_block_size || hand_on_output()); }
 
     void refuse(std::string_view complaint) {
         refused_any_ = true;
@@ -384,7 +387,7 @@ bool FormRun::take_block(std::string_view text, PartialLine& partial) {
         }
         take_partial(partial);
         at = line_feed + 1;
-        if (failure_ || (output_.size() >= output_block_size && !hand_on_output())) {
+        if (!output_goes_on()) {
             return false;
         }
     }
@@ -396,7 +399,7 @@ bool FormRun::take_block(std::string_view text, PartialLine& partial) {
         }
         take_values(values, static_cast<std::size_t>(values.line_feed - at));
         at = values.line_feed + 1;
-        if (failure_ || (output_.size() >= output_block_size && !hand_on_output())) {
+        if (!output_goes_on()) {
             return false;
         }
     }
