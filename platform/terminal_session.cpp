@@ -1,6 +1,7 @@
 #include "platform/terminal_session.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -46,13 +47,22 @@ std::pair<int, int> terminal_size(int fd) {
 // A descriptor on the terminal `fd` is open on, opened with `flags`.
 int open_terminal_again(int fd, int flags) {
     flags |= O_NOCTTY | O_CLOEXEC;
+    int again = -1;
     if (const char* name = ttyname(fd)) {
-        int again = retried([&] { return ::open(name, flags); });
-        if (again >= 0) {
-            return again;
-        }
+        again = retried([&] { return ::open(name, flags); });
     }
-    return retried([&] { return ::open("/dev/tty", flags); });
+    if (again < 0) {
+        again = retried([&] { return ::open("/dev/tty", flags); });
+    }
+    // /dev/tty is the controlling terminal, which need not be the one `fd`
+    // is open on: keys or the screen on another terminal would be wrong.
+    struct stat wanted {};
+    struct stat opened {};
+    if (again >= 0 && (fstat(fd, &wanted) != 0 || fstat(again, &opened) != 0 || wanted.st_rdev != opened.st_rdev)) {
+        close(again);
+        again = -1;
+    }
+    return again;
 }
 
 // The descriptor the screen is shown on when standard output is redirected
