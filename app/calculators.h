@@ -3,7 +3,7 @@
 // command line takes each one's formula and result table from here, so that
 // it shows exactly what the screen shows.
 
-#include "app/calculator_frame.h"
+#include "app/screens/calculator_frame.h"
 
 namespace app {
 

@@ -5,8 +5,8 @@
 #include <new>
 #include <string_view>
 
-#include "app/app.h"
-#include "app/command_line.h"
+#include "app/screens/screens.h"
+#include "app/form/command_line.h"
 #include "console/console_devices.h"
 #include "console/numeric.h"
 #include "console/program.h"

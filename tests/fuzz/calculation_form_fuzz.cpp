@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/calculation_form.h"
-#include "app/streams.h"
+#include "app/form/calculation_form.h"
+#include "app/form/streams.h"
 #include "console/numeric.h"
 #include "fuzz_support.h"
 

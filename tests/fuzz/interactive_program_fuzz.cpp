@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <span>
 
-#include "app/app.h"
+#include "app/screens/screens.h"
 #include "console/numeric.h"
 #include "console/text_screen.h"
 #include "fuzz_support.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <system_error>
 
-#include "app/app.h"
+#include "app/screens/screens.h"
 #include "platform/fd_keyboard.h"
 #include "support/fake_devices.h"
 

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <vector>
 
-#include "app/app.h"
+#include "app/screens/screens.h"
 #include "console/numeric.h"
 #include "console/text_screen.h"
 #include "platform/cp437.h"

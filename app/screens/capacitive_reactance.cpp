@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/app.h"
-#include "app/calculator_frame.h"
+#include "app/screens/screens.h"
+#include "app/screens/calculator_frame.h"
 #include "app/calculators.h"
 #include "console/line_input.h"
 #include "console/numeric.h"

@@ -1,10 +1,10 @@
-#include "app/command_line.h"
+#include "app/form/command_line.h"
 
 #include <array>
 #include <utility>
 #include <vector>
 
-#include "app/streams.h"
+#include "app/form/streams.h"
 #include "console/locale_text.h"
 #include "console/numeric.h"
 

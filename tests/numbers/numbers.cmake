@@ -4,13 +4,13 @@
 # Release run covers it.
 
 find_package(Threads REQUIRED)
-add_executable(number_display_exhaustive ${CMAKE_CURRENT_SOURCE_DIR}/number_display_exhaustive.cpp)
+add_executable(number_display_exhaustive ${CMAKE_CURRENT_LIST_DIR}/number_display_exhaustive.cpp)
 target_link_libraries(number_display_exhaustive PRIVATE test_support Threads::Threads)
 add_test(NAME number_display_exhaustive COMMAND number_display_exhaustive)
 set_tests_properties(number_display_exhaustive PROPERTIES LABELS opt-in TIMEOUT 14400)
 
 # The oracle test, discovered like the others but kept out of the sanitizer run.
-add_executable(number_display_oracle_test ${CMAKE_CURRENT_SOURCE_DIR}/number_display_oracle_test.cpp)
+add_executable(number_display_oracle_test ${CMAKE_CURRENT_LIST_DIR}/number_display_oracle_test.cpp)
 target_link_libraries(number_display_oracle_test PRIVATE test_support GTest::gtest_main)
 gtest_discover_tests(number_display_oracle_test DISCOVERY_TIMEOUT 60
   PROPERTIES TIMEOUT 300 LABELS no-sanitize)

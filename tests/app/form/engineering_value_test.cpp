@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/engineering_value.h"
+#include "app/form/engineering_value.h"
 #include "console/numeric.h"
 #include "console/text_to_number.h"
 

@@ -12,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
-#include "app/calculation_form.h"
-#include "app/command_line.h"
-#include "app/streams.h"
+#include "app/form/calculation_form.h"
+#include "app/form/command_line.h"
+#include "app/form/streams.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
+#include "app/screens/screens.h"
 #include "console/numeric.h"
 #include "support/batch_run.h"
 #include "support/fake_devices.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/calculation_form.h"
+#include "app/form/calculation_form.h"
 
 namespace app {
 

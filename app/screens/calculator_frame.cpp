@@ -1,7 +1,7 @@
 // The calculator frame, field entry, the frequency field, the result area,
 // the closing prompt, and running a calculator from its table row.
 
-#include "app/calculator_frame.h"
+#include "app/screens/calculator_frame.h"
 
 #include <compare>
 

@@ -10,7 +10,7 @@
 // The prefix is taken before the unit, so 100f is 100 fF and 100F is
 // 100 F. In 4R7 the R is both the point and the ohm, so no unit follows.
 
-#include "app/engineering_value.h"
+#include "app/form/engineering_value.h"
 
 #include <algorithm>
 #include <array>

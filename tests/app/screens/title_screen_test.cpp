@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/module_values.h"
+#include "app/screens/module_values.h"
 #include "support/golden_screen.h"
 #include "support/trimmed.h"
 

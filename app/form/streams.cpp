@@ -1,4 +1,4 @@
-#include "app/streams.h"
+#include "app/form/streams.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "app/calculation_form.h"
+#include "app/form/calculation_form.h"
 
 #include <array>
 #include <charconv>

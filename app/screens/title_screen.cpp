@@ -4,9 +4,9 @@
 #include <array>
 #include <string_view>
 
-#include "app/app.h"
-#include "app/module_values.h"
-#include "app/screen_writes.h"
+#include "app/screens/screens.h"
+#include "app/screens/module_values.h"
+#include "app/screens/screen_writes.h"
 #include "console/line_input.h"
 #include "console/screen_table.h"
 #include "console/text_screen.h"

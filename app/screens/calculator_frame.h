@@ -9,7 +9,7 @@
 #include <span>
 #include <string_view>
 
-#include "app/screen_writes.h"
+#include "app/screens/screen_writes.h"
 #include "console/line_input.h"
 #include "console/numeric.h"
 #include "console/screen_table.h"

@@ -3,8 +3,8 @@
 
 #include <string_view>
 
-#include "app/app.h"
-#include "app/calculator_frame.h"
+#include "app/screens/screens.h"
+#include "app/screens/calculator_frame.h"
 #include "app/calculators.h"
 #include "console/numeric.h"
 #include "console/screen_table.h"

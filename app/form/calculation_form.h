@@ -9,9 +9,9 @@
 #include <optional>
 #include <string_view>
 
-#include "app/calculator_frame.h"
-#include "app/engineering_value.h"
-#include "app/streams.h"
+#include "app/screens/calculator_frame.h"
+#include "app/form/engineering_value.h"
+#include "app/form/streams.h"
 
 namespace app {
 

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/command_line.h"
+#include "app/form/command_line.h"
 #include "support/pty_runner.h"
 #include "support/terminal_given_back.h"
 
