@@ -7,11 +7,11 @@
 set(layer_include_checks
   platform platform/session.h found
   platform console/text_screen.h missing
-  platform app/calculators.h missing
+  platform app/calculations.h missing
   console console/text_screen.h found
   console platform/display.h found
-  console app/calculators.h missing
-  app app/calculators.h found
+  console app/calculations.h missing
+  app app/calculations.h found
   app console/text_screen.h found
   app platform/session.h found)
 

@@ -8,7 +8,7 @@
 #include <new>
 #include <string>
 
-#include "app/calculators.h"
+#include "app/calculations.h"
 #include "console/fatal_errors.h"
 #include "console/locale_text.h"
 #include "console/number_display.h"
@@ -19,15 +19,6 @@ namespace app {
 namespace {
 
 using namespace std::string_view_literals;
-
-const std::array form_calculations{
-    FormCalculation{"capacitive-reactance"sv, "xc"sv, Quantity::capacitance, Quantity::reactance,
-                    capacitive_reactance_calculator},
-    FormCalculation{"capacitance"sv, "c"sv, Quantity::reactance, Quantity::capacitance, capacitance_calculator},
-    FormCalculation{"inductive-reactance"sv, "xl"sv, Quantity::inductance, Quantity::reactance,
-                    inductive_reactance_calculator},
-    FormCalculation{"inductance"sv, "l"sv, Quantity::reactance, Quantity::inductance, inductance_calculator},
-};
 
 // How a quantity is named in a JSON object, and its base unit there.
 struct JsonQuantity {
@@ -264,7 +255,7 @@ private:
 
     Streams& streams_;
     const FormRequest& request_;
-    const FormCalculation& calculation_;
+    const Calculation& calculation_;
     bool utf8_;
     std::string output_;
     std::string_view unit_;           // the unit text of the last result shown
@@ -288,7 +279,7 @@ void FormRun::calculate(std::string_view value_text, std::string_view frequency_
     }
     console::Single result = 0;
     try {
-        result = console::to_single(calculation_.calculator.formula(value.value, frequency.value));
+        result = console::to_single(calculation_.formula(value.value, frequency.value));
     } catch (const console::RunTimeError& error) {
         refuse(console::error_message(error.number));
         return;
@@ -304,7 +295,7 @@ void FormRun::calculate(std::string_view value_text, std::string_view frequency_
 // text (plain ASCII), the blank print_number puts after it, and the unit
 // text, whose form for the locale is kept from the last result that had it.
 void FormRun::append_shown(std::string& out, console::Single result) {
-    const ShownResult shown = shown_result(calculation_.calculator.result, result);
+    const ShownResult shown = shown_result(calculation_.result_rows, result);
     if (shown.unit.data() != unit_.data() || shown.unit.size() != unit_.size()) {
         unit_ = shown.unit;
         const std::string_view unit = trimmed(shown.unit);
@@ -442,15 +433,6 @@ int FormRun::from_standard_input() {
 }
 
 }  // namespace
-
-const FormCalculation* find_calculation(std::string_view name) {
-    for (const FormCalculation& calculation : form_calculations) {
-        if (name == calculation.name || name == calculation.short_name) {
-            return &calculation;
-        }
-    }
-    return nullptr;
-}
 
 int run_form(Streams& streams, const FormRequest& request, bool utf8) {
     constexpr int failure_status = 255;

@@ -9,22 +9,11 @@
 #include <optional>
 #include <string_view>
 
-#include "app/screens/calculator_frame.h"
+#include "app/calculations.h"
 #include "app/form/engineering_value.h"
 #include "app/form/streams.h"
 
 namespace app {
-
-struct FormCalculation {
-    std::string_view name;        // capacitive-reactance
-    std::string_view short_name;  // xc
-    Quantity value_quantity;      // of the value given before the frequency
-    Quantity result_quantity;
-    const Calculator& calculator;  // its formula and result table
-};
-
-// By its name or its short name; null for any other text.
-const FormCalculation* find_calculation(std::string_view name);
 
 enum class OutputStyle : std::uint8_t {
     shown,  // the screen's text: 1.59 KΩ
@@ -33,7 +22,7 @@ enum class OutputStyle : std::uint8_t {
 };
 
 struct FormRequest {
-    const FormCalculation* calculation = nullptr;
+    const Calculation* calculation = nullptr;
     std::string_view typed_name;  // as given, to name it in refusals
     OutputStyle style = OutputStyle::shown;
     // The value and the frequency; none: pairs from standard input.

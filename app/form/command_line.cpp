@@ -169,7 +169,7 @@ CommandLineAnswer answer_operands(std::span<const std::string_view> operands, co
         }
         return {};
     }
-    const FormCalculation* calculation = find_calculation(operands[0]);
+    const Calculation* calculation = find_calculation(operands[0]);
     if (calculation == nullptr) {
         return refused("unknown calculation " + quoted(operands[0]));
     }

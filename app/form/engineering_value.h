@@ -8,11 +8,10 @@
 #include <cstdint>
 #include <string_view>
 
+#include "app/quantity.h"
 #include "console/numeric.h"
 
 namespace app {
-
-enum class Quantity : std::uint8_t { capacitance, inductance, frequency, reactance };
 
 // "a capacitance" and "F", for the refusal "'10mH' is not a capacitance (F)".
 struct QuantityName {

@@ -1,5 +1,5 @@
 // The calculator frame, field entry, the frequency field, the result area,
-// the closing prompt, and running a calculator from its table row.
+// the closing prompt, and running a calculation's screens.
 
 #include "app/screens/calculator_frame.h"
 
@@ -37,15 +37,6 @@ constexpr Field frequency_field{console::recorded_screen<frequency_panel_steps>,
 constexpr auto first_negative_steps = refusal_steps(8, " Must be a positive value.                  "sv);
 constexpr auto first_zero_steps = refusal_steps(8, " Can't be 0.                                "sv);
 
-// Limits 999 and 999999, not 1000 and 1000000. Code 234 is the ohm sign.
-constexpr ResultRow reactance_rows[] = {
-    {LimitTest::below, 1.0f, 1000.0f, "mili\xEA "sv},
-    {LimitTest::below, 999.0f, 1.0f, "\xEA "sv},
-    {LimitTest::at_most, 999999.0f, 0.001f, "K\xEA "sv},
-    {LimitTest::always, 0.0f, 0.000001f, "M\xEA "sv},
-};
-static_assert(reactance_rows[1].unit.substr(0, 1) == ohm_sign);
-
 bool refuses(Refused when, console::Single value) {
     const std::partial_ordering order = console::compare(value, 0);
     return order == (when == Refused::below_zero ? std::partial_ordering::less : std::partial_ordering::equivalent);
@@ -61,33 +52,11 @@ const Refusal* refusal_for(const Field& field, console::Single value) {
     return nullptr;
 }
 
-bool test_holds(LimitTest test, console::Single value, console::Single limit) {
-    const std::partial_ordering order = console::compare(value, limit);
-    switch (test) {
-        case LimitTest::below:
-            return order == std::partial_ordering::less;
-        case LimitTest::at_most:
-            return order == std::partial_ordering::less || order == std::partial_ordering::equivalent;
-        case LimitTest::always:
-            return true;
-    }
-    return true;
-}
-
-const ResultRow& first_row_that_holds(std::span<const ResultRow> rows, console::Single value) {
-    for (const ResultRow& row : rows) {
-        if (test_holds(row.test, value, row.limit)) {
-            return row;
-        }
-    }
-    return rows.back();
-}
-
 // The result area, then the value, scaled and stored as a Single, and its
 // unit in bright white on blue.
-void show_result(console::Console& console, const Calculator& calculator, console::Single value) {
-    console.draw(calculator.result_area);
-    const ShownResult shown = shown_result(calculator.result, value);
+void show_result(console::Console& console, const CalculatorScreens& screens, console::Single value) {
+    console.draw(screens.result_area);
+    const ShownResult shown = shown_result(screens.calculation.result_rows, value);
     console::print_number(console, shown.value);
     console.print_line(shown.unit);
 }
@@ -104,13 +73,6 @@ const std::array<Refusal, 2> first_field_refusals{{
     {Refused::below_zero, console::recorded_screen<first_negative_steps>, try_again_prompt},
     {Refused::zero, console::recorded_screen<first_zero_steps>, try_again_prompt},
 }};
-
-const ResultTable reactance_result{reactance_rows};
-
-ShownResult shown_result(const ResultTable& table, console::Single result) {
-    const ResultRow& row = first_row_that_holds(table.rows, result);
-    return {console::to_single(console::multiply(result, row.multiplier)), row.unit};
-}
 
 console::Single typed_value(console::Console& console, std::string_view text) {
     console.set_colour(0, 7);
@@ -137,9 +99,11 @@ std::optional<console::Single> enter_field(console::Console& console, const Fiel
     }
 }
 
-void run_calculator(console::Console& console, const Calculator& calculator) {
-    console.draw(calculator.frame);
-    const std::optional<console::Single> first_value = calculator.enter_first_value(console);
+void run_calculator(console::Console& console, const CalculatorScreens& screens) {
+    console.draw(screens.frame);
+    const std::optional<console::Single> first_value = screens.first_field != nullptr
+                                                           ? enter_field(console, *screens.first_field)
+                                                           : enter_capacitance_in_unit(console);
     if (!first_value) {
         return;
     }
@@ -147,7 +111,7 @@ void run_calculator(console::Console& console, const Calculator& calculator) {
     if (!frequency) {
         return;
     }
-    show_result(console, calculator, console::to_single(calculator.formula(*first_value, *frequency)));
+    show_result(console, screens, console::to_single(screens.calculation.formula(*first_value, *frequency)));
     finish_calculator(console);
 }
 

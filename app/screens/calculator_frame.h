@@ -1,14 +1,16 @@
 #pragma once
-// What the four calculators share: the screen frame, the entry of one
-// labelled value field, the frequency field, the result area with the
-// tables that scale a result for display, the closing prompt, and the one
-// routine that runs a calculator from its table row.
+// What the calculators' screens share: the screen frame, the entry of one
+// labelled value field, the frequency field, the result area, the closing
+// prompt, and the one routine that runs a calculation's screens from its
+// row of the table.
 
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <string_view>
 
+#include "app/calculations.h"
 #include "app/screens/screen_writes.h"
 #include "console/line_input.h"
 #include "console/numeric.h"
@@ -79,35 +81,6 @@ std::optional<console::Single> enter_field(console::Console& console, const Fiel
 // True when the typed text asks to go back to the main menu.
 bool asks_for_menu(std::string_view text);
 
-// A row of a result table: the first row whose test holds for the value
-// says how it is scaled and what unit text follows it.
-enum class LimitTest { below, at_most, always };
-
-struct ResultRow {
-    LimitTest test;
-    console::Single limit;
-    console::Extended multiplier;  // the value of a Single or Double constant, exactly
-    std::string_view unit;         // all that follows the value, in code page 437
-};
-
-struct ResultTable {
-    std::span<const ResultRow> rows;
-};
-
-// Both reactance calculators: milli-, plain, kilo- or mega-ohms, the prefix
-// followed by the ohm sign and a blank.
-extern const ResultTable reactance_result;
-
-// What a result is shown as: the value scaled by the first row that holds,
-// stored as a Single, and the unit text written after it. The screens and
-// the command line both show a result through this.
-struct ShownResult {
-    console::Single value;
-    std::string_view unit;
-};
-ShownResult shown_result(const ResultTable& table, console::Single result);
-
-
 // A calculator's own screen: its 46-column title bar on the cyan frame,
 // and the result area with its 46-column label, the cursor left at the
 // value column, two columns after the label's "=".
@@ -134,19 +107,48 @@ constexpr std::array<ScreenStep, 6> calculator_frame(std::string_view title) {
                              std::array{console::steps::line_at(6, panel_column, title)});
 }
 
-// One calculator: its frame, how its first value is asked for (before the
-// frequency), the formula over the two values, its result area and how the
-// result is shown there.
-struct Calculator {
+// What the screens draw for one calculation, recorded from the texts of
+// its row: its frame, its first field (none when the capacitance is asked
+// for in a unit chosen first) and its result area.
+struct CalculatorScreens {
+    const Calculation& calculation;
     const console::Screen& frame;
-    std::optional<console::Single> (*enter_first_value)(console::Console& console);
-    console::Extended (*formula)(console::Single first_value, console::Single frequency);
+    const Field* first_field;
     const console::Screen& result_area;
-    const ResultTable& result;
 };
+
+// The capacitance in picofarads or microfarads, the unit asked for first;
+// nullopt when the menu is asked for.
+std::optional<console::Single> enter_capacitance_in_unit(console::Console& console);
 
 // Frame, first value, frequency, the result stored as a Single and shown,
 // the closing prompt. Returns at once when a field asks for the menu.
-void run_calculator(console::Console& console, const Calculator& calculator);
+void run_calculator(console::Console& console, const CalculatorScreens& screens);
+
+// The screens of the row at `index`, recorded when the program is compiled.
+template <std::size_t index>
+struct RecordedFirstField {
+    static constexpr const ScreenTexts& texts = calculations[index].screen;
+    static_assert(texts.first_label.size() == panel_width);
+    static constexpr auto panel = first_field_panel(texts.first_label, texts.first_box_column, texts.first_box_width);
+    static constexpr Field field{console::recorded_screen<panel>, typed_value, first_field_refusals};
+};
+
+template <std::size_t index>
+struct RecordedCalculator {
+    static constexpr const ScreenTexts& texts = calculations[index].screen;
+    static_assert(fits_the_panel(texts.title, texts.result_label));
+    static constexpr auto frame = calculator_frame(texts.title);
+    static constexpr auto result_area = result_area_steps(texts.result_label);
+    static constexpr const Field* first_field() {
+        if constexpr (texts.first_entry == FirstEntry::field) {
+            return &RecordedFirstField<index>::field;
+        } else {
+            return nullptr;
+        }
+    }
+    static constexpr CalculatorScreens screens{calculations[index], console::recorded_screen<frame>, first_field(),
+                                               console::recorded_screen<result_area>};
+};
 
 }  // namespace app

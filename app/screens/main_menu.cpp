@@ -1,9 +1,14 @@
 // The main loop, the main menu and the invalid-choice notice.
 
+#include <algorithm>
 #include <array>
 #include <compare>
+#include <cstddef>
 #include <string_view>
+#include <utility>
 
+#include "app/calculations.h"
+#include "app/screens/calculator_frame.h"
 #include "app/screens/screens.h"
 #include "app/screens/module_values.h"
 #include "app/screens/screen_writes.h"
@@ -34,33 +39,68 @@ void end_this_program(console::Console& console) {
     console::end_program(console);
 }
 
-// Tried in order; a row matches only when the choice equals its code exactly.
-struct MenuRow {
-    console::Double code;
-    void (*run)(console::Console&);
-};
+constexpr bool on_menu(const Calculation& calculation) { return calculation.menu_code != 0; }
 
-constexpr std::array<MenuRow, 5> menu_table{{
-    {1.0, find_capacitive_reactance},
-    {2.0, find_capacitance},
-    {3.0, find_inductive_reactance},
-    {4.0, find_inductance},
-    {5.0, end_this_program},
-}};
+// The screens of each row of the table that is on the menu, null for one
+// that only the command line makes.
+template <std::size_t index>
+constexpr const CalculatorScreens* screens_at() {
+    if constexpr (on_menu(calculations[index])) {
+        return &RecordedCalculator<index>::screens;
+    } else {
+        return nullptr;
+    }
+}
+
+template <std::size_t... index>
+constexpr std::array<const CalculatorScreens*, sizeof...(index)> screens_of(std::index_sequence<index...>) {
+    return {screens_at<index>()...};
+}
+
+constexpr auto calculator_screens = screens_of(std::make_index_sequence<calculations.size()>());
+
+constexpr auto menu_calculations = static_cast<std::size_t>(std::ranges::count_if(calculations, on_menu));
+constexpr console::Double end_choice = menu_calculations + 1;
 
 constexpr std::string_view status_line =
     "                 Make a selection from the MAIN MENU then <ENTER>.              "sv;
 constexpr std::string_view menu_title = "               MAIN MENU              "sv;
 constexpr std::string_view panel_blank = "                                        "sv;
 
-constexpr std::array<PlacedText, 6> menu_lines{{
-    {9, "   (1) Capacitive Reactance.            "sv},
-    {11, "   (2) Capacitance from reactance.      "sv},
-    {13, "   (3) Inductive Reactance.             "sv},
-    {15, "   (4) Inductance from reactance.       "sv},
-    {17, "   (5) End this program.                "sv},
-    {19, "       Selection is                     "sv},
-}};
+// One line for each calculation on the menu, in the order of their codes,
+// then the end and the selection, every other row from row 9.
+constexpr std::array<PlacedText, menu_calculations + 2> menu_lines = [] {
+    std::array<PlacedText, menu_calculations + 2> lines{};
+    std::size_t next = 0;
+    int row = 9;
+    for (const Calculation& calculation : calculations) {
+        if (on_menu(calculation)) {
+            lines[next++] = {row, calculation.screen.menu_line};
+            row += 2;
+        }
+    }
+    lines[next++] = {row, "   (5) End this program.                "sv};
+    lines[next] = {row + 2, "       Selection is                     "sv};
+    return lines;
+}();
+
+// The codes on the menu are 1, 2, ... in the table's order, each line shows
+// its own, and the selection is on the entry box's row.
+static_assert([] {
+    console::Double code = 0;
+    for (const Calculation& calculation : calculations) {
+        if (on_menu(calculation) && calculation.menu_code != ++code) {
+            return false;
+        }
+    }
+    char digit = '1';
+    for (std::size_t i = 0; i + 1 < menu_lines.size(); ++i) {
+        if (menu_lines[i].text.size() != 40 || menu_lines[i].text[4] != digit++) {
+            return false;
+        }
+    }
+    return menu_lines.back().row == 19;
+}());
 
 static_assert(status_line.size() == 80);
 static_assert(menu_title.size() == 38 && panel_blank.size() == 40);
@@ -101,11 +141,15 @@ void show_invalid_choice(console::Console& console) {
 }
 
 void run_menu_choice(console::Console& console, console::Double choice) {
-    for (const MenuRow& row : menu_table) {
-        if (is_code(choice, row.code)) {
-            row.run(console);
+    for (const CalculatorScreens* screens : calculator_screens) {
+        if (screens != nullptr && is_code(choice, screens->calculation.menu_code)) {
+            run_calculator(console, *screens);
             return;
         }
+    }
+    if (is_code(choice, end_choice)) {
+        end_this_program(console);
+        return;
     }
     show_invalid_choice(console);
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The calculator application: the title screen, the main loop with its menu,
-// and the four calculators.
+// The screens: the title screen, the main loop with its menu, and the
+// calculators' screens, one for each calculation on the menu.
 
 namespace console {
 class Console;
@@ -13,10 +13,5 @@ namespace app {
 void run_velmorax(console::Console& console);
 
 void run_main_loop(console::Console& console);
-
-void find_capacitive_reactance(console::Console& console);
-void find_capacitance(console::Console& console);
-void find_inductive_reactance(console::Console& console);
-void find_inductance(console::Console& console);
 
 }  // namespace app

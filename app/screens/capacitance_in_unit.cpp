@@ -1,5 +1,5 @@
-// Menu choice 1: capacitive reactance from a capacitance in picofarads or
-// microfarads and a frequency. The unit is asked for first; the
+// The first value of menu choice 1, the capacitive reactance: a capacitance
+// in picofarads or microfarads. The unit is asked for first; the
 // capacitance field then shows it inside the label's parentheses, scales
 // the typed value before it is stored, and tests zero before negative,
 // with texts of its own.
@@ -8,9 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/screens/screens.h"
 #include "app/screens/calculator_frame.h"
-#include "app/calculators.h"
 #include "console/line_input.h"
 #include "console/numeric.h"
 #include "console/screen_table.h"
@@ -119,38 +117,14 @@ const Field* enter_unit(console::Console& console) {
     }
 }
 
-std::optional<console::Single> enter_capacitance(console::Console& console) {
+}  // namespace
+
+std::optional<console::Single> enter_capacitance_in_unit(console::Console& console) {
     const Field* field = enter_unit(console);
     if (field == nullptr) {
         return std::nullopt;
     }
     return enter_field(console, *field);
 }
-
-console::Extended reactance_from(console::Single capacitance, console::Single frequency) {
-    constexpr console::Single one_over_two_pi = 0.159f;
-    return console::divide(one_over_two_pi, console::multiply(capacitance, frequency));
-}
-
-constexpr std::string_view title = "          FIND CAPACITIVE REACTANCE           "sv;
-constexpr std::string_view result_label = "         Reactance=                           "sv;
-static_assert(fits_the_panel(title, result_label));
-
-constexpr auto frame = calculator_frame(title);
-constexpr auto result_area = result_area_steps(result_label);
-
-constexpr Calculator capacitive_reactance{
-    .frame = console::recorded_screen<frame>,
-    .enter_first_value = enter_capacitance,
-    .formula = reactance_from,
-    .result_area = console::recorded_screen<result_area>,
-    .result = reactance_result,
-};
-
-}  // namespace
-
-void find_capacitive_reactance(console::Console& console) { run_calculator(console, capacitive_reactance); }
-
-const Calculator& capacitive_reactance_calculator = capacitive_reactance;
 
 }  // namespace app
