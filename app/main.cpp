@@ -5,8 +5,9 @@
 #include <new>
 #include <string_view>
 
-#include "app/screens/screens.h"
 #include "app/form/command_line.h"
+#include "app/form/streams.h"
+#include "app/screens/screens.h"
 #include "console/console_devices.h"
 #include "console/numeric.h"
 #include "console/program.h"
@@ -39,8 +40,9 @@ int run_session() {
 int main(int argc, char** argv) {
     // Storage that runs out before the program runs is a start-up failure;
     // the session, when it was opened, has given the terminal back by then.
+    app::StandardStreams streams;
     try {
-        if (auto status = app::handle_command_line(argc, argv)) {
+        if (auto status = app::handle_command_line(argc, argv, streams)) {
             return *status;
         }
         return run_session();

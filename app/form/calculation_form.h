@@ -1,8 +1,8 @@
 #pragma once
-// The four calculations from the command line, for scripts: one from its
-// two values given as arguments, or one for each line of standard input.
-// The arithmetic and the result tables are the screens' own, so a result
-// line is exactly what the screen shows after its result label.
+// The calculations of the table from the command line, for scripts: one
+// from its two values given as arguments, or one for each line of standard
+// input. The arithmetic and the result rows are the screens' own, so a
+// result line is exactly what the screen shows after its result label.
 
 #include <array>
 #include <cstdint>

@@ -215,7 +215,7 @@ CommandLineAnswer answer_command_line(std::span<const std::string_view> argument
     return answer_operands(operands, read);
 }
 
-std::optional<int> handle_command_line(int argc, char** argv) {
+std::optional<int> handle_command_line(int argc, char** argv, Streams& streams) {
     if (argc <= 1) {
         return std::nullopt;
     }
@@ -224,7 +224,6 @@ std::optional<int> handle_command_line(int argc, char** argv) {
     if (answer.run) {
         return std::nullopt;
     }
-    Streams& streams = standard_streams();
     if (answer.form) {
         console::set_floating_point_environment();
         return run_form(streams, *answer.form, console::locale_is_utf8());

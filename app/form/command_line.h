@@ -32,7 +32,7 @@ struct CommandLineAnswer {
 CommandLineAnswer answer_command_line(std::span<const std::string_view> arguments);
 
 // For main: nothing when the screens are to run, otherwise the exit status
-// once the answer has been written or the calculation made.
-std::optional<int> handle_command_line(int argc, char** argv);
+// once the answer has been written to the streams or the calculation made.
+std::optional<int> handle_command_line(int argc, char** argv, Streams& streams);
 
 }  // namespace app

@@ -14,15 +14,6 @@ constexpr int failure_status = 255;
 // What a shell reports for death by SIGPIPE.
 constexpr int broken_pipe_status = 128 + 13;
 
-class StandardStreams final : public Streams {
-public:
-    int read_input(char* buffer, std::size_t size, std::size_t& count) override {
-        return console::read_standard_input(buffer, size, count);
-    }
-    int write_output(std::string_view text) override { return console::write_standard_output(text); }
-    void write_errors(std::string_view text) override { console::write_standard_error(text); }
-};
-
 int report_failure(Streams& streams, std::string_view what, int error) {
     std::string message = "velmorax: cannot ";
     message += what;
@@ -35,10 +26,13 @@ int report_failure(Streams& streams, std::string_view what, int error) {
 
 }  // namespace
 
-Streams& standard_streams() {
-    static StandardStreams streams;
-    return streams;
+int StandardStreams::read_input(char* buffer, std::size_t size, std::size_t& count) {
+    return console::read_standard_input(buffer, size, count);
 }
+
+int StandardStreams::write_output(std::string_view text) { return console::write_standard_output(text); }
+
+void StandardStreams::write_errors(std::string_view text) { console::write_standard_error(text); }
 
 int failed_output_status(Streams& streams, int error) {
     if (error == EPIPE) {

@@ -20,8 +20,13 @@ public:
     virtual void write_errors(std::string_view text) = 0;
 };
 
-// The process's own, through the console.
-Streams& standard_streams();
+// The process's own, through the console; main holds them.
+class StandardStreams final : public Streams {
+public:
+    int read_input(char* buffer, std::size_t size, std::size_t& count) override;
+    int write_output(std::string_view text) override;
+    void write_errors(std::string_view text) override;
+};
 
 // The exit status once standard output could not be written, the same as
 // in batch: a reader that has gone (SIGPIPE, which ends the process at the

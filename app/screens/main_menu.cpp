@@ -21,18 +21,13 @@
 
 namespace app {
 
-ModuleValues& module_values() {
-    static ModuleValues values;
-    return values;
-}
-
 namespace {
 
 using namespace std::string_view_literals;
 using namespace console::steps;
 
 // Every module value back to empty or 0; nothing on the screen changes.
-void reset_program_state() { module_values() = ModuleValues{}; }
+void reset_program_state(ModuleValues& values) { values = ModuleValues{}; }
 
 void end_this_program(console::Console& console) {
     console.clear_screen();
@@ -154,18 +149,17 @@ void run_menu_choice(console::Console& console, console::Double choice) {
     show_invalid_choice(console);
 }
 
-void show_main_menu(console::Console& console) {
+void show_main_menu(console::Console& console, ModuleValues& values) {
     console.draw(main_menu);
-    module_values().menu_choice_text = console::read_field(console, "");
+    values.menu_choice_text = console::read_field(console, "");
 }
 
 }  // namespace
 
-void run_main_loop(console::Console& console) {
+void run_main_loop(console::Console& console, ModuleValues& values) {
     for (;;) {
-        reset_program_state();
-        show_main_menu(console);
-        ModuleValues& values = module_values();
+        reset_program_state(values);
+        show_main_menu(console, values);
         values.menu_choice = console::text_to_number(values.menu_choice_text);
         run_menu_choice(console, values.menu_choice);
     }

@@ -1,6 +1,6 @@
 #pragma once
-// The application's module values: alive for the whole run and put back to
-// empty or 0 by the main loop at the top of every pass.
+// The application's module values: owned by run_velmorax for the whole run
+// and put back to empty or 0 by the main loop at the top of every pass.
 
 #include "console/line_input.h"
 #include "console/numeric.h"
@@ -12,7 +12,5 @@ struct ModuleValues {
     console::FieldText menu_choice_text;  // the line typed at the main menu
     console::Double menu_choice = 0;      // its value, never narrowed to a Single
 };
-
-ModuleValues& module_values();
 
 }  // namespace app

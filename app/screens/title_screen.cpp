@@ -64,16 +64,21 @@ constexpr auto title_steps = console::steps_of(
 
 constexpr const console::Screen& title_screen = console::recorded_screen<title_steps>;
 
-void show_title_screen(console::Console& console) {
+void show_title_screen(console::Console& console, ModuleValues& values) {
     console.draw(title_screen);
-    module_values().title_reply = console::read_field(console, "");
+    values.title_reply = console::read_field(console, "");
 }
 
 }  // namespace
 
+void run_velmorax(console::Console& console, ModuleValues& values) {
+    show_title_screen(console, values);
+    run_main_loop(console, values);
+}
+
 void run_velmorax(console::Console& console) {
-    show_title_screen(console);
-    run_main_loop(console);
+    ModuleValues values;
+    run_velmorax(console, values);
 }
 
 }  // namespace app

@@ -146,6 +146,12 @@ std::vector<std::string> split_lines(const std::string& text) {
     return lines;
 }
 
+// The module values of the run in progress, kept where the test can read
+// them once the run has ended.
+app::ModuleValues values_of_the_run;
+
+void run_velmorax_keeping_its_values(console::Console& console) { app::run_velmorax(console, values_of_the_run); }
+
 }  // namespace
 
 ProgramRun run_program_with_keys(std::string_view keys) {
@@ -161,7 +167,9 @@ ProgramRun run_program_with_keys(std::string_view keys) {
     console::set_floating_point_environment();
     console::Console console(fake_devices(&display, keyboard, output, errors, process, true, true));
     keyboard.screen = &console;
-    run.exit_status = run_until_end(console, app::run_velmorax);
+    values_of_the_run = {};
+    run.exit_status = run_until_end(console, run_velmorax_keeping_its_values);
+    run.module_values = values_of_the_run;
     run.final_cells = console.text_screen().cells;
     run.bells = display.bells;
     run.output = output.bytes;

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/screens/module_values.h"
 #include "platform/display.h"
 
 namespace testing_support {
@@ -29,6 +30,7 @@ struct ProgramRun {
     platform::CellGrid final_cells{};  // the model when the program had ended
     int bells = 0;             // bells sounded in the whole run
     std::string output;        // what reached the output stream
+    app::ModuleValues module_values;  // as the run left them
 };
 
 // Runs the whole program (title screen first) with each byte of keys as

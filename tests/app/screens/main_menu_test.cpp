@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include "app/screens/module_values.h"
 #include "support/golden_screen.h"
 #include "support/trimmed.h"
 
@@ -131,14 +130,15 @@ TEST(MenuChoice, AnUnquotedCommaIsAskedForAgainBeforeTheLoopSeesIt) {
 // The notice's choice is still held while it is shown, and gone once the
 // loop comes round again: the input then ends at the menu.
 TEST(MainLoop, EveryPassStartsFromEmptyModuleValues) {
-    EXPECT_EQ(run_program_with_keys("\r7\r").exit_status, 255);
-    EXPECT_EQ(app::module_values().menu_choice_text, "7");
-    EXPECT_EQ(app::module_values().menu_choice, 7.0);
+    const auto at_the_notice = run_program_with_keys("\r7\r");
+    EXPECT_EQ(at_the_notice.exit_status, 255);
+    EXPECT_EQ(at_the_notice.module_values.menu_choice_text, "7");
+    EXPECT_EQ(at_the_notice.module_values.menu_choice, 7.0);
     const auto run = run_program_with_keys("hello\r7\r\r");
     EXPECT_EQ(run.exit_status, 255);
-    EXPECT_EQ(app::module_values().title_reply, "");
-    EXPECT_EQ(app::module_values().menu_choice_text, "");
-    EXPECT_EQ(app::module_values().menu_choice, 0.0);
+    EXPECT_EQ(run.module_values.title_reply, "");
+    EXPECT_EQ(run.module_values.menu_choice_text, "");
+    EXPECT_EQ(run.module_values.menu_choice, 0.0);
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include "app/screens/module_values.h"
 #include "support/golden_screen.h"
 #include "support/trimmed.h"
 
@@ -78,9 +77,9 @@ TEST(TitleScreen, AnUnquotedCommaIsRefusedWithRedoFromStart) {
 TEST(TitleScreen, TheReplyIsForgottenAtTheFirstPassOfTheMainLoop) {
     const auto run = run_program_with_keys("hello\r5\r");
     EXPECT_EQ(run.exit_status, 0);
-    EXPECT_EQ(app::module_values().title_reply, "");
-    EXPECT_EQ(app::module_values().menu_choice_text, "5");
-    EXPECT_EQ(app::module_values().menu_choice, 5.0);
+    EXPECT_EQ(run.module_values.title_reply, "");
+    EXPECT_EQ(run.module_values.menu_choice_text, "5");
+    EXPECT_EQ(run.module_values.menu_choice, 5.0);
 }
 
 }  // namespace
