@@ -5,9 +5,9 @@
 
 #include <compare>
 
-#include "console/number_display.h"
+#include "console/print_number.h"
 #include "console/text_screen.h"
-#include "console/text_to_number.h"
+#include "numbers/text_to_number.h"
 
 namespace app {
 namespace {
@@ -46,13 +46,13 @@ constexpr ResultRow reactance_rows[] = {
 };
 static_assert(reactance_rows[1].unit.substr(0, 1) == ohm_sign);
 
-bool refuses(Refused when, console::Single value) {
-    const std::partial_ordering order = console::compare(value, 0);
+bool refuses(Refused when, numbers::Single value) {
+    const std::partial_ordering order = numbers::compare(value, 0);
     return order == (when == Refused::below_zero ? std::partial_ordering::less : std::partial_ordering::equivalent);
 }
 
 // The first of the field's refusals that holds for the value, if any.
-const Refusal* refusal_for(const Field& field, console::Single value) {
+const Refusal* refusal_for(const Field& field, numbers::Single value) {
     for (const Refusal& refusal : field.refusals) {
         if (refuses(refusal.when, value)) {
             return &refusal;
@@ -61,8 +61,8 @@ const Refusal* refusal_for(const Field& field, console::Single value) {
     return nullptr;
 }
 
-bool test_holds(LimitTest test, console::Single value, console::Single limit) {
-    const std::partial_ordering order = console::compare(value, limit);
+bool test_holds(LimitTest test, numbers::Single value, numbers::Single limit) {
+    const std::partial_ordering order = numbers::compare(value, limit);
     switch (test) {
         case LimitTest::below:
             return order == std::partial_ordering::less;
@@ -74,7 +74,7 @@ bool test_holds(LimitTest test, console::Single value, console::Single limit) {
     return true;
 }
 
-const ResultRow& first_row_that_holds(std::span<const ResultRow> rows, console::Single value) {
+const ResultRow& first_row_that_holds(std::span<const ResultRow> rows, numbers::Single value) {
     for (const ResultRow& row : rows) {
         if (test_holds(row.test, value, row.limit)) {
             return row;
@@ -85,7 +85,7 @@ const ResultRow& first_row_that_holds(std::span<const ResultRow> rows, console::
 
 // The result area, then the value, scaled and stored as a Single, and its
 // unit in bright white on blue.
-void show_result(console::Console& console, const Calculator& calculator, console::Single value) {
+void show_result(console::Console& console, const Calculator& calculator, numbers::Single value) {
     console.draw(calculator.result_area);
     const ShownResult shown = shown_result(calculator.result, value);
     console::print_number(console, shown.value);
@@ -107,27 +107,27 @@ const std::array<Refusal, 2> first_field_refusals{{
 
 const ResultTable reactance_result{reactance_rows};
 
-ShownResult shown_result(const ResultTable& table, console::Single result) {
+ShownResult shown_result(const ResultTable& table, numbers::Single result) {
     const ResultRow& row = first_row_that_holds(table.rows, result);
-    return {console::to_single(console::multiply(result, row.multiplier)), row.unit};
+    return {numbers::to_single(numbers::multiply(result, row.multiplier)), row.unit};
 }
 
-console::Single typed_value(console::Console& console, std::string_view text) {
+numbers::Single typed_value(console::Console& console, std::string_view text) {
     console.set_colour(0, 7);
-    return console::to_single(console::text_to_number(text));
+    return numbers::to_single(numbers::text_to_number(text));
 }
 
 // upper_text(left_text(text, 1)) is "M".
 bool asks_for_menu(std::string_view text) { return !text.empty() && (text.front() == 'M' || text.front() == 'm'); }
 
-std::optional<console::Single> enter_field(console::Console& console, const Field& field) {
+std::optional<numbers::Single> enter_field(console::Console& console, const Field& field) {
     for (;;) {
         console.draw(field.panel);
         const console::FieldText text = console::read_field(console, "");
         if (asks_for_menu(text)) {
             return std::nullopt;
         }
-        const console::Single value = field.value_of(console, text);
+        const numbers::Single value = field.value_of(console, text);
         const Refusal* refusal = refusal_for(field, value);
         if (refusal == nullptr) {
             return value;
@@ -139,15 +139,15 @@ std::optional<console::Single> enter_field(console::Console& console, const Fiel
 
 void run_calculator(console::Console& console, const Calculator& calculator) {
     console.draw(calculator.frame);
-    const std::optional<console::Single> first_value = calculator.enter_first_value(console);
+    const std::optional<numbers::Single> first_value = calculator.enter_first_value(console);
     if (!first_value) {
         return;
     }
-    const std::optional<console::Single> frequency = enter_field(console, frequency_field);
+    const std::optional<numbers::Single> frequency = enter_field(console, frequency_field);
     if (!frequency) {
         return;
     }
-    show_result(console, calculator, console::to_single(calculator.formula(*first_value, *frequency)));
+    show_result(console, calculator, numbers::to_single(calculator.formula(*first_value, *frequency)));
     finish_calculator(console);
 }
 

@@ -11,7 +11,7 @@
 
 #include "app/screen_writes.h"
 #include "console/line_input.h"
-#include "console/numeric.h"
+#include "numbers/numeric.h"
 #include "console/screen_table.h"
 
 namespace app {
@@ -61,12 +61,12 @@ struct Refusal {
 struct Field {
     const console::Screen& panel;
     // Sets black on white for the messages, before or after the value.
-    console::Single (*value_of)(console::Console& console, std::string_view text);
+    numbers::Single (*value_of)(console::Console& console, std::string_view text);
     const std::array<Refusal, 2>& refusals;
 };
 
 // The typed text's number, stored as a Single, after black on white is set.
-console::Single typed_value(console::Console& console, std::string_view text);
+numbers::Single typed_value(console::Console& console, std::string_view text);
 
 // The refusals of the first field of the capacitance, inductive reactance
 // and inductance calculators: the same for all three, on row 8.
@@ -74,7 +74,7 @@ extern const std::array<Refusal, 2> first_field_refusals;
 
 // Asks for the field until it holds a value it does not refuse; nullopt
 // when the typed text begins with m or M (back to the main menu).
-std::optional<console::Single> enter_field(console::Console& console, const Field& field);
+std::optional<numbers::Single> enter_field(console::Console& console, const Field& field);
 
 // True when the typed text asks to go back to the main menu.
 bool asks_for_menu(std::string_view text);
@@ -85,8 +85,8 @@ enum class LimitTest { below, at_most, always };
 
 struct ResultRow {
     LimitTest test;
-    console::Single limit;
-    console::Extended multiplier;  // the value of a Single or Double constant, exactly
+    numbers::Single limit;
+    numbers::Extended multiplier;  // the value of a Single or Double constant, exactly
     std::string_view unit;         // all that follows the value, in code page 437
 };
 
@@ -102,10 +102,10 @@ extern const ResultTable reactance_result;
 // stored as a Single, and the unit text written after it. The screens and
 // the command line both show a result through this.
 struct ShownResult {
-    console::Single value;
+    numbers::Single value;
     std::string_view unit;
 };
-ShownResult shown_result(const ResultTable& table, console::Single result);
+ShownResult shown_result(const ResultTable& table, numbers::Single result);
 
 
 // A calculator's own screen: its 46-column title bar on the cyan frame,
@@ -139,8 +139,8 @@ constexpr std::array<ScreenStep, 6> calculator_frame(std::string_view title) {
 // result is shown there.
 struct Calculator {
     const console::Screen& frame;
-    std::optional<console::Single> (*enter_first_value)(console::Console& console);
-    console::Extended (*formula)(console::Single first_value, console::Single frequency);
+    std::optional<numbers::Single> (*enter_first_value)(console::Console& console);
+    numbers::Extended (*formula)(numbers::Single first_value, numbers::Single frequency);
     const console::Screen& result_area;
     const ResultTable& result;
 };

@@ -6,7 +6,7 @@
 #include "app/app.h"
 #include "app/calculator_frame.h"
 #include "app/calculators.h"
-#include "console/numeric.h"
+#include "numbers/numeric.h"
 #include "console/screen_table.h"
 
 namespace app {
@@ -18,13 +18,13 @@ constexpr auto reactance_panel = first_field_panel(" Capacitive Reactance (in oh
 
 constexpr Field reactance_field{console::recorded_screen<reactance_panel>, typed_value, first_field_refusals};
 
-std::optional<console::Single> enter_reactance(console::Console& console) {
+std::optional<numbers::Single> enter_reactance(console::Console& console) {
     return enter_field(console, reactance_field);
 }
 
-console::Extended capacitance_from(console::Single reactance, console::Single frequency) {
-    constexpr console::Single one_over_two_pi = 0.159f;
-    return console::divide(one_over_two_pi, console::multiply(reactance, frequency));
+numbers::Extended capacitance_from(numbers::Single reactance, numbers::Single frequency) {
+    constexpr numbers::Single one_over_two_pi = 0.159f;
+    return numbers::divide(one_over_two_pi, numbers::multiply(reactance, frequency));
 }
 
 // The picofarad limit is 9E-9 (9000 pF), not 1E-9; the multipliers are

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "console/numeric.h"
+#include "numbers/numeric.h"
 
 namespace app {
 
@@ -32,7 +32,7 @@ enum class ValueVerdict : std::uint8_t {
 
 struct ValueReading {
     ValueVerdict verdict = ValueVerdict::not_the_quantity;
-    console::Single value = 0;  // in farads, henrys, hertz or ohms
+    numbers::Single value = 0;  // in farads, henrys, hertz or ohms
 };
 
 // The longest value read, as the longest line a screen field takes.

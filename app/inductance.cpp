@@ -6,7 +6,7 @@
 #include "app/app.h"
 #include "app/calculator_frame.h"
 #include "app/calculators.h"
-#include "console/numeric.h"
+#include "numbers/numeric.h"
 #include "console/screen_table.h"
 
 namespace app {
@@ -18,13 +18,13 @@ constexpr auto reactance_panel = first_field_panel(" Inductive Reactance (in ohm
 
 constexpr Field reactance_field{console::recorded_screen<reactance_panel>, typed_value, first_field_refusals};
 
-std::optional<console::Single> enter_reactance(console::Console& console) {
+std::optional<numbers::Single> enter_reactance(console::Console& console) {
     return enter_field(console, reactance_field);
 }
 
-console::Extended inductance_from(console::Single reactance, console::Single frequency) {
-    constexpr console::Single two_pi = 6.2832f;
-    return console::divide(reactance, console::multiply(frequency, two_pi));
+numbers::Extended inductance_from(numbers::Single reactance, numbers::Single frequency) {
+    constexpr numbers::Single two_pi = 6.2832f;
+    return numbers::divide(reactance, numbers::multiply(frequency, two_pi));
 }
 
 // The microhenry limit is 0.000999, not 0.001; above 1E8 henrys the value

@@ -6,7 +6,7 @@
 #include "app/app.h"
 #include "app/calculator_frame.h"
 #include "app/calculators.h"
-#include "console/numeric.h"
+#include "numbers/numeric.h"
 #include "console/screen_table.h"
 
 namespace app {
@@ -18,14 +18,14 @@ constexpr auto inductance_panel = first_field_panel(" Inductance (in henerys)=  
 
 constexpr Field inductance_field{console::recorded_screen<inductance_panel>, typed_value, first_field_refusals};
 
-std::optional<console::Single> enter_inductance(console::Console& console) {
+std::optional<numbers::Single> enter_inductance(console::Console& console) {
     return enter_field(console, inductance_field);
 }
 
 // Multiplied in this order: (frequency x inductance) x 2 pi.
-console::Extended reactance_from(console::Single inductance, console::Single frequency) {
-    constexpr console::Single two_pi = 6.2832f;
-    return console::multiply(console::multiply(frequency, inductance), two_pi);
+numbers::Extended reactance_from(numbers::Single inductance, numbers::Single frequency) {
+    constexpr numbers::Single two_pi = 6.2832f;
+    return numbers::multiply(numbers::multiply(frequency, inductance), two_pi);
 }
 
 constexpr std::string_view title = "           FIND INDUCTIVE REACTANCE           "sv;

@@ -8,11 +8,11 @@
 #include "app/module_values.h"
 #include "app/screen_writes.h"
 #include "console/line_input.h"
-#include "console/numeric.h"
+#include "numbers/numeric.h"
 #include "console/program.h"
 #include "console/screen_table.h"
 #include "console/text_screen.h"
-#include "console/text_to_number.h"
+#include "numbers/text_to_number.h"
 
 namespace app {
 
@@ -36,7 +36,7 @@ void end_this_program(console::Console& console) {
 
 // Tried in order; a row matches only when the choice equals its code exactly.
 struct MenuRow {
-    console::Double code;
+    numbers::Double code;
     void (*run)(console::Console&);
 };
 
@@ -91,8 +91,8 @@ constexpr std::array notice_steps{foreground(15), clear(), bell(),
 constexpr const console::Screen& invalid_choice_notice = console::recorded_screen<notice_steps>;
 constexpr console::Prompt notice_prompt{"Press <ENTER> to return to the MAIN MENU."sv};
 
-bool is_code(console::Double choice, console::Double code) {
-    return console::compare(choice, code) == std::partial_ordering::equivalent;
+bool is_code(numbers::Double choice, numbers::Double code) {
+    return numbers::compare(choice, code) == std::partial_ordering::equivalent;
 }
 
 void show_invalid_choice(console::Console& console) {
@@ -100,7 +100,7 @@ void show_invalid_choice(console::Console& console) {
     console::read_field(console, notice_prompt);
 }
 
-void run_menu_choice(console::Console& console, console::Double choice) {
+void run_menu_choice(console::Console& console, numbers::Double choice) {
     for (const MenuRow& row : menu_table) {
         if (is_code(choice, row.code)) {
             row.run(console);
@@ -122,7 +122,7 @@ void run_main_loop(console::Console& console) {
         reset_program_state();
         show_main_menu(console);
         ModuleValues& values = module_values();
-        values.menu_choice = console::text_to_number(values.menu_choice_text);
+        values.menu_choice = numbers::text_to_number(values.menu_choice_text);
         run_menu_choice(console, values.menu_choice);
     }
 }
