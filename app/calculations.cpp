@@ -8,8 +8,8 @@ namespace app {
 
 namespace {
 
-bool test_holds(LimitTest test, console::Single value, console::Single limit) {
-    const std::partial_ordering order = console::compare(value, limit);
+bool test_holds(LimitTest test, numbers::Single value, numbers::Single limit) {
+    const std::partial_ordering order = numbers::compare(value, limit);
     switch (test) {
         case LimitTest::below:
             return order == std::partial_ordering::less;
@@ -21,7 +21,7 @@ bool test_holds(LimitTest test, console::Single value, console::Single limit) {
     return true;
 }
 
-const ResultRow& first_row_that_holds(std::span<const ResultRow> rows, console::Single value) {
+const ResultRow& first_row_that_holds(std::span<const ResultRow> rows, numbers::Single value) {
     for (const ResultRow& row : rows) {
         if (test_holds(row.test, value, row.limit)) {
             return row;
@@ -32,9 +32,9 @@ const ResultRow& first_row_that_holds(std::span<const ResultRow> rows, console::
 
 }  // namespace
 
-ShownResult shown_result(std::span<const ResultRow> rows, console::Single result) {
+ShownResult shown_result(std::span<const ResultRow> rows, numbers::Single result) {
     const ResultRow& row = first_row_that_holds(rows, result);
-    return {console::to_single(console::multiply(result, row.multiplier)), row.unit};
+    return {numbers::to_single(numbers::multiply(result, row.multiplier)), row.unit};
 }
 
 const Calculation* find_calculation(std::string_view name) {

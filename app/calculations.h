@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "app/quantity.h"
-#include "console/numeric.h"
+#include "numbers/numeric.h"
 
 namespace app {
 
@@ -20,8 +20,8 @@ enum class LimitTest : std::uint8_t { below, at_most, always };
 
 struct ResultRow {
     LimitTest test;
-    console::Single limit;
-    console::Extended multiplier;  // the value of a Single or Double constant, exactly
+    numbers::Single limit;
+    numbers::Extended multiplier;  // the value of a Single or Double constant, exactly
     std::string_view unit;         // all that follows the value, in code page 437
 };
 
@@ -57,10 +57,10 @@ inline constexpr ResultRow inductance_rows[] = {
 // stored as a Single, and the unit text written after it. The screens and
 // the command line both show a result through this.
 struct ShownResult {
-    console::Single value;
+    numbers::Single value;
     std::string_view unit;
 };
-ShownResult shown_result(std::span<const ResultRow> rows, console::Single result);
+ShownResult shown_result(std::span<const ResultRow> rows, numbers::Single result);
 
 // How a screen asks for the value before the frequency: a field of its own,
 // or the capacitance in a unit chosen first.
@@ -80,10 +80,10 @@ struct ScreenTexts {
 };
 
 // The arithmetic of the screens, in Extended from the stored Singles.
-using Formula = console::Extended (*)(console::Single first, console::Single second);
+using Formula = numbers::Extended (*)(numbers::Single first, numbers::Single second);
 
 struct Calculation {
-    console::Double menu_code;    // its choice on the main menu
+    numbers::Double menu_code;    // its choice on the main menu
     std::string_view name;        // capacitive-reactance
     std::string_view short_name;  // xc
     Quantity value_quantity;      // of the value given first
@@ -94,8 +94,8 @@ struct Calculation {
     ScreenTexts screen;
 };
 
-inline constexpr console::Single one_over_two_pi = 0.159f;
-inline constexpr console::Single two_pi = 6.2832f;
+inline constexpr numbers::Single one_over_two_pi = 0.159f;
+inline constexpr numbers::Single two_pi = 6.2832f;
 
 inline constexpr std::array calculations{
     Calculation{
@@ -105,8 +105,8 @@ inline constexpr std::array calculations{
         .value_quantity = Quantity::capacitance,
         .second_quantity = Quantity::frequency,
         .result_quantity = Quantity::reactance,
-        .formula = [](console::Single capacitance, console::Single frequency) {
-            return console::divide(one_over_two_pi, console::multiply(capacitance, frequency));
+        .formula = [](numbers::Single capacitance, numbers::Single frequency) {
+            return numbers::divide(one_over_two_pi, numbers::multiply(capacitance, frequency));
         },
         .result_rows = reactance_rows,
         .screen = {.menu_line = "   (1) Capacitive Reactance.            ",
@@ -121,8 +121,8 @@ inline constexpr std::array calculations{
         .value_quantity = Quantity::reactance,
         .second_quantity = Quantity::frequency,
         .result_quantity = Quantity::capacitance,
-        .formula = [](console::Single reactance, console::Single frequency) {
-            return console::divide(one_over_two_pi, console::multiply(reactance, frequency));
+        .formula = [](numbers::Single reactance, numbers::Single frequency) {
+            return numbers::divide(one_over_two_pi, numbers::multiply(reactance, frequency));
         },
         .result_rows = capacitance_rows,
         .screen = {.menu_line = "   (2) Capacitance from reactance.      ",
@@ -140,8 +140,8 @@ inline constexpr std::array calculations{
         .second_quantity = Quantity::frequency,
         .result_quantity = Quantity::reactance,
         // Multiplied in this order: (frequency x inductance) x 2 pi.
-        .formula = [](console::Single inductance, console::Single frequency) {
-            return console::multiply(console::multiply(frequency, inductance), two_pi);
+        .formula = [](numbers::Single inductance, numbers::Single frequency) {
+            return numbers::multiply(numbers::multiply(frequency, inductance), two_pi);
         },
         .result_rows = reactance_rows,
         .screen = {.menu_line = "   (3) Inductive Reactance.             ",
@@ -158,8 +158,8 @@ inline constexpr std::array calculations{
         .value_quantity = Quantity::reactance,
         .second_quantity = Quantity::frequency,
         .result_quantity = Quantity::inductance,
-        .formula = [](console::Single reactance, console::Single frequency) {
-            return console::divide(reactance, console::multiply(frequency, two_pi));
+        .formula = [](numbers::Single reactance, numbers::Single frequency) {
+            return numbers::divide(reactance, numbers::multiply(frequency, two_pi));
         },
         .result_rows = inductance_rows,
         .screen = {.menu_line = "   (4) Inductance from reactance.       ",

@@ -9,7 +9,7 @@
 #include "app/form/streams.h"
 #include "app/screens/screens.h"
 #include "console/console_devices.h"
-#include "console/numeric.h"
+#include "numbers/numeric.h"
 #include "console/program.h"
 #include "console/text_screen.h"
 #include "platform/session.h"
@@ -30,7 +30,7 @@ int run_session() {
         return start_up_failed();
     }
     platform::Session& session = *opened.session;
-    console::set_floating_point_environment();
+    numbers::set_floating_point_environment();
     console::Console console(console::make_console_devices(session));
     console::run_program(console, app::run_velmorax);
 }

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "console/number_display.h"
-#include "console/text_to_number.h"
+#include "support/number_text.h"
+#include "numbers/text_to_number.h"
 
 namespace {
 
@@ -70,7 +70,7 @@ std::vector<std::string> typed_texts() {
 void number_text_of(benchmark::State& state, const std::vector<float>& values) {
     std::size_t i = 0;
     for (auto _ : state) {
-        std::string text = console::number_text(values[i++ % values.size()]);
+        std::string text = testing_support::number_text(values[i++ % values.size()]);
         benchmark::DoNotOptimize(text);
     }
 }
@@ -89,7 +89,7 @@ void to_chars_of(benchmark::State& state, const std::vector<float>& values) {
 void text_to_number_of(benchmark::State& state, const std::vector<std::string>& texts) {
     std::size_t i = 0;
     for (auto _ : state) {
-        const double value = console::text_to_number(texts[i++ % texts.size()]);
+        const double value = numbers::text_to_number(texts[i++ % texts.size()]);
         benchmark::DoNotOptimize(value);
     }
 }

@@ -38,19 +38,6 @@ struct RaiseSite {
 constexpr std::array raise_sites{
     RaiseSite{ErrorSite::colour_out_of_range, illegal_function_call, {0x1829, 0x0262}},
     RaiseSite{ErrorSite::locate_out_of_range, illegal_function_call, {0x1829, 0x02B4}},
-    RaiseSite{ErrorSite::extended_out_of_range, overflow, {0xE505, 0x0190}},
-    RaiseSite{ErrorSite::power_out_of_range, overflow, {0xE505, 0x0284}},
-    RaiseSite{ErrorSite::zero_divided_by_zero, overflow, {0xE505, 0x04F6}},
-    RaiseSite{ErrorSite::divided_by_zero, division_by_zero, {0xE505, 0x0508}},
-    RaiseSite{ErrorSite::unordered_comparison, overflow, {0xE505, 0x05EA}},
-    RaiseSite{ErrorSite::single_out_of_range, overflow, {0xE505, 0x0774}},
-    RaiseSite{ErrorSite::zero_to_negative_power, illegal_function_call, {0xE505, 0x0846}},
-    RaiseSite{ErrorSite::negative_to_fractional_power, illegal_function_call, {0xE505, 0x0898}},
-    RaiseSite{ErrorSite::integer_out_of_range, overflow, {0xE505, 0x09D2}},
-    RaiseSite{ErrorSite::number_beyond_double, overflow, {0xE6C1, 0x0A86}},
-    RaiseSite{ErrorSite::decimal_type_mark, type_mismatch, {0xE6C1, 0x0DA4}},
-    RaiseSite{ErrorSite::integer_type_mark, type_mismatch, {0xE6C1, 0x1142}},
-    RaiseSite{ErrorSite::long_type_mark, type_mismatch, {0xE6C1, 0x11C0}},
     RaiseSite{ErrorSite::negative_count, illegal_function_call, {0xE6C1, 0x1236}},
     RaiseSite{ErrorSite::text_too_long, out_of_string_space, {0xE6C1, 0x1688}},
     RaiseSite{ErrorSite::input_past_end, input_past_end_of_file, {0xFEC9, 0x1EE0}},
@@ -62,6 +49,7 @@ constexpr bool same_location(CodeLocation a, CodeLocation b) {
     return a.segment == b.segment && a.offset == b.offset;
 }
 
+// Apart from each other and from the numbers' sites.
 constexpr bool sites_in_order_and_apart() {
     for (std::size_t i = 0; i < raise_sites.size(); ++i) {
         if (raise_sites[i].site != static_cast<ErrorSite>(i)) {
@@ -69,6 +57,11 @@ constexpr bool sites_in_order_and_apart() {
         }
         for (std::size_t j = 0; j < i; ++j) {
             if (same_location(raise_sites[i].location, raise_sites[j].location)) {
+                return false;
+            }
+        }
+        for (const numbers::RaiseSite& number_site : numbers::raise_sites) {
+            if (same_location(raise_sites[i].location, number_site.location)) {
                 return false;
             }
         }

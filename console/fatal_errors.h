@@ -10,14 +10,16 @@
 #include <cstdint>
 #include <string_view>
 
+#include "numbers/run_time_error.h"
+
 namespace console {
 
 enum ErrorNumber : int {
-    illegal_function_call = 5,
-    overflow = 6,
+    illegal_function_call = numbers::illegal_function_call,
+    overflow = numbers::overflow,
     out_of_memory = 7,
-    division_by_zero = 11,
-    type_mismatch = 13,
+    division_by_zero = numbers::division_by_zero,
+    type_mismatch = numbers::type_mismatch,
     out_of_string_space = 14,
     string_formula_too_complex = 16,
     device_io_error = 57,
@@ -27,15 +29,9 @@ enum ErrorNumber : int {
     string_space_corrupt = 1002,
 };
 
-struct CodeLocation {
-    std::uint16_t segment = 0;
-    std::uint16_t offset = 0;
-};
-
-struct RunTimeError {
-    int number = 0;
-    CodeLocation location;
-};
+// The numbers raise errors of the same form as the console's.
+using numbers::CodeLocation;
+using numbers::RunTimeError;
 
 // Every place in the console layer that raises. A site raises one error
 // number and has one fixed code location, both in the site table beside the
@@ -43,19 +39,6 @@ struct RunTimeError {
 enum class ErrorSite : std::uint8_t {
     colour_out_of_range,           // set_colour
     locate_out_of_range,           // locate
-    extended_out_of_range,         // an Extended operand or result infinite or invalid
-    power_out_of_range,            // power, a result beyond the Extended range
-    zero_divided_by_zero,          // divide
-    divided_by_zero,               // divide
-    unordered_comparison,          // compare
-    single_out_of_range,           // to_single
-    zero_to_negative_power,        // power
-    negative_to_fractional_power,  // power
-    integer_out_of_range,          // round_to_integer
-    number_beyond_double,          // text_to_number
-    decimal_type_mark,             // text_to_number, a decimal number
-    integer_type_mark,             // text_to_number, &H or &O with %
-    long_type_mark,                // text_to_number, &H or &O with &
     negative_count,                // left_text, repeat_char
     text_too_long,                 // repeat_char
     input_past_end,                // line input from a redirected standard input

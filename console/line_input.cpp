@@ -5,7 +5,7 @@
 
 #include "console/fatal_errors.h"
 #include "console/program.h"
-#include "console/text.h"
+#include "numbers/text_to_number.h"
 
 namespace console {
 
@@ -582,7 +582,7 @@ std::string_view edit_line(Console& console, EditLine& line) {
 
 std::optional<std::string_view> line_to_field(std::string_view line) {
     constexpr char quote = '"';
-    const std::size_t start = line.size() - without_leading_blanks(line).size();
+    const std::size_t start = line.size() - numbers::without_leading_blanks(line).size();
     if (start == line.size()) {
         return line.substr(start);
     }

@@ -18,8 +18,6 @@ void check_count(long n) {
     }
 }
 
-bool is_leading_blank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
-
 char upper_of(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 char lower_of(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -44,18 +42,6 @@ std::string lower_text(std::string_view text) {
 }
 
 bool texts_equal(std::string_view a, std::string_view b) { return a == b; }
-
-// Blanks first, one comparison a code: a long run of them is common, a tab
-// or a line feed among them is not, and the test for all three costs two
-// comparisons a blank.
-std::string_view without_leading_blanks(std::string_view text) {
-    std::string_view::const_iterator start =
-        std::find_if_not(text.begin(), text.end(), [](char c) { return c == ' '; });
-    if (start != text.end() && is_leading_blank(*start)) {
-        start = std::find_if_not(start, text.end(), is_leading_blank);
-    }
-    return {start, text.end()};
-}
 
 std::string repeat_char(long n, int code) {
     check_count(n);

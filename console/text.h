@@ -12,9 +12,6 @@ std::string left_text(std::string_view text, long n);
 std::string upper_text(std::string_view text);
 std::string lower_text(std::string_view text);
 bool texts_equal(std::string_view a, std::string_view b);
-// The text from its first code that is not a blank (space, tab or line
-// feed), as a field or a number is read.
-std::string_view without_leading_blanks(std::string_view text);
 // n copies of the low eight bits of code (error 5 when n is negative, 14
 // beyond the longest text).
 std::string repeat_char(long n, int code);

@@ -1,5 +1,5 @@
 #!/bin/bash
-# clang-tidy and cppcheck over the platform, console and app sources, and
+# clang-tidy and cppcheck over the platform, numbers, console and app sources, and
 # groff's warnings over the manual page; any finding fails the run. Usage: bash scripts/static-analysis.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,7 +19,7 @@ command -v groff >/dev/null || bash scripts/install-test-deps.sh groff-base
 cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=Debug -DVELMORAX_TESTS=OFF \
     -DVELMORAX_BENCHMARKS=OFF -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
 
-mapfile -t sources < <(find platform console app -name '*.cpp' | sort)
+mapfile -t sources < <(find platform numbers console app -name '*.cpp' | sort)
 if [ ${#sources[@]} -eq 0 ]; then
     echo "static-analysis: no sources" >&2
     exit 1

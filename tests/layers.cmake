@@ -8,12 +8,17 @@ set(layer_include_checks
   platform platform/session.h found
   platform console/text_screen.h missing
   platform app/calculations.h missing
+  numbers numbers/numeric.h found
+  numbers console/text_screen.h missing
+  numbers app/calculations.h missing
   console console/text_screen.h found
+  console numbers/numeric.h found
   console platform/display.h found
   console app/calculations.h missing
   app app/calculations.h found
   app console/text_screen.h found
-  app platform/session.h found)
+  app platform/session.h found
+  app numbers/numeric.h found)
 
 set(layer_check_dir ${CMAKE_CURRENT_BINARY_DIR}/layer_checks)
 while(layer_include_checks)

@@ -11,8 +11,8 @@
 #include "app/calculations.h"
 #include "console/fatal_errors.h"
 #include "console/locale_text.h"
-#include "console/number_display.h"
-#include "console/numeric.h"
+#include "numbers/number_display.h"
+#include "numbers/numeric.h"
 
 namespace app {
 
@@ -89,7 +89,7 @@ std::string value_refusal(const ValueReading& reading, std::string_view text, Qu
 }
 
 // The shortest decimal that reads back as the same Single.
-void append_shortest(std::string& out, console::Single value) {
+void append_shortest(std::string& out, numbers::Single value) {
     std::array<char, 32> text{};
     const std::to_chars_result written = std::to_chars(text.data(), text.data() + text.size(), value);
     out.append(text.data(), written.ptr);
@@ -114,7 +114,7 @@ void append_json_string(std::string& out, std::string_view text) {
     out += '"';
 }
 
-void append_json_number(std::string& out, std::string_view key, console::Single value) {
+void append_json_number(std::string& out, std::string_view key, numbers::Single value) {
     append_json_string(out, key);
     out += ':';
     append_shortest(out, value);
@@ -244,8 +244,8 @@ private:
     }
 
     void calculate(std::string_view value_text, std::string_view frequency_text);
-    void append_result(console::Single value, console::Single frequency, console::Single result);
-    void append_shown(std::string& out, console::Single result);
+    void append_result(numbers::Single value, numbers::Single frequency, numbers::Single result);
+    void append_shown(std::string& out, numbers::Single result);
     void take_line(std::string_view line);
     void take_values(const LineValues& values, std::size_t line_length);
     void refuse_value_count(std::size_t count);
@@ -277,9 +277,9 @@ void FormRun::calculate(std::string_view value_text, std::string_view frequency_
         refuse(value_refusal(frequency, frequency_text, Quantity::frequency));
         return;
     }
-    console::Single result = 0;
+    numbers::Single result = 0;
     try {
-        result = console::to_single(calculation_.formula(value.value, frequency.value));
+        result = numbers::to_single(calculation_.formula(value.value, frequency.value));
     } catch (const console::RunTimeError& error) {
         refuse(console::error_message(error.number));
         return;
@@ -294,7 +294,7 @@ void FormRun::calculate(std::string_view value_text, std::string_view frequency_
 // What the screen writes after its result label, trimmed: the number's
 // text (plain ASCII), the blank print_number puts after it, and the unit
 // text, whose form for the locale is kept from the last result that had it.
-void FormRun::append_shown(std::string& out, console::Single result) {
+void FormRun::append_shown(std::string& out, numbers::Single result) {
     const ShownResult shown = shown_result(calculation_.result_rows, result);
     if (shown.unit.data() != unit_.data() || shown.unit.size() != unit_.size()) {
         unit_ = shown.unit;
@@ -302,11 +302,11 @@ void FormRun::append_shown(std::string& out, console::Single result) {
         unit_for_locale_.assign(unit.empty() ? 0 : 1, ' ');
         console::append_for_locale(unit_for_locale_, unit, utf8_);
     }
-    out += trimmed(console::number_chars(shown.value).view());
+    out += trimmed(numbers::number_chars(shown.value).view());
     out += unit_for_locale_;
 }
 
-void FormRun::append_result(console::Single value, console::Single frequency, console::Single result) {
+void FormRun::append_result(numbers::Single value, numbers::Single frequency, numbers::Single result) {
     switch (request_.style) {
         case OutputStyle::shown:
             append_shown(output_, result);

@@ -6,7 +6,7 @@
 
 #include "app/form/streams.h"
 #include "console/locale_text.h"
-#include "console/numeric.h"
+#include "numbers/numeric.h"
 
 namespace app {
 
@@ -225,7 +225,7 @@ std::optional<int> handle_command_line(int argc, char** argv, Streams& streams) 
         return std::nullopt;
     }
     if (answer.form) {
-        console::set_floating_point_environment();
+        numbers::set_floating_point_environment();
         return run_form(streams, *answer.form, console::locale_is_utf8());
     }
     if (const int failure = streams.write_output(answer.output)) {

@@ -15,8 +15,8 @@
 #include <algorithm>
 #include <array>
 
-#include "console/fatal_errors.h"
-#include "console/text_to_number.h"
+#include "numbers/run_time_error.h"
+#include "numbers/text_to_number.h"
 
 namespace app {
 
@@ -109,12 +109,12 @@ inline const Prefix* prefix_at_start(std::string_view text) {
 }
 
 // The numeric model's power of ten for the prefix, worked out once for each.
-console::Extended power_of_ten(const Prefix& prefix) {
-    static const std::array<console::Extended, prefixes.size()> powers = [] {
-        std::array<console::Extended, prefixes.size()> result{};
+numbers::Extended power_of_ten(const Prefix& prefix) {
+    static const std::array<numbers::Extended, prefixes.size()> powers = [] {
+        std::array<numbers::Extended, prefixes.size()> result{};
         auto* entry = result.begin();
         for (const Prefix& each : prefixes) {
-            *entry++ = console::power(10, each.power);
+            *entry++ = numbers::power(10, each.power);
         }
         return result;
     }();
@@ -125,7 +125,7 @@ console::Extended power_of_ten(const Prefix& prefix) {
 // to the power of up to 15 is exact too: one division of the two is then
 // the nearest Double, which is what text_to_number gives for them.
 constexpr int exact_digits = 15;
-constexpr std::array<console::Double, exact_digits + 1> exact_powers_of_ten{
+constexpr std::array<numbers::Double, exact_digits + 1> exact_powers_of_ten{
     1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 
 // A cursor over the text, byte by byte. The mantissa's digits are gathered
@@ -282,20 +282,20 @@ bool read_notation(std::string_view text, Quantity quantity, Notation& notation,
 
 // The screens' arithmetic: text_to_number, scaled in Extended when there is
 // a prefix, then stored. Both steps raise "Overflow" beyond their range.
-console::Single stored_value(const Notation& notation) {
-    console::Double typed = 0;
+numbers::Single stored_value(const Notation& notation) {
+    numbers::Double typed = 0;
     if (notation.exact) {
-        const auto whole = static_cast<console::Double>(notation.mantissa);
+        const auto whole = static_cast<numbers::Double>(notation.mantissa);
         typed = notation.fraction_digits > 0
                     ? whole / exact_powers_of_ten[static_cast<std::size_t>(notation.fraction_digits)]
                     : whole;
     } else {
-        typed = console::text_to_number(notation.number);
+        typed = numbers::text_to_number(notation.number);
     }
     if (notation.prefix == nullptr) {
-        return console::to_single(typed);
+        return numbers::to_single(typed);
     }
-    return console::to_single(console::multiply(typed, power_of_ten(*notation.prefix)));
+    return numbers::to_single(numbers::multiply(typed, power_of_ten(*notation.prefix)));
 }
 
 }  // namespace
@@ -314,10 +314,10 @@ ValueReading read_value(std::string_view text, Quantity quantity) {
     if (notation.negative || !notation.nonzero_digit) {
         return {ValueVerdict::not_positive};
     }
-    console::Single value = 0;
+    numbers::Single value = 0;
     try {
         value = stored_value(notation);
-    } catch (const console::RunTimeError&) {
+    } catch (const numbers::RunTimeError&) {
         return {ValueVerdict::too_large};
     }
     if (value == 0) {

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "app/quantity.h"
-#include "console/numeric.h"
+#include "numbers/numeric.h"
 
 namespace app {
 
@@ -31,7 +31,7 @@ enum class ValueVerdict : std::uint8_t {
 
 struct ValueReading {
     ValueVerdict verdict = ValueVerdict::not_the_quantity;
-    console::Single value = 0;  // in farads, henrys, hertz or ohms
+    numbers::Single value = 0;  // in farads, henrys, hertz or ohms
 };
 
 // The longest value read, as the longest line a screen field takes.

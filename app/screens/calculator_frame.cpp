@@ -5,9 +5,9 @@
 
 #include <compare>
 
-#include "console/number_display.h"
+#include "console/print_number.h"
 #include "console/text_screen.h"
-#include "console/text_to_number.h"
+#include "numbers/text_to_number.h"
 
 namespace app {
 namespace {
@@ -37,13 +37,13 @@ constexpr Field frequency_field{console::recorded_screen<frequency_panel_steps>,
 constexpr auto first_negative_steps = refusal_steps(8, " Must be a positive value.                  "sv);
 constexpr auto first_zero_steps = refusal_steps(8, " Can't be 0.                                "sv);
 
-bool refuses(Refused when, console::Single value) {
-    const std::partial_ordering order = console::compare(value, 0);
+bool refuses(Refused when, numbers::Single value) {
+    const std::partial_ordering order = numbers::compare(value, 0);
     return order == (when == Refused::below_zero ? std::partial_ordering::less : std::partial_ordering::equivalent);
 }
 
 // The first of the field's refusals that holds for the value, if any.
-const Refusal* refusal_for(const Field& field, console::Single value) {
+const Refusal* refusal_for(const Field& field, numbers::Single value) {
     for (const Refusal& refusal : field.refusals) {
         if (refuses(refusal.when, value)) {
             return &refusal;
@@ -54,7 +54,7 @@ const Refusal* refusal_for(const Field& field, console::Single value) {
 
 // The result area, then the value, scaled and stored as a Single, and its
 // unit in bright white on blue.
-void show_result(console::Console& console, const CalculatorScreens& screens, console::Single value) {
+void show_result(console::Console& console, const CalculatorScreens& screens, numbers::Single value) {
     console.draw(screens.result_area);
     const ShownResult shown = shown_result(screens.calculation.result_rows, value);
     console::print_number(console, shown.value);
@@ -74,22 +74,22 @@ const std::array<Refusal, 2> first_field_refusals{{
     {Refused::zero, console::recorded_screen<first_zero_steps>, try_again_prompt},
 }};
 
-console::Single typed_value(console::Console& console, std::string_view text) {
+numbers::Single typed_value(console::Console& console, std::string_view text) {
     console.set_colour(0, 7);
-    return console::to_single(console::text_to_number(text));
+    return numbers::to_single(numbers::text_to_number(text));
 }
 
 // upper_text(left_text(text, 1)) is "M".
 bool asks_for_menu(std::string_view text) { return !text.empty() && (text.front() == 'M' || text.front() == 'm'); }
 
-std::optional<console::Single> enter_field(console::Console& console, const Field& field) {
+std::optional<numbers::Single> enter_field(console::Console& console, const Field& field) {
     for (;;) {
         console.draw(field.panel);
         const console::FieldText text = console::read_field(console, "");
         if (asks_for_menu(text)) {
             return std::nullopt;
         }
-        const console::Single value = field.value_of(console, text);
+        const numbers::Single value = field.value_of(console, text);
         const Refusal* refusal = refusal_for(field, value);
         if (refusal == nullptr) {
             return value;
@@ -101,17 +101,17 @@ std::optional<console::Single> enter_field(console::Console& console, const Fiel
 
 void run_calculator(console::Console& console, const CalculatorScreens& screens) {
     console.draw(screens.frame);
-    const std::optional<console::Single> first_value = screens.first_field != nullptr
+    const std::optional<numbers::Single> first_value = screens.first_field != nullptr
                                                            ? enter_field(console, *screens.first_field)
                                                            : enter_capacitance_in_unit(console);
     if (!first_value) {
         return;
     }
-    const std::optional<console::Single> frequency = enter_field(console, frequency_field);
+    const std::optional<numbers::Single> frequency = enter_field(console, frequency_field);
     if (!frequency) {
         return;
     }
-    show_result(console, screens, console::to_single(screens.calculation.formula(*first_value, *frequency)));
+    show_result(console, screens, numbers::to_single(screens.calculation.formula(*first_value, *frequency)));
     finish_calculator(console);
 }
 

@@ -13,7 +13,7 @@
 #include "app/calculations.h"
 #include "app/screens/screen_writes.h"
 #include "console/line_input.h"
-#include "console/numeric.h"
+#include "numbers/numeric.h"
 #include "console/screen_table.h"
 
 namespace app {
@@ -63,12 +63,12 @@ struct Refusal {
 struct Field {
     const console::Screen& panel;
     // Sets black on white for the messages, before or after the value.
-    console::Single (*value_of)(console::Console& console, std::string_view text);
+    numbers::Single (*value_of)(console::Console& console, std::string_view text);
     const std::array<Refusal, 2>& refusals;
 };
 
 // The typed text's number, stored as a Single, after black on white is set.
-console::Single typed_value(console::Console& console, std::string_view text);
+numbers::Single typed_value(console::Console& console, std::string_view text);
 
 // The refusals of the first field of the capacitance, inductive reactance
 // and inductance calculators: the same for all three, on row 8.
@@ -76,7 +76,7 @@ extern const std::array<Refusal, 2> first_field_refusals;
 
 // Asks for the field until it holds a value it does not refuse; nullopt
 // when the typed text begins with m or M (back to the main menu).
-std::optional<console::Single> enter_field(console::Console& console, const Field& field);
+std::optional<numbers::Single> enter_field(console::Console& console, const Field& field);
 
 // True when the typed text asks to go back to the main menu.
 bool asks_for_menu(std::string_view text);
@@ -119,7 +119,7 @@ struct CalculatorScreens {
 
 // The capacitance in picofarads or microfarads, the unit asked for first;
 // nullopt when the menu is asked for.
-std::optional<console::Single> enter_capacitance_in_unit(console::Console& console);
+std::optional<numbers::Single> enter_capacitance_in_unit(console::Console& console);
 
 // Frame, first value, frequency, the result stored as a Single and shown,
 // the closing prompt. Returns at once when a field asks for the menu.

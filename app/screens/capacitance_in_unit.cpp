@@ -10,11 +10,11 @@
 
 #include "app/screens/calculator_frame.h"
 #include "console/line_input.h"
-#include "console/numeric.h"
+#include "numbers/numeric.h"
 #include "console/screen_table.h"
 #include "console/text.h"
 #include "console/text_screen.h"
-#include "console/text_to_number.h"
+#include "numbers/text_to_number.h"
 
 namespace app {
 namespace {
@@ -60,18 +60,18 @@ constexpr std::array<Refusal, 2> capacitance_refusals{{
 }};
 
 // The typed Double is scaled before it is stored; black on white follows.
-console::Single scaled_value(console::Console& console, std::string_view text, console::Extended exponent) {
-    const console::Single capacitance =
-        console::to_single(console::multiply(console::text_to_number(text), console::power(10, exponent)));
+numbers::Single scaled_value(console::Console& console, std::string_view text, numbers::Extended exponent) {
+    const numbers::Single capacitance =
+        numbers::to_single(numbers::multiply(numbers::text_to_number(text), numbers::power(10, exponent)));
     console.set_colour(0, 7);
     return capacitance;
 }
 
-console::Single picofarads(console::Console& console, std::string_view text) {
+numbers::Single picofarads(console::Console& console, std::string_view text) {
     return scaled_value(console, text, -12);
 }
 
-console::Single microfarads(console::Console& console, std::string_view text) {
+numbers::Single microfarads(console::Console& console, std::string_view text) {
     return scaled_value(console, text, -6);
 }
 
@@ -119,7 +119,7 @@ const Field* enter_unit(console::Console& console) {
 
 }  // namespace
 
-std::optional<console::Single> enter_capacitance_in_unit(console::Console& console) {
+std::optional<numbers::Single> enter_capacitance_in_unit(console::Console& console) {
     const Field* field = enter_unit(console);
     if (field == nullptr) {
         return std::nullopt;

@@ -13,11 +13,11 @@
 #include "app/screens/module_values.h"
 #include "app/screens/screen_writes.h"
 #include "console/line_input.h"
-#include "console/numeric.h"
+#include "numbers/numeric.h"
 #include "console/program.h"
 #include "console/screen_table.h"
 #include "console/text_screen.h"
-#include "console/text_to_number.h"
+#include "numbers/text_to_number.h"
 
 namespace app {
 
@@ -55,7 +55,7 @@ constexpr std::array<const CalculatorScreens*, sizeof...(index)> screens_of(std:
 constexpr auto calculator_screens = screens_of(std::make_index_sequence<calculations.size()>());
 
 constexpr auto menu_calculations = static_cast<std::size_t>(std::ranges::count_if(calculations, on_menu));
-constexpr console::Double end_choice = menu_calculations + 1;
+constexpr numbers::Double end_choice = menu_calculations + 1;
 
 constexpr std::string_view status_line =
     "                 Make a selection from the MAIN MENU then <ENTER>.              "sv;
@@ -82,7 +82,7 @@ constexpr std::array<PlacedText, menu_calculations + 2> menu_lines = [] {
 // The codes on the menu are 1, 2, ... in the table's order, each line shows
 // its own, and the selection is on the entry box's row.
 static_assert([] {
-    console::Double code = 0;
+    numbers::Double code = 0;
     for (const Calculation& calculation : calculations) {
         if (on_menu(calculation) && calculation.menu_code != ++code) {
             return false;
@@ -126,8 +126,8 @@ constexpr std::array notice_steps{foreground(15), clear(), bell(),
 constexpr const console::Screen& invalid_choice_notice = console::recorded_screen<notice_steps>;
 constexpr console::Prompt notice_prompt{"Press <ENTER> to return to the MAIN MENU."sv};
 
-bool is_code(console::Double choice, console::Double code) {
-    return console::compare(choice, code) == std::partial_ordering::equivalent;
+bool is_code(numbers::Double choice, numbers::Double code) {
+    return numbers::compare(choice, code) == std::partial_ordering::equivalent;
 }
 
 void show_invalid_choice(console::Console& console) {
@@ -135,7 +135,7 @@ void show_invalid_choice(console::Console& console) {
     console::read_field(console, notice_prompt);
 }
 
-void run_menu_choice(console::Console& console, console::Double choice) {
+void run_menu_choice(console::Console& console, numbers::Double choice) {
     for (const CalculatorScreens* screens : calculator_screens) {
         if (screens != nullptr && is_code(choice, screens->calculation.menu_code)) {
             run_calculator(console, *screens);
@@ -160,7 +160,7 @@ void run_main_loop(console::Console& console, ModuleValues& values) {
     for (;;) {
         reset_program_state(values);
         show_main_menu(console, values);
-        values.menu_choice = console::text_to_number(values.menu_choice_text);
+        values.menu_choice = numbers::text_to_number(values.menu_choice_text);
         run_menu_choice(console, values.menu_choice);
     }
 }

@@ -3,14 +3,14 @@
 // and put back to empty or 0 by the main loop at the top of every pass.
 
 #include "console/line_input.h"
-#include "console/numeric.h"
+#include "numbers/numeric.h"
 
 namespace app {
 
 struct ModuleValues {
     console::FieldText title_reply;       // typed at the title screen, never looked at
     console::FieldText menu_choice_text;  // the line typed at the main menu
-    console::Double menu_choice = 0;      // its value, never narrowed to a Single
+    numbers::Double menu_choice = 0;      // its value, never narrowed to a Single
 };
 
 }  // namespace app

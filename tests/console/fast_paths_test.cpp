@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "app/screens/screens.h"
-#include "console/numeric.h"
+#include "numbers/numeric.h"
 #include "support/batch_run.h"
 #include "support/fake_devices.h"
 
@@ -108,7 +108,7 @@ void expect_same(const Outcome& fast, const Outcome& plain, const std::string& w
 }
 
 TEST(FastPaths, GiveTheBytesOfThePlainPathsForEveryInput) {
-    console::set_floating_point_environment();
+    numbers::set_floating_point_environment();
     const std::vector<Input> all = inputs();
     ASSERT_GT(all.size(), 300U);
     for (const Input& input : all) {

@@ -17,7 +17,7 @@ namespace {
 using testing_support::ConsoleFakes;
 using testing_support::run_until_end;
 
-void raise_overflow(console::Console& /*console*/) { console::raise_error(console::ErrorSite::single_out_of_range); }
+void raise_overflow(console::Console& /*console*/) { numbers::raise_error(numbers::ErrorSite::single_out_of_range); }
 
 TEST(RunProgram, RedirectedReportAndStatus255) {
     ConsoleFakes fakes(false, false);

@@ -1,6 +1,7 @@
 // The text helpers the screens use.
 
 #include "console/text.h"
+#include "numbers/text_to_number.h"
 
 #include <gtest/gtest.h>
 
@@ -54,15 +55,15 @@ TEST(TextHelpers, RepeatChar) {
 TEST(TextHelpers, WithoutLeadingBlanksOverLongRuns) {
     for (std::size_t length = 0; length <= 100; ++length) {
         const std::string run(length, ' ');
-        EXPECT_EQ(console::without_leading_blanks(run + "7 "), "7 ") << length;
-        EXPECT_EQ(console::without_leading_blanks(run), "") << length;
-        EXPECT_EQ(console::without_leading_blanks(run + "\t\n x"), "x") << length;
-        EXPECT_EQ(console::without_leading_blanks(run + "\r" + run), "\r" + run) << length;
+        EXPECT_EQ(numbers::without_leading_blanks(run + "7 "), "7 ") << length;
+        EXPECT_EQ(numbers::without_leading_blanks(run), "") << length;
+        EXPECT_EQ(numbers::without_leading_blanks(run + "\t\n x"), "x") << length;
+        EXPECT_EQ(numbers::without_leading_blanks(run + "\r" + run), "\r" + run) << length;
         if (length > 0) {
             std::string mixed = run;
             mixed[length / 2] = '\t';
             mixed[length - 1] = '\n';
-            EXPECT_EQ(console::without_leading_blanks(mixed + "\0"s), "\0"s) << length;
+            EXPECT_EQ(numbers::without_leading_blanks(mixed + "\0"s), "\0"s) << length;
         }
     }
 }

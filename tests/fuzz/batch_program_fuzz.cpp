@@ -10,13 +10,13 @@
 #include <string_view>
 
 #include "app/screens/screens.h"
-#include "console/numeric.h"
+#include "numbers/numeric.h"
 #include "console/text_screen.h"
 #include "fuzz_support.h"
 #include "support/batch_run.h"
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
-    console::set_floating_point_environment();
+    numbers::set_floating_point_environment();
     return 0;
 }
 

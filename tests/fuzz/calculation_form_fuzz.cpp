@@ -13,11 +13,11 @@
 
 #include "app/form/calculation_form.h"
 #include "app/form/streams.h"
-#include "console/numeric.h"
+#include "numbers/numeric.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
-    console::set_floating_point_environment();
+    numbers::set_floating_point_environment();
     return 0;
 }
 

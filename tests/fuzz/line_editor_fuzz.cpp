@@ -12,13 +12,13 @@
 #include "console/fatal_errors.h"
 #include "console/program.h"
 #include "console/line_input.h"
-#include "console/numeric.h"
+#include "numbers/numeric.h"
 #include "console/text_screen.h"
 #include "fuzz_support.h"
 #include "support/fake_devices.h"
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
-    console::set_floating_point_environment();
+    numbers::set_floating_point_environment();
     return 0;
 }
 

@@ -1,4 +1,4 @@
-// number_text on arbitrary bit patterns of a Single and of a Double: the
+// The screens' text on arbitrary bit patterns of a Single: the
 // text has the one number form, picks its notation by the place of its
 // digits, and reads back through text_to_number to within half a unit of
 // its last digit plus one unit of the sixteenth.
@@ -10,14 +10,14 @@
 #include <cstring>
 #include <string>
 
-#include "console/fatal_errors.h"
-#include "console/number_display.h"
-#include "console/numeric.h"
-#include "console/text_to_number.h"
+#include "numbers/run_time_error.h"
+#include "support/number_text.h"
+#include "numbers/numeric.h"
+#include "numbers/text_to_number.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
-    console::set_floating_point_environment();
+    numbers::set_floating_point_environment();
     return 0;
 }
 
@@ -30,7 +30,6 @@ struct Precision {
 };
 
 constexpr Precision single_precision{7, 'E', 13};
-constexpr Precision double_precision{15, 'D', 22};
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -111,12 +110,11 @@ long double shown_magnitude(const DecimalForm& form) {
     return mantissa * std::pow(10.0L, form.e - static_cast<int>(form.digits.size()));
 }
 
-template <typename Real>
-void check(Real value, const Precision& precision) {
+void check(float value, const Precision& precision) {
     if (!std::isfinite(value)) {
         return;  // never reaches number_text
     }
-    const std::string text = console::number_text(value);
+    const std::string text = testing_support::number_text(value);
     fuzzing::require(text.size() >= 2 && text.size() <= precision.longest, "text length out of range");
     fuzzing::require(text[0] == (value < 0 ? '-' : ' '), "wrong sign column");
     const DecimalForm form = parse_form(text.substr(1), precision);
@@ -131,15 +129,9 @@ void check(Real value, const Precision& precision) {
 
     double back = 0;
     try {
-        back = console::text_to_number(text);
-    } catch (const console::RunTimeError& error) {
-        // Rounded twice, to sixteen digits and then to fifteen, a Double
-        // near the largest one can show as a number beyond the Double
-        // range, which text_to_number refuses as it should.
-        fuzzing::require(error.number == console::overflow &&
-                             shown_magnitude(form) >= 1.797693134862315808e308L,
-                         "text_to_number refused a number_text");
-        return;
+        back = numbers::text_to_number(text);
+    } catch (const numbers::RunTimeError&) {
+        fuzzing::require(false, "text_to_number refused a Single's text");
     }
     // Half a unit of the last digit shown, one unit of the sixteenth digit
     // (the first rounding), and the read-back's own rounding to a Double.
@@ -161,11 +153,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::uint32_t bits = 0;
         std::memcpy(&bits, data, sizeof bits);
         check(std::bit_cast<float>(bits), single_precision);
-    }
-    if (size >= sizeof(std::uint64_t)) {
-        std::uint64_t bits = 0;
-        std::memcpy(&bits, data, sizeof bits);
-        check(std::bit_cast<double>(bits), double_precision);
     }
     return 0;
 }

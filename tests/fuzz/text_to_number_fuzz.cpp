@@ -8,12 +8,12 @@
 #include <string_view>
 
 #include "console/fatal_errors.h"
-#include "console/numeric.h"
-#include "console/text_to_number.h"
+#include "numbers/numeric.h"
+#include "numbers/text_to_number.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
-    console::set_floating_point_environment();
+    numbers::set_floating_point_environment();
     return 0;
 }
 
@@ -28,7 +28,7 @@ struct Outcome {
 Outcome convert(std::string_view text) {
     Outcome outcome;
     try {
-        outcome.value = console::text_to_number(text);
+        outcome.value = numbers::text_to_number(text);
     } catch (const console::RunTimeError& error) {
         outcome.raised = true;
         outcome.number = error.number;
@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const Outcome first = convert(text);
     if (first.raised) {
-        fuzzing::require(first.number == console::overflow || first.number == console::type_mismatch,
+        fuzzing::require(first.number == numbers::overflow || first.number == numbers::type_mismatch,
                          "text_to_number raised an error other than 6 or 13");
     } else {
         fuzzing::require(std::isfinite(first.value), "text_to_number gave a non-finite Double");

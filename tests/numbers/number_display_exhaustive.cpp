@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "console/number_display.h"
+#include "support/number_text.h"
 #include "number_oracle.h"
 
 namespace {
@@ -55,12 +55,12 @@ void check_blocks(Progress& progress) {
             const float value = std::bit_cast<float>(bits);
             const number_oracle::Expected expected =
                 oracle.expected(number_oracle::binary_value(value), 7, 'E');
-            const std::string positive = console::number_text(value);
+            const std::string positive = testing_support::number_text(value);
             if (positive != expected.text && positive != expected.tie_text) {
                 report_mismatch(progress, bits, positive, expected.text);
             }
             const std::string wanted_negative = value == 0 ? expected.text : number_oracle::negated(expected.text);
-            const std::string negative = console::number_text(-value);
+            const std::string negative = testing_support::number_text(-value);
             if (negative != wanted_negative) {
                 report_mismatch(progress, bits | 0x80000000u, negative, wanted_negative);
             }

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "console/number_display.h"
+#include "support/number_text.h"
 #include "number_oracle.h"
 
 namespace {
@@ -144,7 +144,7 @@ TEST(NumberTextOracle, TenMillionSinglesMatchTheExactDecimalExpansion) {
     for (std::size_t i = 0; i < samples.size(); ++i) {
         const float value = std::bit_cast<float>(samples[i]);
         const number_oracle::Expected expected = oracle.expected(number_oracle::binary_value(value), 7, 'E');
-        const std::string text = console::number_text(value);
+        const std::string text = testing_support::number_text(value);
         if (!matches(text, expected)) {
             if (++mismatches <= 20) {
                 ADD_FAILURE() << std::hex << samples[i] << ": got \"" << text << "\" wanted \""
@@ -154,7 +154,7 @@ TEST(NumberTextOracle, TenMillionSinglesMatchTheExactDecimalExpansion) {
         // The sign only changes the first character.
         if (i % 16 == 0 && !std::signbit(value)) {
             ++negatives_checked;
-            const std::string negative = console::number_text(-value);
+            const std::string negative = testing_support::number_text(-value);
             if (value != 0 && negative != number_oracle::negated(expected.text) && ++mismatches <= 20) {
                 ADD_FAILURE() << "negative of " << std::hex << samples[i] << ": \"" << negative << '"';
             }
@@ -162,50 +162,6 @@ TEST(NumberTextOracle, TenMillionSinglesMatchTheExactDecimalExpansion) {
     }
     EXPECT_EQ(mismatches, 0u);
     EXPECT_GT(negatives_checked, 0u);
-}
-
-TEST(NumberTextOracle, DoublesMatchTheExactDecimalExpansion) {
-    std::mt19937_64 random(15);
-    std::vector<double> samples;
-    for (int power = -323; power <= 308; ++power) {
-        char text[16];
-        std::snprintf(text, sizeof text, "1e%d", power);
-        const double nearest = std::strtod(text, nullptr);
-        double below = nearest;
-        double above = nearest;
-        for (int step = 0; step < 20; ++step) {
-            samples.push_back(below);
-            samples.push_back(above);
-            below = std::nextafter(below, 0.0);
-            above = std::nextafter(above, DBL_MAX);
-        }
-    }
-    for (int i = 0; i < 150000; ++i) {
-        const double value = std::bit_cast<double>(random());
-        if (std::isfinite(value)) {
-            samples.push_back(value);
-        }
-    }
-    // Doubles that are small integers or short decimals exercise the
-    // fifteen-digit limit of plain notation.
-    for (int i = 0; i < 50000; ++i) {
-        const auto digits = random() % 1000000000000000000ull;
-        samples.push_back(static_cast<double>(digits) * std::pow(10.0, static_cast<int>(random() % 40) - 30));
-    }
-    samples.push_back(DBL_MAX);
-    samples.push_back(DBL_MIN);
-    samples.push_back(std::numeric_limits<double>::denorm_min());
-
-    number_oracle::Oracle oracle;
-    std::size_t mismatches = 0;
-    for (const double value : samples) {
-        const number_oracle::Expected expected = oracle.expected(number_oracle::binary_value(value), 15, 'D');
-        const std::string text = console::number_text(value);
-        if (!matches(text, expected) && ++mismatches <= 20) {
-            ADD_FAILURE() << value << ": got \"" << text << "\" wanted \"" << expected.text << '"';
-        }
-    }
-    EXPECT_EQ(mismatches, 0u);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "console/number_display.h"
+#include "numbers/number_display.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "console/numeric.h"
+#include "numbers/numeric.h"
+#include "console/print_number.h"
 #include "console/text_screen.h"
 #include "support/fake_devices.h"
+#include "support/number_text.h"
 
 namespace {
 
@@ -35,7 +37,7 @@ TEST(NumberText, WorkedExamples) {
         {1.2E-07F, " 1.2E-07"}, {1E-08F, " 1E-08"},       {3.4E+38F, " 3.4E+38"},
     };
     for (const SingleCase& c : cases) {
-        EXPECT_EQ(console::number_text(c.value), c.text) << c.text;
+        EXPECT_EQ(testing_support::number_text(c.value), c.text) << c.text;
     }
 }
 
@@ -70,13 +72,13 @@ TEST(NumberText, EdgeCases) {
         {1E+07F - 1, " 9999999"},
     };
     for (const SingleCase& c : cases) {
-        EXPECT_EQ(console::number_text(c.value), c.text) << c.text;
+        EXPECT_EQ(testing_support::number_text(c.value), c.text) << c.text;
     }
 }
 
 TEST(NumberText, NearTenMillionRoundsIntoScientific) {
     // The Single that holds a value just below ten million is ten million.
-    EXPECT_EQ(console::number_text(console::to_single(9999999.7)), " 1E+07");
+    EXPECT_EQ(testing_support::number_text(numbers::to_single(9999999.7)), " 1E+07");
 }
 
 TEST(NumberText, SecondRoundingCarriesThroughAllSevenDigits) {
@@ -90,7 +92,7 @@ TEST(NumberText, SecondRoundingCarriesThroughAllSevenDigits) {
         {single_of(0x02081CEA), " 1E-37"},
     };
     for (const SingleCase& c : cases) {
-        EXPECT_EQ(console::number_text(c.value), c.text) << c.text;
+        EXPECT_EQ(testing_support::number_text(c.value), c.text) << c.text;
     }
 }
 
@@ -105,12 +107,12 @@ TEST(NumberText, HalvesRoundAwayFromZeroUnlikeOneRoundingToEven) {
         {4000.0625F, " 4000.063"},  {8.0078125F, " 8.007813"},
     };
     for (const SingleCase& c : cases) {
-        EXPECT_EQ(console::number_text(c.value), c.text) << c.text;
+        EXPECT_EQ(testing_support::number_text(c.value), c.text) << c.text;
         // One rounding to seven digits, ties to even, keeps the even digit.
         char once[32];
         std::snprintf(once, sizeof once, "%.6e", static_cast<double>(c.value));
         const char seventh_once = once[7 + (once[0] == '-' ? 1 : 0)];
-        const std::string shown = console::number_text(c.value);
+        const std::string shown = testing_support::number_text(c.value);
         const std::size_t letter = shown.find('E');
         const char seventh_shown = shown[(letter == std::string::npos ? shown.size() : letter) - 1];
         EXPECT_EQ(seventh_once + 1, seventh_shown) << c.text << " once: " << once;
@@ -119,8 +121,8 @@ TEST(NumberText, HalvesRoundAwayFromZeroUnlikeOneRoundingToEven) {
 
 TEST(NumberText, NegativeShowsTheDigitsOfItsCounterpart) {
     for (const float value : {0.1F, 1.5E-30F, 123.456F, 9999999.0F, 1E+20F, 3.3E-42F}) {
-        const std::string positive = console::number_text(value);
-        const std::string negative = console::number_text(-value);
+        const std::string positive = testing_support::number_text(value);
+        const std::string negative = testing_support::number_text(-value);
         ASSERT_EQ(positive.front(), ' ');
         std::string expected = positive;
         expected.front() = '-';
@@ -134,7 +136,7 @@ TEST(NumberText, ExponentHasSignAndTwoDigits) {
         {3E-45F, " 2.802597E-45"}, {1E+10F, " 1E+10"},
     };
     for (const SingleCase& c : cases) {
-        EXPECT_EQ(console::number_text(c.value), c.text) << c.text;
+        EXPECT_EQ(testing_support::number_text(c.value), c.text) << c.text;
     }
 }
 
@@ -146,45 +148,11 @@ TEST(NumberText, TextIsPlainAsciiAndAtMostThirteenCharacters) {
         if (!std::isfinite(value)) {
             continue;
         }
-        const std::string text = console::number_text(value);
+        const std::string text = testing_support::number_text(value);
         ASSERT_LE(text.size(), 13u) << text;
         ASSERT_GE(text.size(), 2u);
         EXPECT_TRUE(text[0] == ' ' || text[0] == '-') << text;
         EXPECT_EQ(text.find_first_not_of(" -+.0123456789E"), std::string::npos) << text;
-    }
-}
-
-struct DoubleCase {
-    double value;
-    const char* text;
-};
-
-TEST(NumberTextDouble, FifteenDigitsAndTheLetterD) {
-    const std::vector<DoubleCase> cases = {
-        {0.0, " 0"},
-        {-0.0, " 0"},
-        {2.0, " 2"},
-        {-0.5, "-.5"},
-        {0.1, " .1"},
-        {1.0 / 3.0, " .333333333333333"},
-        {2.0 / 3.0, " .666666666666667"},
-        {999999999999999.0, " 999999999999999"},
-        {1E+15, " 1D+15"},
-        {1E-15, " .000000000000001"},
-        {1.2E-15, " 1.2D-15"},
-        {1E-300, " 1D-300"},
-        {DBL_MAX, " 1.79769313486232D+308"},
-        {-DBL_MAX, "-1.79769313486232D+308"},
-        {std::numeric_limits<double>::denorm_min(), " 4.94065645841247D-324"},
-        {123456789012345678.0, " 1.23456789012346D+17"},
-        {1.0000000000000002, " 1"},
-        {0.15899999439716339, " .158999994397163"},
-        {1E+100, " 1D+100"},
-        {1.5E-5, " .000015"},
-        {0.1 + 0.2, " .3"},
-    };
-    for (const DoubleCase& c : cases) {
-        EXPECT_EQ(console::number_text(c.value), c.text) << c.text;
     }
 }
 
@@ -206,7 +174,7 @@ TEST_F(PrintNumber, WritesTheTextAndOneBlank) {
 TEST_F(PrintNumber, AnItemThatDoesNotFitStartsOnTheNextRow) {
     // " 1.23E+07" is nine characters, ten with its blank.
     const float value = 12300000.0F;
-    ASSERT_EQ(console::number_text(value).size(), 9u);
+    ASSERT_EQ(testing_support::number_text(value).size(), 9u);
     fakes.console.locate(3, 72);
     console::print_number(fakes.console, value);
     EXPECT_EQ(fakes.row_text_trimmed(3), "");

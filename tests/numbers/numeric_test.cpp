@@ -1,4 +1,4 @@
-#include "console/numeric.h"
+#include "numbers/numeric.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@
 
 namespace {
 
-using console::Extended;
-using console::Single;
+using numbers::Extended;
+using numbers::Single;
 
 using testing_support::error_of;
 
@@ -28,24 +28,24 @@ Single single_of(std::uint32_t bits) {
 
 class NumericTest : public ::testing::Test {
 protected:
-    void SetUp() override { console::set_floating_point_environment(); }
+    void SetUp() override { numbers::set_floating_point_environment(); }
 };
 
 TEST_F(NumericTest, EnvironmentRoundsToNearestWithSixtyFourBits) {
     // 1 + 2^-64 is a tie between 1 and 1 + 2^-63: ties to even gives 1.
     volatile Extended one = 1;
     volatile Extended tiny = 0x1p-64L;
-    EXPECT_EQ(console::add(one, tiny), 1.0L);
+    EXPECT_EQ(numbers::add(one, tiny), 1.0L);
     // 1 + 3 * 2^-65 rounds up to 1 + 2^-63, which only a 64-bit significand holds.
     volatile Extended more = 0x3p-65L;
-    EXPECT_EQ(console::add(one, more), 1.0L + 0x1p-63L);
-    EXPECT_EQ(console::divide(1, 3), 1.0L / 3.0L);
+    EXPECT_EQ(numbers::add(one, more), 1.0L + 0x1p-63L);
+    EXPECT_EQ(numbers::divide(1, 3), 1.0L / 3.0L);
 }
 
 TEST_F(NumericTest, ProductOfTwoSinglesIsExact) {
     const Single a = 16777215.0F;  // 2^24 - 1
     const Single b = 16777213.0F;
-    const Extended product = console::multiply(a, b);
+    const Extended product = numbers::multiply(a, b);
     EXPECT_EQ(product, 281474909601795.0L);
 }
 
@@ -58,18 +58,18 @@ struct ErrorCase {
 TEST_F(NumericTest, ArithmeticRaisesTheTableErrors) {
     const Extended largest = std::numeric_limits<Extended>::max();
     const std::vector<ErrorCase> cases = {
-        {"zero by zero", [] { console::divide(0, 0); }, 6},
-        {"negative zero by zero", [] { console::divide(-0.0L, 0); }, 6},
-        {"one by zero", [] { console::divide(1, 0); }, 11},
-        {"minus one by negative zero", [] { console::divide(-1, -0.0L); }, 11},
-        {"tiny by zero", [] { console::divide(0x1p-16445L, 0); }, 11},
-        {"sum overflow", [=] { console::add(largest, largest); }, 6},
-        {"difference overflow", [=] { console::subtract(-largest, largest); }, 6},
-        {"product overflow", [=] { console::multiply(largest, 2); }, 6},
-        {"quotient overflow", [=] { console::divide(largest, 0.5L); }, 6},
-        {"infinite operand", [] { console::add(INFINITY, 1); }, 6},
-        {"NaN operand", [] { console::multiply(NAN, 1); }, 6},
-        {"NaN comparison", [] { console::compare(NAN, 1); }, 6},
+        {"zero by zero", [] { numbers::divide(0, 0); }, 6},
+        {"negative zero by zero", [] { numbers::divide(-0.0L, 0); }, 6},
+        {"one by zero", [] { numbers::divide(1, 0); }, 11},
+        {"minus one by negative zero", [] { numbers::divide(-1, -0.0L); }, 11},
+        {"tiny by zero", [] { numbers::divide(0x1p-16445L, 0); }, 11},
+        {"sum overflow", [=] { numbers::add(largest, largest); }, 6},
+        {"negative sum overflow", [=] { numbers::add(-largest, -largest); }, 6},
+        {"product overflow", [=] { numbers::multiply(largest, 2); }, 6},
+        {"quotient overflow", [=] { numbers::divide(largest, 0.5L); }, 6},
+        {"infinite operand", [] { numbers::add(INFINITY, 1); }, 6},
+        {"NaN operand", [] { numbers::multiply(NAN, 1); }, 6},
+        {"NaN comparison", [] { numbers::compare(NAN, 1); }, 6},
     };
     for (const ErrorCase& c : cases) {
         EXPECT_EQ(error_of(c.operation), c.error) << c.name;
@@ -87,42 +87,42 @@ TEST_F(NumericTest, StoringAnInfiniteValueReportsItAsSuchNotAsTooLarge) {
         }
         return 0;
     };
-    auto location = [](console::ErrorSite site) {
-        const console::RunTimeError error = console::site_error(site);
+    auto location = [](numbers::ErrorSite site) {
+        const numbers::RunTimeError error = numbers::site_error(site);
         return (error.location.segment << 16) | error.location.offset;
     };
-    const int extended = location(console::ErrorSite::extended_out_of_range);
-    const int single = location(console::ErrorSite::single_out_of_range);
+    const int extended = location(numbers::ErrorSite::extended_out_of_range);
+    const int single = location(numbers::ErrorSite::single_out_of_range);
     ASSERT_NE(extended, single);
-    EXPECT_EQ(location_of([] { console::to_single(INFINITY); }), extended);
-    EXPECT_EQ(location_of([] { console::to_single(-INFINITY); }), extended);
-    EXPECT_EQ(location_of([] { console::to_single(NAN); }), extended);
-    EXPECT_EQ(location_of([] { console::multiply(INFINITY, 0); }), extended);
-    EXPECT_EQ(location_of([] { console::to_single(4e38L); }), single);
+    EXPECT_EQ(location_of([] { numbers::to_single(INFINITY); }), extended);
+    EXPECT_EQ(location_of([] { numbers::to_single(-INFINITY); }), extended);
+    EXPECT_EQ(location_of([] { numbers::to_single(NAN); }), extended);
+    EXPECT_EQ(location_of([] { numbers::multiply(INFINITY, 0); }), extended);
+    EXPECT_EQ(location_of([] { numbers::to_single(4e38L); }), single);
 }
 
 TEST_F(NumericTest, UnderflowIsGradualAndSilent) {
     const Extended smallest = std::numeric_limits<Extended>::denorm_min();
-    EXPECT_EQ(console::divide(smallest, 2), 0.0L);
-    EXPECT_EQ(console::multiply(0x1p-16000L, 0x1p-440L), 0x1p-16440L);
-    EXPECT_EQ(console::subtract(0x1p-16382L, 0x1.8p-16382L), -0x1p-16383L);
+    EXPECT_EQ(numbers::divide(smallest, 2), 0.0L);
+    EXPECT_EQ(numbers::multiply(0x1p-16000L, 0x1p-440L), 0x1p-16440L);
+    EXPECT_EQ(numbers::add(0x1p-16382L, -0x1.8p-16382L), -0x1p-16383L);
 }
 
 TEST_F(NumericTest, ResultsAtTheEdgeOfTheRangeStayFinite) {
     const Extended largest = std::numeric_limits<Extended>::max();
-    EXPECT_EQ(console::add(largest, 1), largest);
-    EXPECT_EQ(console::multiply(largest, 1), largest);
-    EXPECT_EQ(console::divide(largest, 1), largest);
+    EXPECT_EQ(numbers::add(largest, 1), largest);
+    EXPECT_EQ(numbers::multiply(largest, 1), largest);
+    EXPECT_EQ(numbers::divide(largest, 1), largest);
 }
 
 TEST_F(NumericTest, ComparisonIsExactAndZerosAreEqual) {
-    EXPECT_EQ(console::compare(-0.0L, 0.0L), std::partial_ordering::equivalent);
-    EXPECT_EQ(console::compare(0.0F, -0.0), std::partial_ordering::equivalent);
-    EXPECT_EQ(console::compare(1, 2), std::partial_ordering::less);
-    EXPECT_EQ(console::compare(2, 1), std::partial_ordering::greater);
+    EXPECT_EQ(numbers::compare(-0.0L, 0.0L), std::partial_ordering::equivalent);
+    EXPECT_EQ(numbers::compare(0.0F, -0.0), std::partial_ordering::equivalent);
+    EXPECT_EQ(numbers::compare(1, 2), std::partial_ordering::less);
+    EXPECT_EQ(numbers::compare(2, 1), std::partial_ordering::greater);
     // The Single 0.1 is not the Double 0.1: nothing is rounded before comparing.
-    EXPECT_EQ(console::compare(0.1F, 0.1), std::partial_ordering::greater);
-    EXPECT_EQ(console::compare(1.0L, 1.0L + 0x1p-63L), std::partial_ordering::less);
+    EXPECT_EQ(numbers::compare(0.1F, 0.1), std::partial_ordering::greater);
+    EXPECT_EQ(numbers::compare(1.0L, 1.0L + 0x1p-63L), std::partial_ordering::less);
 }
 
 struct ToSingleCase {
@@ -156,7 +156,7 @@ TEST_F(NumericTest, ToSingleRoundsTiesToEvenAndUnderflowsGradually) {
         {"6.2832", 6.2832L, 0x40C90FF9},
     };
     for (const ToSingleCase& c : cases) {
-        EXPECT_EQ(bits_of(console::to_single(c.value)), c.bits) << c.name;
+        EXPECT_EQ(bits_of(numbers::to_single(c.value)), c.bits) << c.name;
     }
 }
 
@@ -175,19 +175,19 @@ TEST_F(NumericTest, ToSingleOverflowsFromTheBoundOn) {
         NAN,
     };
     for (const Extended value : failing) {
-        EXPECT_EQ(error_of([=] { console::to_single(value); }), 6) << static_cast<double>(value);
+        EXPECT_EQ(error_of([=] { numbers::to_single(value); }), 6) << static_cast<double>(value);
     }
 }
 
 TEST_F(NumericTest, ToSingleFromDoubleAtTheBound) {
     const double bound = 0x1p128 - 0x1p103;
-    EXPECT_EQ(error_of([=] { console::to_single(bound); }), 6);
-    EXPECT_EQ(bits_of(console::to_single(std::nextafter(bound, 0.0))), 0x7F7FFFFFu);
+    EXPECT_EQ(error_of([=] { numbers::to_single(bound); }), 6);
+    EXPECT_EQ(bits_of(numbers::to_single(std::nextafter(bound, 0.0))), 0x7F7FFFFFu);
 }
 
 TEST_F(NumericTest, PowersOfTenForTheUnitPrefixes) {
-    EXPECT_EQ(bits_of(console::to_single(console::multiply(1.0, console::power(10, -12)))), 0x2B8CBCCCu);
-    EXPECT_EQ(bits_of(console::to_single(console::multiply(1.0, console::power(10, -6)))), 0x358637BDu);
+    EXPECT_EQ(bits_of(numbers::to_single(numbers::multiply(1.0, numbers::power(10, -12)))), 0x2B8CBCCCu);
+    EXPECT_EQ(bits_of(numbers::to_single(numbers::multiply(1.0, numbers::power(10, -6)))), 0x358637BDu);
 }
 
 struct PowerCase {
@@ -221,26 +221,26 @@ TEST_F(NumericTest, PowerCases) {
         {"square root", 4, 0.5L, 2},
     };
     for (const PowerCase& c : cases) {
-        EXPECT_EQ(console::power(c.base, c.exponent), c.result) << c.name;
+        EXPECT_EQ(numbers::power(c.base, c.exponent), c.result) << c.name;
     }
-    EXPECT_NEAR(static_cast<double>(console::power(10, 2)), 100.0, 1e-12);
+    EXPECT_NEAR(static_cast<double>(numbers::power(10, 2)), 100.0, 1e-12);
     // t just below 16384 still has a finite power.
-    EXPECT_EQ(console::power(2, 16383.5L), std::exp2(16383.5L));
-    EXPECT_NEAR(static_cast<double>(console::power(-10, 3)), -1000.0, 1e-12);
+    EXPECT_EQ(numbers::power(2, 16383.5L), std::exp2(16383.5L));
+    EXPECT_NEAR(static_cast<double>(numbers::power(-10, 3)), -1000.0, 1e-12);
 }
 
 TEST_F(NumericTest, PowerErrors) {
     const std::vector<ErrorCase> cases = {
-        {"zero to a negative", [] { console::power(0, -1); }, 5},
-        {"zero to negative zero", [] { console::power(0, -0.0L); }, 5},
-        {"negative zero to negative zero", [] { console::power(-0.0L, -0.0L); }, 5},
-        {"negative to a fraction", [] { console::power(-2, 0.5L); }, 5},
-        {"negative to an integer beyond 2^64", [] { console::power(-2, 0x1p64L); }, 5},
-        {"t of 16384 overflows", [] { console::power(2, 16384); }, 6},
-        {"huge t overflows", [] { console::power(10, 1e10L); }, 6},
-        {"huge exponent overflows", [] { console::power(10, std::numeric_limits<Extended>::max()); }, 6},
-        {"negative base overflow", [] { console::power(-10, 100001); }, 6},
-        {"NaN exponent", [] { console::power(2, NAN); }, 6},
+        {"zero to a negative", [] { numbers::power(0, -1); }, 5},
+        {"zero to negative zero", [] { numbers::power(0, -0.0L); }, 5},
+        {"negative zero to negative zero", [] { numbers::power(-0.0L, -0.0L); }, 5},
+        {"negative to a fraction", [] { numbers::power(-2, 0.5L); }, 5},
+        {"negative to an integer beyond 2^64", [] { numbers::power(-2, 0x1p64L); }, 5},
+        {"t of 16384 overflows", [] { numbers::power(2, 16384); }, 6},
+        {"huge t overflows", [] { numbers::power(10, 1e10L); }, 6},
+        {"huge exponent overflows", [] { numbers::power(10, std::numeric_limits<Extended>::max()); }, 6},
+        {"negative base overflow", [] { numbers::power(-10, 100001); }, 6},
+        {"NaN exponent", [] { numbers::power(2, NAN); }, 6},
     };
     for (const ErrorCase& c : cases) {
         EXPECT_EQ(error_of(c.operation), c.error) << c.name;
@@ -259,14 +259,14 @@ TEST_F(NumericTest, RoundToIntegerTiesToEven) {
         {32767.4L, 32767}, {-32768.5L, -32768}, {32766.5L, 32766}, {0, 0}, {12.0F, 12},
     };
     for (const RoundCase& c : cases) {
-        EXPECT_EQ(console::round_to_integer(c.value), c.result) << static_cast<double>(c.value);
+        EXPECT_EQ(numbers::round_to_integer(c.value), c.result) << static_cast<double>(c.value);
     }
 }
 
 TEST_F(NumericTest, RoundToIntegerOverflows) {
     for (const Extended value : {32767.5L, 32768.0L, -32768.6L, -32769.0L, 1e30L, -1e30L,
                                  static_cast<Extended>(INFINITY), static_cast<Extended>(NAN)}) {
-        EXPECT_EQ(error_of([=] { console::round_to_integer(value); }), 6) << static_cast<double>(value);
+        EXPECT_EQ(error_of([=] { numbers::round_to_integer(value); }), 6) << static_cast<double>(value);
     }
 }
 
@@ -278,19 +278,19 @@ TEST_F(NumericTest, ConstantsAreTheNearestSingles) {
 
 TEST_F(NumericTest, CapacitanceExampleFromTheMainRoad) {
     // 0.159 / (159 * 1000) stored as a Single.
-    const Extended product = console::multiply(159.0F, 1000.0F);
-    const Single capacitance = console::to_single(console::divide(0.159F, product));
+    const Extended product = numbers::multiply(159.0F, 1000.0F);
+    const Single capacitance = numbers::to_single(numbers::divide(0.159F, product));
     EXPECT_EQ(capacitance, static_cast<Single>(static_cast<Extended>(0.159F) / 159000.0L));
     EXPECT_NEAR(capacitance, 1e-6F, 1e-12F);
 }
 
 TEST_F(NumericTest, TinyInputsCanOverflowTheResult) {
     // A capacitance from 1E-30 ohms at 1E-30 hertz is about 1.59E+59 farads.
-    const Single reactance = console::to_single(1e-30);
-    const Single frequency = console::to_single(1e-30);
-    const Extended product = console::multiply(console::multiply(6.2832F, frequency), reactance);
-    const Extended capacitance = console::divide(1, product);
-    EXPECT_EQ(error_of([=] { console::to_single(capacitance); }), 6);
+    const Single reactance = numbers::to_single(1e-30);
+    const Single frequency = numbers::to_single(1e-30);
+    const Extended product = numbers::multiply(numbers::multiply(6.2832F, frequency), reactance);
+    const Extended capacitance = numbers::divide(1, product);
+    EXPECT_EQ(error_of([=] { numbers::to_single(capacitance); }), 6);
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "console/text_to_number.h"
+#include "numbers/text_to_number.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ void expect_same_as_strtod(const std::string& text) {
     if (expected == 0) {
         expected = 0;  // text never yields a negative zero
     }
-    const double value = console::text_to_number(text);
+    const double value = numbers::text_to_number(text);
     ASSERT_EQ(std::bit_cast<std::uint64_t>(value), std::bit_cast<std::uint64_t>(expected))
         << '"' << text << "\" gave " << value << ", strtod " << expected;
 }

@@ -1,4 +1,4 @@
-#include "console/text_to_number.h"
+#include "numbers/text_to_number.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "console/fatal_errors.h"
-#include "console/number_display.h"
+#include "support/number_text.h"
 #include "support/error_of.h"
 
 namespace {
@@ -47,7 +47,7 @@ struct ValueCase {
 void expect_values(const std::vector<ValueCase>& cases) {
     for (const ValueCase& c : cases) {
         double value = -12345;
-        const int error = error_of([&] { value = console::text_to_number(c.text); });
+        const int error = error_of([&] { value = numbers::text_to_number(c.text); });
         EXPECT_EQ(error, 0) << '"' << c.text << '"';
         EXPECT_EQ(std::bit_cast<std::uint64_t>(value), std::bit_cast<std::uint64_t>(c.value))
             << '"' << c.text << "\" gave " << value << " wanted " << c.value;
@@ -61,7 +61,7 @@ struct ErrorCase {
 
 void expect_errors(const std::vector<ErrorCase>& cases) {
     for (const ErrorCase& c : cases) {
-        EXPECT_EQ(error_of([&] { console::text_to_number(c.text); }), c.error) << '"' << c.text << '"';
+        EXPECT_EQ(error_of([&] { numbers::text_to_number(c.text); }), c.error) << '"' << c.text << '"';
     }
 }
 
@@ -363,7 +363,7 @@ TEST(TextToNumber, AgreesWithStrtodOnTheKeptDigits) {
             }
         }
         double value = 0;
-        const int error = error_of([&] { value = console::text_to_number(sample.text); });
+        const int error = error_of([&] { value = numbers::text_to_number(sample.text); });
         if (overflow) {
             ++overflows;
             ASSERT_EQ(error, 6) << '"' << sample.text << "\" canonical " << sample.canonical;
@@ -390,8 +390,8 @@ TEST(TextToNumber, ReadsBackNumberText) {
         }
     }
     for (const float value : values) {
-        const std::string text = console::number_text(value);
-        const double read = console::text_to_number(text);
+        const std::string text = testing_support::number_text(value);
+        const double read = numbers::text_to_number(text);
         const long double magnitude = std::fabs(static_cast<long double>(value));
         if (magnitude == 0) {
             EXPECT_EQ(read, 0.0);

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/screens/screens.h"
-#include "console/numeric.h"
+#include "numbers/numeric.h"
 #include "console/text_screen.h"
 #include "platform/cp437.h"
 #include "support/fake_devices.h"
@@ -164,7 +164,7 @@ ProgramRun run_program_with_keys(std::string_view keys) {
     keyboard.capture = &run.capture;
     keyboard.display = &display;
     keyboard.type(keys);
-    console::set_floating_point_environment();
+    numbers::set_floating_point_environment();
     console::Console console(fake_devices(&display, keyboard, output, errors, process, true, true));
     keyboard.screen = &console;
     values_of_the_run = {};

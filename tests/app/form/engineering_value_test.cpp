@@ -11,8 +11,8 @@
 #include <string_view>
 
 #include "app/form/engineering_value.h"
-#include "console/numeric.h"
-#include "console/text_to_number.h"
+#include "numbers/numeric.h"
+#include "numbers/text_to_number.h"
 
 namespace {
 
@@ -34,12 +34,12 @@ struct Accepted {
 void PrintTo(const Accepted& c, std::ostream* out) { *out << c.text; }
 
 // As the screens store a field: plainly, or scaled as picofarads are.
-console::Single as_the_screens_store(std::string_view number, int power) {
-    const double typed = console::text_to_number(number);
+numbers::Single as_the_screens_store(std::string_view number, int power) {
+    const double typed = numbers::text_to_number(number);
     if (power == 0) {
-        return console::to_single(typed);
+        return numbers::to_single(typed);
     }
-    return console::to_single(console::multiply(typed, console::power(10, power)));
+    return numbers::to_single(numbers::multiply(typed, numbers::power(10, power)));
 }
 
 TEST(EngineeringValue, EachFormGivesTheScreensSingle) {

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <limits>
 
-namespace console {
+namespace numbers {
 
 using Single = float;
 using Double = double;
@@ -47,7 +47,6 @@ inline Extended checked(Extended value) {
 // An infinite or undefined operand of a sum or a product always makes its
 // result so, and raises the same error there: only the result is checked.
 inline Extended add(Extended a, Extended b) { return checked(a + b); }
-inline Extended subtract(Extended a, Extended b) { return checked(a - b); }
 inline Extended multiply(Extended a, Extended b) { return checked(a * b); }
 inline Extended divide(Extended a, Extended b) {
     checked(a);
@@ -92,4 +91,4 @@ Extended power(Extended base, Extended exponent);
 // Ties to even; error 6 outside -32768..32767.
 std::int16_t round_to_integer(Extended value);
 
-}  // namespace console
+}  // namespace numbers

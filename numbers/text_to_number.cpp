@@ -1,4 +1,4 @@
-#include "console/text_to_number.h"
+#include "numbers/text_to_number.h"
 
 #include <algorithm>
 #include <array>
@@ -10,10 +10,9 @@
 #include <optional>
 #include <system_error>
 
-#include "console/fatal_errors.h"
-#include "console/text.h"
+#include "numbers/run_time_error.h"
 
-namespace console {
+namespace numbers {
 
 namespace {
 
@@ -30,6 +29,8 @@ bool is_decimal_blank(int c) {
 bool is_digit(int c) {
     return c >= '0' && c <= '9';
 }
+
+bool is_leading_blank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 
 bool is_exponent_letter(int c) {
     return c == 'E' || c == 'e' || c == 'D' || c == 'd';
@@ -324,6 +325,18 @@ double radix_number(std::string_view text) {
 
 }  // namespace
 
+// Blanks first, one comparison a code: a long run of them is common, a tab
+// or a line feed among them is not, and the test for all three costs two
+// comparisons a blank.
+std::string_view without_leading_blanks(std::string_view text) {
+    std::string_view::const_iterator start =
+        std::find_if_not(text.begin(), text.end(), [](char c) { return c == ' '; });
+    if (start != text.end() && is_leading_blank(*start)) {
+        start = std::find_if_not(start, text.end(), is_leading_blank);
+    }
+    return {start, text.end()};
+}
+
 double text_to_number(std::string_view text) {
     const std::string_view number = without_leading_blanks(text);
     if (number.empty()) {
@@ -332,4 +345,4 @@ double text_to_number(std::string_view text) {
     return number.front() == '&' ? radix_number(number) : decimal_number(number);
 }
 
-}  // namespace console
+}  // namespace numbers

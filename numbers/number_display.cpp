@@ -1,4 +1,4 @@
-#include "console/number_display.h"
+#include "numbers/number_display.h"
 
 #include <array>
 #include <bit>
@@ -8,19 +8,11 @@
 #include <cstdlib>
 #include <optional>
 
-#include "console/text_screen.h"
-
-namespace console {
+namespace numbers {
 
 namespace {
 
-struct Precision {
-    int digits;
-    char exponent_letter;
-};
-
-constexpr Precision single_precision{7, 'E'};
-constexpr Precision double_precision{15, 'D'};
+constexpr int shown_digits = 7;
 
 constexpr int first_rounding_digits = 16;
 
@@ -36,7 +28,7 @@ struct DecimalForm {
 // of it, and differs from rounding half up only at an exact tie, where it
 // rounds to even. Such a tie changes digit 16 alone by one unit without a
 // carry (a 9 rounds up either way), so a Single, which shows 7 digits, never
-// sees it; for a Double it is the tie that may round either way.
+// sees it.
 DecimalForm sixteen_digits(double magnitude) {
     // d.ddddddddddddddde+XXX
     std::array<char, 32> text{};
@@ -221,38 +213,35 @@ void put_fixed(TextBuffer& out, const DecimalForm& form) {
     }
 }
 
-void put_scientific(TextBuffer& out, const DecimalForm& form, char letter) {
+// A Single's exponent has at most two digits.
+void put_scientific(TextBuffer& out, const DecimalForm& form) {
     out.put(form.digits[0]);
     if (form.count > 1) {
         out.put('.');
         out.put_digits(form, 1, form.count);
     }
-    out.put(letter);
+    out.put('E');
     const int exponent = form.point - 1;
     out.put(exponent < 0 ? '-' : '+');
     const int size = std::abs(exponent);
-    if (size >= 100) {
-        out.put(static_cast<char>('0' + size / 100));
-    }
-    out.put(static_cast<char>('0' + size / 10 % 10));
+    out.put(static_cast<char>('0' + size / 10));
     out.put(static_cast<char>('0' + size % 10));
 }
 
 // The text of a non-zero value from its digits after the first rounding,
 // which are cut to the precision where they are, not copied (see
 // single_digits).
-NumberChars text_of(bool negative, DecimalForm& form, Precision precision) {
+NumberChars text_of(bool negative, DecimalForm& form) {
     NumberChars text;
     TextBuffer out{text.chars.data()};
     out.put(negative ? '-' : ' ');
-    cut_to_precision(form, precision.digits);
+    cut_to_precision(form, shown_digits);
     // The place of the last digit decides, not the size alone.
-    const bool fixed =
-        form.point <= precision.digits && form.point - form.count >= -precision.digits;
+    const bool fixed = form.point <= shown_digits && form.point - form.count >= -shown_digits;
     if (fixed) {
         put_fixed(out, form);
     } else {
-        put_scientific(out, form, precision.exponent_letter);
+        put_scientific(out, form);
     }
     text.length = static_cast<std::size_t>(out.at - text.chars.data());
     return text;
@@ -272,23 +261,7 @@ NumberChars number_chars(float value) {
         // Widening to a Double is exact.
         form = sixteen_digits(static_cast<double>(magnitude));
     }
-    return text_of(value < 0, form, single_precision);
+    return text_of(value < 0, form);
 }
 
-std::string number_text(float value) { return std::string(number_chars(value).view()); }
-
-std::string number_text(double value) {
-    if (value == 0) {
-        return std::string(zero_text.view());
-    }
-    DecimalForm form = sixteen_digits(std::fabs(value));
-    return std::string(text_of(value < 0, form, double_precision).view());
-}
-
-void print_number(Console& console, float value) {
-    NumberChars text = number_chars(value);
-    text.chars[text.length++] = ' ';
-    console.print_text(text.view());
-}
-
-}  // namespace console
+}  // namespace numbers

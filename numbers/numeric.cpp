@@ -1,10 +1,10 @@
-#include "console/numeric.h"
+#include "numbers/numeric.h"
 
 #include <cfenv>
 #include <cfloat>
 #include <cmath>
 
-#include "console/fatal_errors.h"
+#include "numbers/run_time_error.h"
 
 #if defined(__GLIBC__) && (defined(__x86_64__) || defined(__i386__))
 #include <fenv.h>
@@ -12,7 +12,7 @@
 #define VELMORAX_X87_CONTROL 1
 #endif
 
-namespace console {
+namespace numbers {
 
 namespace numeric_errors {
 
@@ -109,4 +109,4 @@ std::int16_t round_to_integer(Extended value) {
     return static_cast<std::int16_t>(rounded);
 }
 
-}  // namespace console
+}  // namespace numbers
