@@ -27,14 +27,10 @@ struct JsonQuantity {
     std::string_view unit;
 };
 
-constexpr std::array json_quantities{
-    JsonQuantity{"capacitance"sv, "F"sv},
-    JsonQuantity{"inductance"sv, "H"sv},
-    JsonQuantity{"frequency"sv, "Hz"sv},
-    JsonQuantity{"reactance"sv, "ohm"sv},
-};
-
-JsonQuantity json_quantity(Quantity quantity) { return json_quantities[static_cast<std::size_t>(quantity)]; }
+JsonQuantity json_quantity(Quantity quantity) {
+    const QuantityUnit& unit = unit_of(quantity);
+    return {unit.name, unit.ascii_symbol};
+}
 
 constexpr int refused_status = 1;
 
@@ -248,7 +244,7 @@ private:
     void calculate(std::string_view value_text, std::string_view frequency_text);
     void calculate_exactly(console::Single value, console::Single second);
     void append_result(console::Single value, console::Single second, double result);
-    void append_result_number(std::string& out, double result);
+    void append_result_number(std::string& out, double result) const;
     void append_shown_text(std::string& out, double result);
     void append_shown(std::string& out, console::Single result);
     void take_line(std::string_view line);
@@ -326,7 +322,7 @@ void FormRun::calculate_exactly(console::Single value, console::Single second) {
 }
 
 // The result is a Single's value, or a Double's with --exact.
-void FormRun::append_result_number(std::string& out, double result) {
+void FormRun::append_result_number(std::string& out, double result) const {
     if (request_.exact) {
         append_shortest(out, result);
     } else {

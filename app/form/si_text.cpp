@@ -23,19 +23,6 @@ constexpr std::array si_prefixes{
     SiPrefix{3, "k"sv, "k"sv}, SiPrefix{6, "M"sv, "M"sv}, SiPrefix{9, "G"sv, "G"sv},
 };
 
-struct UnitSymbol {
-    std::string_view utf8;
-    std::string_view ascii;
-};
-
-// In the order of Quantity.
-constexpr std::array unit_symbols{
-    UnitSymbol{"F"sv, "F"sv},
-    UnitSymbol{"H"sv, "H"sv},
-    UnitSymbol{"Hz"sv, "Hz"sv},
-    UnitSymbol{"\xCE\xA9"sv, "ohm"sv},
-};
-
 // The value's significant digits, rounded once, and the power of ten of
 // the first: 1589.99 to three digits is "159" and 3.
 struct Digits {
@@ -99,7 +86,7 @@ void append_exponent(std::string& out, int exponent) {
 void append_si_text(std::string& out, double value, Quantity quantity, int digits, bool utf8) {
     const Digits rounded = significant_digits(value, digits);
     const int power = floor_to_thousands(rounded.exponent);
-    const UnitSymbol& unit = unit_symbols[static_cast<std::size_t>(quantity)];
+    const QuantityUnit& unit = unit_of(quantity);
     const SiPrefix* prefix = nullptr;
     for (const SiPrefix& each : si_prefixes) {
         if (each.power == power) {
@@ -111,11 +98,12 @@ void append_si_text(std::string& out, double value, Quantity quantity, int digit
         append_exponent(out, rounded.exponent);
         out += ' ';
     } else {
-        append_mantissa(out, rounded, static_cast<std::size_t>(rounded.exponent - power + 1));
+        const int whole = rounded.exponent - power + 1;
+        append_mantissa(out, rounded, static_cast<std::size_t>(whole));
         out += ' ';
         out += utf8 ? prefix->utf8 : prefix->ascii;
     }
-    out += utf8 ? unit.utf8 : unit.ascii;
+    out += utf8 ? unit.symbol : unit.ascii_symbol;
 }
 
 }  // namespace app

@@ -21,14 +21,16 @@ struct FormOutcome {
     std::string errors;
 };
 
+// Standard input handed over at most `chunk` bytes a read.
 class StringStreams final : public app::Streams {
 public:
-    explicit StringStreams(std::string_view input) : input_(input) {}
+    explicit StringStreams(std::string_view input, std::size_t chunk = std::string_view::npos)
+        : input_(input), chunk_(chunk) {}
     std::string output;
     std::string errors;
 
     int read_input(char* buffer, std::size_t size, std::size_t& count) override {
-        count = std::min(size, input_.size());
+        count = std::min({size, chunk_, input_.size()});
         std::memcpy(buffer, input_.data(), count);
         input_.remove_prefix(count);
         return 0;
@@ -41,6 +43,7 @@ public:
 
 private:
     std::string_view input_;
+    std::size_t chunk_;
 };
 
 // A refused command line gives its status and messages as main writes them.
