@@ -237,4 +237,40 @@ TEST(ResultOptions, APairOnStandardInputNamesTheTwoValuesOfItsCalculation) {
     EXPECT_EQ(outcome.errors, "velmorax: fr: line 2: expected an inductance and a capacitance, found 1 value\n");
 }
 
+// The help names each option and calculation, and every example it gives
+// prints what the help says it prints.
+TEST(ResultOptions, TheHelpShowsEachFormAndItsExamplesHold) {
+    const std::string help = app::answer_command_line(std::vector<std::string_view>{"--help"}).output;
+    for (const std::string_view part :
+         {"--si", "--exact", "--digits N", "capacitive-frequency, fc", "inductive-frequency, fl",
+          "resonant-frequency, fr", "velmorax --si ", "velmorax --exact ", "velmorax fc "}) {
+        EXPECT_NE(help.find(part), std::string::npos) << part;
+    }
+    int examples = 0;
+    std::size_t start = 0;
+    for (std::size_t end = help.find('\n'); end != std::string::npos; end = help.find('\n', start)) {
+        const std::string_view line = std::string_view(help).substr(start, end - start);
+        start = end + 1;
+        const std::size_t prints = line.find(" prints ");
+        if (!line.starts_with("  velmorax ") || prints == std::string_view::npos) {
+            continue;
+        }
+        std::vector<std::string_view> arguments;
+        std::string_view words = line.substr(11, prints - 11);
+        while (!words.empty()) {
+            const std::size_t blank = words.find(' ');
+            if (blank != 0) {
+                arguments.push_back(words.substr(0, blank));
+            }
+            words.remove_prefix(blank == std::string_view::npos ? words.size() : blank + 1);
+        }
+        std::string_view printed = line.substr(prints + 8);
+        printed = printed.substr(0, printed.find(" ("));
+        SCOPED_TRACE(line);
+        EXPECT_EQ(run_form_with(arguments, {}, false).output, std::string(printed) + "\n");
+        ++examples;
+    }
+    EXPECT_GE(examples, 5);
+}
+
 }  // namespace
