@@ -17,8 +17,8 @@
 namespace app {
 
 enum class OutputStyle : std::uint8_t {
-    shown,  // the screen's text: 1.59 KΩ
-    value,  // the Single in base units, shortest: 1589.9999
+    shown,  // the screen's text, 1.59 KΩ, or the engineering notation, 1.59 kΩ
+    value,  // the Single (the Double with --exact) in base units, shortest: 1589.9999
     json,   // one object a calculation
 };
 
