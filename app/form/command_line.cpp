@@ -1,5 +1,6 @@
 #include "app/form/command_line.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -228,7 +229,7 @@ std::optional<CommandLineAnswer> read_long_option(ArgumentCursor& cursor, Option
 // 1 to 9 digits, or to 17 with --exact, written as a plain whole number.
 std::optional<int> digits_of(std::string_view text, bool exact) {
     const int most = exact ? most_exact_digits : most_single_digits;
-    if (text.empty() || text.size() > 2) {
+    if (text.empty()) {
         return std::nullopt;
     }
     int digits = 0;
@@ -236,7 +237,8 @@ std::optional<int> digits_of(std::string_view text, bool exact) {
         if (c < '0' || c > '9') {
             return std::nullopt;
         }
-        digits = digits * 10 + (c - '0');
+        // Held at one past the most, so that a long text cannot overflow.
+        digits = std::min(digits * 10 + (c - '0'), most + 1);
     }
     if (digits < 1 || digits > most) {
         return std::nullopt;
