@@ -1,11 +1,14 @@
 #pragma once
 // The table of calculations: one row each, read by the main menu and its
 // screens and by the command-line form alike. A row holds the menu code,
-// the names, the quantities, the formula, the result rows and the texts
-// of the calculation's screen; a new calculation is a new row.
+// the names, the quantities, the formulas, the result rows and the texts
+// of the calculation's screen; a new calculation is a new row. The rows
+// without a menu code are the command line's alone.
 
 #include <array>
+#include <cmath>
 #include <cstdint>
+#include <numbers>
 #include <span>
 #include <string_view>
 
@@ -79,23 +82,28 @@ struct ScreenTexts {
     std::string_view result_label{};
 };
 
-// The arithmetic of the screens, in Extended from the stored Singles.
+// The arithmetic of the screens, in Extended from the stored Singles, with
+// their factors 0.159 for 1/(2 pi) and 6.2832 for 2 pi.
 using Formula = numbers::Extended (*)(numbers::Single first, numbers::Single second);
+// The same with 2 pi itself, in double precision, for --exact.
+using ExactFormula = double (*)(double first, double second);
 
 struct Calculation {
-    numbers::Double menu_code;    // its choice on the main menu
-    std::string_view name;        // capacitive-reactance
-    std::string_view short_name;  // xc
-    Quantity value_quantity;      // of the value given first
+    numbers::Double menu_code = 0;  // its choice on the main menu; 0 for none
+    std::string_view name;          // capacitive-reactance
+    std::string_view short_name;    // xc
+    Quantity value_quantity;        // of the value given first
     Quantity second_quantity;
     Quantity result_quantity;
     Formula formula;
-    std::span<const ResultRow> result_rows;
-    ScreenTexts screen;
+    ExactFormula exact_formula;
+    std::span<const ResultRow> result_rows{};  // none: shown in SI form only
+    ScreenTexts screen{};
 };
 
 inline constexpr numbers::Single one_over_two_pi = 0.159f;
 inline constexpr numbers::Single two_pi = 6.2832f;
+inline constexpr double exact_two_pi = 2 * std::numbers::pi;
 
 inline constexpr std::array calculations{
     Calculation{
@@ -107,6 +115,9 @@ inline constexpr std::array calculations{
         .result_quantity = Quantity::reactance,
         .formula = [](numbers::Single capacitance, numbers::Single frequency) {
             return numbers::divide(one_over_two_pi, numbers::multiply(capacitance, frequency));
+        },
+        .exact_formula = [](double capacitance, double frequency) {
+            return 1 / (exact_two_pi * frequency * capacitance);
         },
         .result_rows = reactance_rows,
         .screen = {.menu_line = "   (1) Capacitive Reactance.            ",
@@ -124,6 +135,7 @@ inline constexpr std::array calculations{
         .formula = [](numbers::Single reactance, numbers::Single frequency) {
             return numbers::divide(one_over_two_pi, numbers::multiply(reactance, frequency));
         },
+        .exact_formula = [](double reactance, double frequency) { return 1 / (exact_two_pi * frequency * reactance); },
         .result_rows = capacitance_rows,
         .screen = {.menu_line = "   (2) Capacitance from reactance.      ",
                    .title = "               FIND CAPACITANCE               ",
@@ -143,6 +155,7 @@ inline constexpr std::array calculations{
         .formula = [](numbers::Single inductance, numbers::Single frequency) {
             return numbers::multiply(numbers::multiply(frequency, inductance), two_pi);
         },
+        .exact_formula = [](double inductance, double frequency) { return exact_two_pi * frequency * inductance; },
         .result_rows = reactance_rows,
         .screen = {.menu_line = "   (3) Inductive Reactance.             ",
                    .title = "           FIND INDUCTIVE REACTANCE           ",
@@ -161,6 +174,7 @@ inline constexpr std::array calculations{
         .formula = [](numbers::Single reactance, numbers::Single frequency) {
             return numbers::divide(reactance, numbers::multiply(frequency, two_pi));
         },
+        .exact_formula = [](double reactance, double frequency) { return reactance / (exact_two_pi * frequency); },
         .result_rows = inductance_rows,
         .screen = {.menu_line = "   (4) Inductance from reactance.       ",
                    .title = "                FIND INDUCTANCE               ",
@@ -168,6 +182,47 @@ inline constexpr std::array calculations{
                    .first_box_column = 50,
                    .first_box_width = 10,
                    .result_label = "         Inductance=                          "},
+    },
+    // The frequencies, each the inverse of a screen's calculation with its
+    // factors: fc of xc's capacitance and result gives back its frequency.
+    Calculation{
+        .name = "capacitive-frequency",
+        .short_name = "fc",
+        .value_quantity = Quantity::capacitance,
+        .second_quantity = Quantity::reactance,
+        .result_quantity = Quantity::frequency,
+        .formula = [](numbers::Single capacitance, numbers::Single reactance) {
+            return numbers::divide(one_over_two_pi, numbers::multiply(capacitance, reactance));
+        },
+        .exact_formula = [](double capacitance, double reactance) {
+            return 1 / (exact_two_pi * capacitance * reactance);
+        },
+    },
+    Calculation{
+        .name = "inductive-frequency",
+        .short_name = "fl",
+        .value_quantity = Quantity::inductance,
+        .second_quantity = Quantity::reactance,
+        .result_quantity = Quantity::frequency,
+        .formula = [](numbers::Single inductance, numbers::Single reactance) {
+            return numbers::divide(reactance, numbers::multiply(inductance, two_pi));
+        },
+        .exact_formula = [](double inductance, double reactance) { return reactance / (exact_two_pi * inductance); },
+    },
+    // Where the screens' two reactances are equal: 6.2832 f L = 0.159 / (f C).
+    Calculation{
+        .name = "resonant-frequency",
+        .short_name = "fr",
+        .value_quantity = Quantity::inductance,
+        .second_quantity = Quantity::capacitance,
+        .result_quantity = Quantity::frequency,
+        .formula = [](numbers::Single inductance, numbers::Single capacitance) {
+            return std::sqrt(
+                numbers::divide(one_over_two_pi, numbers::multiply(numbers::multiply(inductance, capacitance), two_pi)));
+        },
+        .exact_formula = [](double inductance, double capacitance) {
+            return 1 / (exact_two_pi * std::sqrt(inductance * capacitance));
+        },
     },
 };
 

@@ -1,4 +1,5 @@
-// VELMORAX: reactance, capacitance and inductance at one frequency.
+// VELMORAX: reactance, capacitance and inductance at one frequency, and
+// for scripts the frequency itself.
 
 #include <unistd.h>
 

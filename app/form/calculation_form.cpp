@@ -2,6 +2,7 @@
 
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <memory>
@@ -26,14 +27,10 @@ struct JsonQuantity {
     std::string_view unit;
 };
 
-constexpr std::array json_quantities{
-    JsonQuantity{"capacitance"sv, "F"sv},
-    JsonQuantity{"inductance"sv, "H"sv},
-    JsonQuantity{"frequency"sv, "Hz"sv},
-    JsonQuantity{"reactance"sv, "ohm"sv},
-};
-
-JsonQuantity json_quantity(Quantity quantity) { return json_quantities[static_cast<std::size_t>(quantity)]; }
+JsonQuantity json_quantity(Quantity quantity) {
+    const QuantityUnit& unit = unit_of(quantity);
+    return {unit.name, unit.ascii_symbol};
+}
 
 constexpr int refused_status = 1;
 
@@ -88,8 +85,9 @@ std::string value_refusal(const ValueReading& reading, std::string_view text, Qu
     return quoted(text) + " is not " + std::string(name.with_article) + " (" + std::string(name.unit) + ")";
 }
 
-// The shortest decimal that reads back as the same Single.
-void append_shortest(std::string& out, numbers::Single value) {
+// The shortest decimal that reads back as the same Single, or Double.
+template <typename Number>
+void append_shortest(std::string& out, Number value) {
     std::array<char, 32> text{};
     const std::to_chars_result written = std::to_chars(text.data(), text.data() + text.size(), value);
     out.append(text.data(), written.ptr);
@@ -244,7 +242,10 @@ private:
     }
 
     void calculate(std::string_view value_text, std::string_view frequency_text);
-    void append_result(numbers::Single value, numbers::Single frequency, numbers::Single result);
+    void calculate_exactly(numbers::Single value, numbers::Single second);
+    void append_result(numbers::Single value, numbers::Single second, double result);
+    void append_result_number(std::string& out, double result) const;
+    void append_shown_text(std::string& out, double result);
     void append_shown(std::string& out, numbers::Single result);
     void take_line(std::string_view line);
     void take_values(const LineValues& values, std::size_t line_length);
@@ -272,9 +273,13 @@ void FormRun::calculate(std::string_view value_text, std::string_view frequency_
         refuse(value_refusal(value, value_text, calculation_.value_quantity));
         return;
     }
-    const ValueReading frequency = read_value(frequency_text, Quantity::frequency);
+    const ValueReading frequency = read_value(frequency_text, calculation_.second_quantity);
     if (frequency.verdict != ValueVerdict::accepted) {
-        refuse(value_refusal(frequency, frequency_text, Quantity::frequency));
+        refuse(value_refusal(frequency, frequency_text, calculation_.second_quantity));
+        return;
+    }
+    if (request_.exact) {
+        calculate_exactly(value.value, frequency.value);
         return;
     }
     numbers::Single result = 0;
@@ -306,13 +311,42 @@ void FormRun::append_shown(std::string& out, numbers::Single result) {
     out += unit_for_locale_;
 }
 
-void FormRun::append_result(numbers::Single value, numbers::Single frequency, numbers::Single result) {
+// Never beyond the range of a Double from two Singles; checked all the same.
+void FormRun::calculate_exactly(numbers::Single value, numbers::Single second) {
+    const double result = calculation_.exact_formula(value, second);
+    if (!std::isfinite(result) || result == 0) {
+        refuse(console::error_message(console::overflow));
+        return;
+    }
+    append_result(value, second, result);
+}
+
+// The result is a Single's value, or a Double's with --exact.
+void FormRun::append_result_number(std::string& out, double result) const {
+    if (request_.exact) {
+        append_shortest(out, result);
+    } else {
+        append_shortest(out, static_cast<numbers::Single>(result));
+    }
+}
+
+// The screen's text, or the engineering notation with --si and --exact and
+// for a calculation that no screen shows.
+void FormRun::append_shown_text(std::string& out, double result) {
+    if (request_.si || request_.exact || calculation_.result_rows.empty()) {
+        append_si_text(out, result, calculation_.result_quantity, request_.digits, utf8_);
+    } else {
+        append_shown(out, static_cast<numbers::Single>(result));
+    }
+}
+
+void FormRun::append_result(numbers::Single value, numbers::Single second, double result) {
     switch (request_.style) {
         case OutputStyle::shown:
-            append_shown(output_, result);
+            append_shown_text(output_, result);
             break;
         case OutputStyle::value:
-            append_shortest(output_, result);
+            append_result_number(output_, result);
             break;
         case OutputStyle::json: {
             output_ += "{\"calculation\":";
@@ -320,14 +354,14 @@ void FormRun::append_result(numbers::Single value, numbers::Single frequency, nu
             output_ += ',';
             append_json_number(output_, json_quantity(calculation_.value_quantity).key, value);
             output_ += ',';
-            append_json_number(output_, json_quantity(Quantity::frequency).key, frequency);
-            output_ += ',';
-            append_json_number(output_, "result", result);
+            append_json_number(output_, json_quantity(calculation_.second_quantity).key, second);
+            output_ += ",\"result\":";
+            append_result_number(output_, result);
             output_ += ",\"unit\":";
             append_json_string(output_, json_quantity(calculation_.result_quantity).unit);
             output_ += ",\"shown\":";
             shown_in_json_.clear();
-            append_shown(shown_in_json_, result);
+            append_shown_text(shown_in_json_, result);
             append_json_string(output_, shown_in_json_);
             output_ += '}';
             break;
@@ -362,8 +396,8 @@ void FormRun::take_values(const LineValues& values, std::size_t line_length) {
 }
 
 void FormRun::refuse_value_count(std::size_t count) {
-    refuse("expected " + std::string(quantity_name(calculation_.value_quantity).with_article) +
-           " and a frequency, found " + std::to_string(count) + (count == 1 ? " value" : " values"));
+    refuse("expected " + std::string(quantity_name(calculation_.value_quantity).with_article) + " and " +
+           std::string(quantity_name(calculation_.second_quantity).with_article) + ", found " + std::to_string(count) + (count == 1 ? " value" : " values"));
 }
 
 // The complete lines of one block; false once output has failed.

@@ -11,13 +11,14 @@
 
 #include "app/calculations.h"
 #include "app/form/engineering_value.h"
+#include "app/form/si_text.h"
 #include "app/form/streams.h"
 
 namespace app {
 
 enum class OutputStyle : std::uint8_t {
-    shown,  // the screen's text: 1.59 KΩ
-    value,  // the Single in base units, shortest: 1589.9999
+    shown,  // the screen's text, 1.59 KΩ, or the engineering notation, 1.59 kΩ
+    value,  // the Single (the Double with --exact) in base units, shortest: 1589.9999
     json,   // one object a calculation
 };
 
@@ -25,6 +26,9 @@ struct FormRequest {
     const Calculation* calculation = nullptr;
     std::string_view typed_name;  // as given, to name it in refusals
     OutputStyle style = OutputStyle::shown;
+    bool si = false;     // the shown text in engineering notation
+    bool exact = false;  // 2 pi itself, in double precision; shown as with si
+    int digits = default_si_digits;  // of the engineering notation
     // The value and the frequency; none: pairs from standard input.
     std::optional<std::array<std::string_view, 2>> values;
 };

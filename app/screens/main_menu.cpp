@@ -48,7 +48,7 @@ constexpr const CalculatorScreens* screens_at() {
 }
 
 template <std::size_t... index>
-constexpr std::array<const CalculatorScreens*, sizeof...(index)> screens_of(std::index_sequence<index...>) {
+constexpr std::array<const CalculatorScreens*, sizeof...(index)> screens_of(std::index_sequence<index...> /*rows*/) {
     return {screens_at<index>()...};
 }
 

@@ -1,5 +1,6 @@
 // The form for scripts on arbitrary standard input: the first byte picks
-// the calculation, the output style and how the input is split into reads.
+// the output style and how the input is split into reads, the second the
+// calculation and how its result is shaped (--si, --exact, --digits).
 // Every line gives at most one answer or one refusal, answers are whole
 // lines without control codes, refusals are named lines, the status says
 // whether anything was refused, and the reads' split changes nothing.
@@ -15,6 +16,7 @@
 #include "app/form/streams.h"
 #include "numbers/numeric.h"
 #include "fuzz_support.h"
+#include "support/form_run.h"
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
     numbers::set_floating_point_environment();
@@ -23,31 +25,9 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
 
 namespace {
 
-class FuzzStreams final : public app::Streams {
-public:
-    FuzzStreams(std::string_view input, std::size_t chunk) : input_(input), chunk_(chunk) {}
+using FuzzStreams = testing_support::StringStreams;
 
-    int read_input(char* buffer, std::size_t size, std::size_t& count) override {
-        count = std::min({size, chunk_, input_.size()});
-        std::memcpy(buffer, input_.data(), count);
-        input_.remove_prefix(count);
-        return 0;
-    }
-    int write_output(std::string_view text) override {
-        output += text;
-        return 0;
-    }
-    void write_errors(std::string_view text) override { errors += text; }
-
-    std::string output;
-    std::string errors;
-
-private:
-    std::string_view input_;
-    std::size_t chunk_;
-};
-
-constexpr std::string_view names[] = {"xc", "c", "xl", "l"};
+constexpr std::string_view names[] = {"xc", "c", "xl", "l", "fc", "fl", "fr"};
 constexpr app::OutputStyle styles[] = {app::OutputStyle::shown, app::OutputStyle::value, app::OutputStyle::json};
 
 std::size_t count_of(std::string_view text, char c) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), c)); }
@@ -55,14 +35,19 @@ std::size_t count_of(std::string_view text, char c) { return static_cast<std::si
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size == 0) {
+    if (size < 2) {
         return 0;
     }
     const std::uint8_t choice = data[0];
-    const std::string_view input(reinterpret_cast<const char*>(data + 1), size - 1);
+    const std::uint8_t shape = data[1];
+    const std::string_view input(reinterpret_cast<const char*>(data + 2), size - 2);
     app::FormRequest request;
-    request.typed_name = names[choice % 4];
+    request.typed_name = names[shape % std::size(names)];
     request.calculation = app::find_calculation(request.typed_name);
+    const unsigned options = shape / std::size(names);
+    request.exact = (options & 1) != 0;
+    request.si = (options & 2) != 0;
+    request.digits = 1 + static_cast<int>(options / 4) % (request.exact ? 17 : 9);
     request.style = styles[(choice / 4) % 3];
     const bool utf8 = (choice & 0x80) != 0;
     const std::size_t chunk = 1 + (choice / 12) % 7;

@@ -81,6 +81,7 @@ struct BatchRow {
     std::optional<std::string_view> output_contains;
     std::size_t output_prefix_of_transcript = 0;  // so many bytes, the transcript's first
     std::vector<std::string> arguments = {};      // the form for scripts: its calculation
+    std::string_view pair = "100p 1MHz\n";        // each line of its pairs
 };
 
 void PrintTo(const BatchRow& row, std::ostream* out) { *out << row.name; }
@@ -150,7 +151,7 @@ private:
     std::string path_;
 };
 
-int open_input(Input input, const Scratch& scratch, int& feeder_end) {
+int open_input(Input input, std::string_view pair, const Scratch& scratch, int& feeder_end) {
     switch (input) {
         case Input::transcript: {
             std::ofstream(scratch.file("in"), std::ios::binary) << batch_data("worked_examples.in");
@@ -163,7 +164,7 @@ int open_input(Input input, const Scratch& scratch, int& feeder_end) {
         case Input::pairs: {
             std::ofstream pairs(scratch.file("in"), std::ios::binary);
             for (int i = 0; i < 200; ++i) {
-                pairs << "100p 1MHz\n";
+                pairs << pair;
             }
             pairs.close();
             return open(scratch.file("in").c_str(), O_RDONLY | O_CLOEXEC);
@@ -219,11 +220,11 @@ std::string read_then_quit(int& reader_end) {
 
 // One run of the program with standard input and output as the row asks.
 BatchOutcome run_batch(Input input, Output output, const Limits& limits, const std::vector<int>& ignored,
-                       const std::vector<std::string>& arguments = {}) {
+                       const std::vector<std::string>& arguments = {}, std::string_view pair = "100p 1MHz\n") {
     Scratch scratch;
     int feeder_end = -1;
     int reader_end = -1;
-    const int in = open_input(input, scratch, feeder_end);
+    const int in = open_input(input, pair, scratch, feeder_end);
     const int out = open_output(output, scratch, reader_end);
     const int err = open(scratch.file("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     std::vector<char*> argv{const_cast<char*>(VELMORAX_BINARY)};
@@ -260,7 +261,7 @@ BatchOutcome run_batch(Input input, Output output, const Limits& limits, const s
     }
     pid_t feeder = -1;
     if (feeder_end >= 0) {
-        feeder = start_endless_writer(feeder_end, reader_end, input == Input::endless_pairs ? "100p 1MHz\n" : "\n");
+        feeder = start_endless_writer(feeder_end, reader_end, input == Input::endless_pairs ? pair : "\n");
         close(feeder_end);
     }
     BatchOutcome outcome;
@@ -286,7 +287,8 @@ class BatchFaults : public ::testing::TestWithParam<BatchRow> {};
 
 TEST_P(BatchFaults, EndAsTheRowSaysAndWriteWhatItSays) {
     const BatchRow& row = GetParam();
-    const BatchOutcome outcome = run_batch(row.input, row.output, row.limits, row.ignored_signals, row.arguments);
+    const BatchOutcome outcome =
+        run_batch(row.input, row.output, row.limits, row.ignored_signals, row.arguments, row.pair);
     ASSERT_TRUE(outcome.result.has_value()) << "still running after 5 s";
     EXPECT_EQ(*outcome.result, row.expected);
     EXPECT_EQ(outcome.errors, row.standard_error);
@@ -337,7 +339,30 @@ INSTANTIATE_TEST_SUITE_P(
                  "velmorax: cannot read standard input: Bad file descriptor\n", std::nullopt, 0, {"xc"}},
         BatchRow{"FormValuesToAFullDevice", Input::closed, Output::full_device, {}, {}, exited_with(255),
                  "velmorax: cannot write standard output: No space left on device\n", std::nullopt, 0,
-                 {"xc", "100p", "1MHz"}}),
+                 {"xc", "100p", "1MHz"}},
+        // The same for the engineering notation, 2 pi itself and the frequencies.
+        BatchRow{"FormSiFullDevice", Input::pairs, Output::full_device, {}, {}, exited_with(255),
+                 "velmorax: cannot write standard output: No space left on device\n", std::nullopt, 0,
+                 {"--si", "xc"}},
+        BatchRow{"FormSiFileSizeLimit", Input::pairs, Output::file, small_file, {}, killed_by(SIGXFSZ), "", "1.59 k",
+                 0, {"--si", "--digits", "3", "xc"}},
+        BatchRow{"FormExactReaderQuitsWhileInputIsEndless", Input::endless_pairs,
+                 Output::reader_quitting_after_100_bytes, {}, {}, killed_by(SIGPIPE), "", "1.59155 k", 0,
+                 {"--exact", "xc"}},
+        BatchRow{"FormExactJsonReaderQuitsWithSigpipeIgnored", Input::endless_pairs,
+                 Output::reader_quitting_after_100_bytes, {}, {SIGPIPE}, exited_with(141), "", "\"result\":1591.549",
+                 0, {"--json", "--exact", "xc"}},
+        BatchRow{"FormCapacitiveFrequencyClosedOutput", Input::pairs, Output::closed, {}, {}, exited_with(255),
+                 "velmorax: cannot write standard output: Bad file descriptor\n", std::nullopt, 0, {"fc"},
+                 "100n 1k\n"},
+        BatchRow{"FormInductiveFrequencyFileSizeLimitWithSigxfszIgnored", Input::pairs, Output::file, small_file,
+                 {SIGXFSZ}, exited_with(255), "velmorax: cannot write standard output: File too large\n",
+                 "15.9155 kHz\n", 0, {"fl"}, "10m 1k\n"},
+        BatchRow{"FormResonantFrequencyReaderQuitsWithSigpipeIgnored", Input::endless_pairs,
+                 Output::reader_quitting_after_100_bytes, {}, {SIGPIPE}, exited_with(141), "", "1590.7727\n", 0,
+                 {"--value", "fr"}, "10m 1u\n"},
+        BatchRow{"FormResonantFrequencyInputADirectory", Input::directory, Output::file, {}, {}, exited_with(255),
+                 "velmorax: cannot read standard input: Is a directory\n", std::nullopt, 0, {"--exact", "fr"}}),
     [](const ::testing::TestParamInfo<BatchRow>& info) { return std::string(info.param.name); });
 
 // Too small an address space for the static binary: exec itself fails (the
