@@ -1,5 +1,6 @@
 #include "app/command_line.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 #include <vector>
@@ -83,12 +84,9 @@ CommandLineAnswer refused(std::string_view complaint) {
     return CommandLineAnswer{false, usage_status, {}, errors, {}};
 }
 
-std::string quoted(std::string_view text) {
-    std::string result = "'";
-    result += text;
-    result += '\'';
-    return result;
-}
+// The option character of a short option: a whole UTF-8 character where
+// the bytes make one, so that -µ7 names µ.
+std::string_view first_character(std::string_view text) { return text.substr(0, std::max<std::size_t>(utf8_length(text), 1)); }
 
 std::string long_option_name(const LongOption& option) { return quoted("--" + std::string(option.name)); }
 
@@ -186,7 +184,8 @@ CommandLineAnswer answer_operands(std::span<const std::string_view> operands, co
             request.values = {operands[1], operands[2]};
             break;
         default:
-            return refused("extra operand " + quoted(operands[3]));
+            return refused("extra operand " + quoted(operands[3]) +
+                           split_values_hint(*calculation, operands.subspan(1)));
     }
     return CommandLineAnswer{false, 0, {}, {}, request};
 }
@@ -209,7 +208,7 @@ CommandLineAnswer answer_command_line(std::span<const std::string_view> argument
                 return *std::move(answer);
             }
         } else {
-            return refused("invalid option -- " + quoted(argument.substr(1, 1)));
+            return refused("invalid option -- " + quoted(first_character(argument.substr(1))));
         }
     }
     return answer_operands(operands, read);

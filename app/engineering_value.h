@@ -6,6 +6,7 @@
 // wholly a value of the quantity asked for is refused, never read in part.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "numbers/numeric.h"
@@ -38,9 +39,27 @@ struct ValueReading {
 // The longest value read, as the longest line a screen field takes.
 inline constexpr std::size_t longest_value = 255;
 
-// The number is read as the screens read a field, and a prefix scales it as
-// the screens scale picofarads: the Double times power(10, n), in Extended,
-// then stored as a Single. A plain number is stored as the screens store it.
-ValueReading read_value(std::string_view text, Quantity quantity);
+// How a prefix scales a value. The capacitive reactance's screen takes
+// picofarads and microfarads itself, as the typed Double times the numeric
+// model's power(10, n) in Extended; there the form does the same for p and
+// u, so that its answers go on equalling that screen's.
+enum class PrefixScaling : std::uint8_t {
+    decimal,
+    as_the_picofarad_and_microfarad_screen,
+};
+
+// Stored as the screens store a field: the Double that the screens' reader
+// gives for the number, with a prefix the decimal number it names (196599k
+// as 196599000), or scaled as above.
+ValueReading read_value(std::string_view text, Quantity quantity, PrefixScaling scaling = PrefixScaling::decimal);
+
+}  // namespace app
+
+namespace app {
+
+// For a text that is not a value of the quantity: "; HINT: 'MENDED'" when
+// mending one of the usual mistakes gives one (a blank inside, SPICE's
+// meg, a prefix in the wrong case, a decimal comma), otherwise nothing.
+std::string value_hint(std::string_view text, Quantity quantity);
 
 }  // namespace app
