@@ -277,7 +277,6 @@ private:
     std::string shown_in_json_;       // the same for the locale, before it is escaped
     std::size_t line_number_ = 0;     // 0 while the values come from the arguments
     bool line_feed_may_follow_ = false;  // the last block ended in a carriage return
-    bool mark_skipped_ = false;          // the byte-order mark at the start
     bool refused_any_ = false;
     std::optional<int> failure_;      // the exit status once output has failed
 };
@@ -395,13 +394,8 @@ void FormRun::take_line(std::string_view line, const LineValues& values, std::si
 // A line begun in an earlier block, ended in this one or at the end of
 // the input.
 void FormRun::take_partial(PartialLine& partial) {
-    std::string_view line = partial.text;
-    std::size_t length = partial.length;
-    if (line_number_ == 0 && !mark_skipped_ && line.starts_with(byte_order_mark)) {
-        line.remove_prefix(byte_order_mark.size());
-        length -= byte_order_mark.size();
-    }
-    take_line(line, read_line_values(line.data(), line.data() + line.size()), length);
+    const std::string_view line = partial.text;
+    take_line(line, read_line_values(line.data(), line.data() + line.size()), partial.length);
     partial.clear();
 }
 
@@ -422,7 +416,7 @@ const char* FormRun::past_line_end(const char* at, const char* end) {
 bool FormRun::take_block(std::string_view text, PartialLine& partial) {
     const char* at = text.data();
     const char* const end = at + text.size();
-    if (line_feed_may_follow_) {
+    if (line_feed_may_follow_ && at != end) {
         line_feed_may_follow_ = false;
         at += *at == '\n' ? 1 : 0;
     }
@@ -439,10 +433,6 @@ bool FormRun::take_block(std::string_view text, PartialLine& partial) {
         }
     }
     while (at != end) {
-        if (line_number_ == 0 && !mark_skipped_ && std::string_view(at, end).starts_with(byte_order_mark)) {
-            at += byte_order_mark.size();
-            mark_skipped_ = true;
-        }
         const LineValues values = read_line_values(at, end);
         if (values.end == end) {
             partial.add({at, static_cast<std::size_t>(end - at)});
@@ -458,22 +448,38 @@ bool FormRun::take_block(std::string_view text, PartialLine& partial) {
     return true;
 }
 
+// The input's first bytes are read on while they are only the start of a
+// byte-order mark, so that the mark is passed over however it is split.
 int FormRun::from_standard_input() {
     const auto block = std::make_unique_for_overwrite<char[]>(input_block_size);
     PartialLine partial;
+    bool at_input_start = true;
+    std::size_t held = 0;  // bytes at the start of the block, read before
     for (;;) {
         if (!hand_on_output()) {
             return status();
         }
         std::size_t count = 0;
-        if (const int error = streams_.read_input(block.get(), input_block_size, count)) {
+        if (const int error = streams_.read_input(block.get() + held, input_block_size - held, count)) {
             return failed_input_status(streams_, error);
+        }
+        std::string_view text(block.get(), held + count);
+        held = 0;
+        if (at_input_start) {
+            if (count != 0 && text.size() < byte_order_mark.size() && byte_order_mark.starts_with(text)) {
+                held = text.size();
+                continue;
+            }
+            at_input_start = false;
+            if (text.starts_with(byte_order_mark)) {
+                text.remove_prefix(byte_order_mark.size());
+            }
+        }
+        if (!take_block(text, partial)) {
+            return status();
         }
         if (count == 0) {
             break;
-        }
-        if (!take_block({block.get(), count}, partial)) {
-            return status();
         }
     }
     if (!partial.empty()) {
@@ -493,9 +499,14 @@ struct Joining {
 
 constexpr std::array joinings{Joining{3, 2}, Joining{3, 1}, Joining{4, 2}};
 
-std::string joined(std::span<const std::string_view> texts) {
-    std::string result;
-    for (const std::string_view text : texts) {
+// Joined where each text after the first begins as a prefix or a unit
+// does, as pF after 100: 1k and 9 are two values, not 1k9.
+std::optional<std::string> joined(std::span<const std::string_view> texts) {
+    std::string result(texts[0]);
+    for (const std::string_view text : texts.subspan(1)) {
+        if (may_begin_number(text[0])) {
+            return std::nullopt;
+        }
         result += text;
     }
     return result;
@@ -544,11 +555,11 @@ std::string split_values_hint(const FormCalculation& calculation, std::span<cons
         if (joining.count != values.size()) {
             continue;
         }
-        const std::string value = joined(values.first(joining.first_length));
-        const std::string frequency = joined(values.subspan(joining.first_length));
-        if (read_value(value, calculation.value_quantity).verdict == ValueVerdict::accepted &&
-            read_value(frequency, Quantity::frequency).verdict == ValueVerdict::accepted) {
-            return "; write each value without a blank: '" + value + "' '" + frequency + "'";
+        const std::optional<std::string> value = joined(values.first(joining.first_length));
+        const std::optional<std::string> frequency = joined(values.subspan(joining.first_length));
+        if (value && frequency && read_value(*value, calculation.value_quantity).verdict == ValueVerdict::accepted &&
+            read_value(*frequency, Quantity::frequency).verdict == ValueVerdict::accepted) {
+            return "; write each value without a blank: '" + *value + "' '" + *frequency + "'";
         }
     }
     return {};

@@ -40,6 +40,8 @@ constexpr std::string_view usage_text =
     "  velmorax c 159 1000                  prints 1 uf\n"
     "  velmorax --value xc 100p 1MHz        prints 1589.9999 (ohms)\n"
     "  printf '4n7 1k\\n2u2 50\\n' | velmorax xc\n"
+    "Each input line gives one output line, an empty one for a blank, a comment\n"
+    "(from #) or a refused line, which is named on standard error.\n"
     "\n"
     "      --value    print the result alone, in ohms, farads or henrys\n"
     "      --json     print each calculation as a JSON object\n"

@@ -336,11 +336,17 @@ bool may_begin_unit(char c) {
     return std::ranges::any_of(unit_spellings, [c](const UnitSpelling& unit) { return unit.spelling[0] == lower(c); });
 }
 
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+// 100 pF: a number, then its prefix or unit after a blank. A number after
+// a blank, as in 1 5, may be meant as two.
 std::optional<std::string> without_blanks(std::string_view text) {
     std::string mended;
-    for (const char c : text) {
-        if (c != ' ' && c != '\t') {
-            mended.push_back(c);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (!is_blank(text[i])) {
+            mended.push_back(text[i]);
+        } else if (i + 1 < text.size() && may_begin_number(text[i + 1])) {
+            return std::nullopt;
         }
     }
     return mended.size() != text.size() ? std::optional(mended) : std::nullopt;
@@ -393,6 +399,8 @@ constexpr std::array hints{
 };
 
 }  // namespace
+
+bool may_begin_number(char c) { return is_digit(c) || c == '.' || c == '+' || c == '-'; }
 
 std::string value_hint(std::string_view text, Quantity quantity) {
     for (const Hint& hint : hints) {

@@ -57,6 +57,10 @@ ValueReading read_value(std::string_view text, Quantity quantity, PrefixScaling 
 
 namespace app {
 
+// A digit, a point or a sign: where a number, not a prefix or a unit, may
+// begin.
+bool may_begin_number(char c);
+
 // For a text that is not a value of the quantity: "; HINT: 'MENDED'" when
 // mending one of the usual mistakes gives one (a blank inside, SPICE's
 // meg, a prefix in the wrong case, a decimal comma), otherwise nothing.
