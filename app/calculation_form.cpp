@@ -54,9 +54,7 @@ constexpr std::size_t output_block_size = std::size_t{256} * 1024;
 // A longer line is refused whole, so that no line is held without limit.
 constexpr std::size_t longest_line = 4096;
 
-// The test for a blank or a tab begins with one comparison, which settles
-// it for the bytes of a value.
-bool is_blank(char c) { return static_cast<unsigned char>(c) <= ' ' && (c == ' ' || c == '\t'); }
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
 bool is_line_end(char c) { return c == '\n' || c == '\r'; }
 

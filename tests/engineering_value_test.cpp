@@ -53,6 +53,15 @@ numbers::Single as_the_screens_store(std::string_view number, int power) {
     return numbers::to_single(numbers::multiply(typed, numbers::power(10, power)));
 }
 
+// Accepted, and read as `expected` stores the number.
+void expect_read_as(const Accepted& c, app::PrefixScaling scaling,
+                    numbers::Single (*expected)(std::string_view number, int power)) {
+    SCOPED_TRACE(testing::PrintToString(c));
+    const app::ValueReading reading = app::read_value(c.text, c.quantity, scaling);
+    ASSERT_EQ(reading.verdict, ValueVerdict::accepted);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(reading.value), std::bit_cast<std::uint32_t>(expected(c.number, c.power)));
+}
+
 TEST(EngineeringValue, EachFormGivesTheSingleOfTheNumberWrittenInFull) {
     const Accepted cases[] = {
         // Every prefix, case-sensitive; K is kilo too.
@@ -146,11 +155,7 @@ TEST(EngineeringValue, EachFormGivesTheSingleOfTheNumberWrittenInFull) {
         {"3.4028235e29G", frequency, "3.4028235e29", 9},
     };
     for (const Accepted& c : cases) {
-        SCOPED_TRACE(testing::PrintToString(c));
-        const app::ValueReading reading = app::read_value(c.text, c.quantity);
-        ASSERT_EQ(reading.verdict, ValueVerdict::accepted);
-        EXPECT_EQ(std::bit_cast<std::uint32_t>(reading.value),
-                  std::bit_cast<std::uint32_t>(as_written_in_full(c.number, c.power)));
+        expect_read_as(c, app::PrefixScaling::decimal, as_written_in_full);
     }
 }
 
@@ -179,18 +184,10 @@ TEST(EngineeringValue, PicofaradsAndMicrofaradsOfTheCapacitiveReactanceAreScaled
     };
     constexpr auto screen = app::PrefixScaling::as_the_picofarad_and_microfarad_screen;
     for (const Accepted& c : cases) {
-        SCOPED_TRACE(testing::PrintToString(c));
-        const app::ValueReading reading = app::read_value(c.text, c.quantity, screen);
-        ASSERT_EQ(reading.verdict, ValueVerdict::accepted);
-        EXPECT_EQ(std::bit_cast<std::uint32_t>(reading.value),
-                  std::bit_cast<std::uint32_t>(as_the_screens_store(c.number, c.power)));
+        expect_read_as(c, screen, as_the_screens_store);
     }
     for (const Accepted& c : decimal_cases) {
-        SCOPED_TRACE(testing::PrintToString(c));
-        const app::ValueReading reading = app::read_value(c.text, c.quantity, screen);
-        ASSERT_EQ(reading.verdict, ValueVerdict::accepted);
-        EXPECT_EQ(std::bit_cast<std::uint32_t>(reading.value),
-                  std::bit_cast<std::uint32_t>(as_written_in_full(c.number, c.power)));
+        expect_read_as(c, screen, as_written_in_full);
     }
     // The two ways differ, rarely for a negative power, or one of them
     // would do for both.

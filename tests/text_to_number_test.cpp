@@ -411,6 +411,11 @@ TEST(TextToNumber, ReadsBackNumberText) {
     }
 }
 
+// The very Double that text_to_number gives for the text.
+void expect_read_as(double value, std::string_view text) {
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(value), std::bit_cast<std::uint64_t>(numbers::text_to_number(text))) << text;
+}
+
 // The one exact-decimal path that the screens' reader and the form share:
 // the same Double as the text of those digits, on both sides of the limits
 // of one multiply or divide (2^53, 10^22) and of the Double's range.
@@ -439,9 +444,7 @@ TEST(TextToNumber, NearestDoubleIsWhatTheTextOfItsDigitsGives) {
         {2, -324, "2e-324"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.text));
-        EXPECT_EQ(std::bit_cast<std::uint64_t>(numbers::nearest_double(c.mantissa, c.power)),
-                  std::bit_cast<std::uint64_t>(numbers::text_to_number(c.text)));
+        expect_read_as(numbers::nearest_double(c.mantissa, c.power), c.text);
     }
     EXPECT_EQ(error_of([] { numbers::nearest_double(17976931348623159, 292); }), 6);
     EXPECT_EQ(error_of([] { numbers::nearest_double(1, 400); }), 6);
@@ -464,9 +467,7 @@ TEST(TextToNumber, AScaledNumberIsTheSameNumberWrittenInFull) {
         {"0", 9, "0"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.text));
-        EXPECT_EQ(std::bit_cast<std::uint64_t>(numbers::scaled_text_to_number(c.text, c.power)),
-                  std::bit_cast<std::uint64_t>(numbers::text_to_number(c.in_full)));
+        expect_read_as(numbers::scaled_text_to_number(c.text, c.power), c.in_full);
     }
     EXPECT_EQ(error_of([] { numbers::scaled_text_to_number("2", 308); }), 6);
 }
