@@ -354,7 +354,7 @@ std::optional<std::string> without_blanks(std::string_view text) {
 
 // 1meg, 4.7MEGHz: SPICE's mega, written M here.
 std::optional<std::string> mega_as_m(std::string_view text) {
-    const auto letter = std::ranges::find_if(text, is_ascii_letter);
+    const auto* const letter = std::ranges::find_if(text, is_ascii_letter);
     const auto at = static_cast<std::size_t>(letter - text.begin());
     if (!equal_ignoring_case(text.substr(at, 3), "meg")) {
         return std::nullopt;
@@ -365,7 +365,7 @@ std::optional<std::string> mega_as_m(std::string_view text) {
 // 1PF, 1NF: the first letter that is not where a unit begins, in the
 // other case.
 std::optional<std::string> prefix_in_other_case(std::string_view text) {
-    const auto letter = std::ranges::find_if(text, is_ascii_letter);
+    const auto* const letter = std::ranges::find_if(text, is_ascii_letter);
     if (letter == text.end() || may_begin_unit(*letter)) {
         return std::nullopt;
     }
