@@ -205,8 +205,8 @@ public:
           utf8_(utf8 || request.style == OutputStyle::json) {}
 
     int from_arguments(std::string_view value, std::string_view frequency) {
-        if (const std::optional<std::string> complaint = calculate(value, frequency)) {
-            refuse(*complaint);
+        if (!calculate(value, frequency)) {
+            refuse(complaint_);
         }
         hand_on_output();
         return status();
@@ -255,7 +255,7 @@ private:
         streams_.write_errors(message);
     }
 
-    std::optional<std::string> calculate(std::string_view value_text, std::string_view frequency_text);
+    bool calculate(std::string_view value_text, std::string_view frequency_text);
     void append_result(numbers::Single value, numbers::Single frequency, numbers::Single result);
     void append_shown(std::string& out, numbers::Single result);
     void refuse_line(std::string_view line, std::string_view complaint);
@@ -273,33 +273,39 @@ private:
     std::string_view unit_;           // the unit text of the last result shown
     std::string unit_for_locale_;     // and its form for the locale, after a blank
     std::string shown_in_json_;       // the same for the locale, before it is escaped
+    std::string complaint_;           // why calculate refused
     std::size_t line_number_ = 0;     // 0 while the values come from the arguments
     bool line_feed_may_follow_ = false;  // the last block ended in a carriage return
     bool refused_any_ = false;
     std::optional<int> failure_;      // the exit status once output has failed
 };
 
-// The complaint when a value, a frequency or the result is refused.
-std::optional<std::string> FormRun::calculate(std::string_view value_text, std::string_view frequency_text) {
+// False, and complaint_ set, when a value, a frequency or the result is
+// refused.
+bool FormRun::calculate(std::string_view value_text, std::string_view frequency_text) {
     const ValueReading value = read_value(value_text, calculation_.value_quantity, calculation_.value_scaling);
     if (value.verdict != ValueVerdict::accepted) {
-        return value_refusal(value, value_text, calculation_.value_quantity);
+        complaint_ = value_refusal(value, value_text, calculation_.value_quantity);
+        return false;
     }
     const ValueReading frequency = read_value(frequency_text, Quantity::frequency);
     if (frequency.verdict != ValueVerdict::accepted) {
-        return value_refusal(frequency, frequency_text, Quantity::frequency);
+        complaint_ = value_refusal(frequency, frequency_text, Quantity::frequency);
+        return false;
     }
     numbers::Single result = 0;
     try {
         result = numbers::to_single(calculation_.calculator.formula(value.value, frequency.value));
     } catch (const numbers::RunTimeError& error) {
-        return std::string(console::error_message(error.number));
+        complaint_ = console::error_message(error.number);
+        return false;
     }
     if (result == 0) {
-        return "the result is below the single-precision range";
+        complaint_ = "the result is below the single-precision range";
+        return false;
     }
     append_result(value.value, frequency.value, result);
-    return std::nullopt;
+    return true;
 }
 
 // What the screen writes after its result label, trimmed: the number's
@@ -379,8 +385,8 @@ void FormRun::take_line(std::string_view line, const LineValues& values, std::si
     if (length > longest_line) {
         refuse_line(line, "longer than " + std::to_string(longest_line) + " characters");
     } else if (values.count == 2) {
-        if (const std::optional<std::string> complaint = calculate(values.first[0], values.first[1])) {
-            refuse_line(line, *complaint);
+        if (!calculate(values.first[0], values.first[1])) {
+            refuse_line(line, complaint_);
         }
     } else if (values.count == 0) {
         output_ += '\n';

@@ -96,7 +96,7 @@ static_assert([] {
     return marked == static_cast<int>(prefixes.size());
 }());
 
-const Prefix* prefix_at_start(std::string_view text) {
+inline const Prefix* prefix_at_start(std::string_view text) {
     if (text.empty()) {
         return nullptr;
     }

@@ -1,6 +1,5 @@
 #include "numbers/number_display.h"
 
-#include <algorithm>
 #include <array>
 #include <bit>
 #include <charconv>
@@ -190,11 +189,6 @@ struct TextBuffer {
             put('0');
         }
     }
-    void put_chars(const char* chars, int count) {
-        for (int i = 0; i < count; ++i) {
-            put(chars[i]);
-        }
-    }
     void put_digits(const DecimalForm& form, int from, int to) {
         for (int i = from; i < to; ++i) {
             put(form.digits[i]);
@@ -255,86 +249,13 @@ NumberChars text_of(bool negative, DecimalForm& form) {
 
 constexpr NumberChars zero_text{{' ', '0'}, 2};
 
-// The shortest digits of a Single and the power of ten of the first.
-struct ShortestDigits {
-    bool negative = false;
-    std::array<char, 9> digits{};  // a Single never needs more than 9
-    int count = 0;
-    int exponent = 0;
-};
-
-ShortestDigits shortest_digits(float value) {
-    // [-]d[.ddd]e(+|-)XX
-    std::array<char, 24> text{};
-    const std::to_chars_result written =
-        std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::scientific);
-    ShortestDigits shortest;
-    const char* at = text.data();
-    shortest.negative = *at == '-';
-    at += shortest.negative ? 1 : 0;
-    for (; *at != 'e'; ++at) {
-        if (*at != '.') {
-            shortest.digits[static_cast<std::size_t>(shortest.count++)] = *at;
-        }
-    }
-    ++at;
-    const bool negative_exponent = *at == '-';
-    for (++at; at < written.ptr; ++at) {
-        shortest.exponent = shortest.exponent * 10 + (*at - '0');
-    }
-    shortest.exponent = negative_exponent ? -shortest.exponent : shortest.exponent;
-    return shortest;
-}
-
-void put_shortest_fixed(TextBuffer& out, const ShortestDigits& shortest) {
-    const int whole = shortest.exponent + 1;  // digits before the point
-    if (whole <= 0) {
-        out.put('0');
-        out.put('.');
-        out.put_zeros(-whole);
-        out.put_chars(shortest.digits.data(), shortest.count);
-        return;
-    }
-    const int before = std::min(whole, shortest.count);
-    out.put_chars(shortest.digits.data(), before);
-    out.put_zeros(whole - before);
-    if (shortest.count > whole) {
-        out.put('.');
-        out.put_chars(shortest.digits.data() + whole, shortest.count - whole);
-    }
-}
-
-void put_shortest_scientific(TextBuffer& out, const ShortestDigits& shortest) {
-    out.put(shortest.digits[0]);
-    if (shortest.count > 1) {
-        out.put('.');
-        out.put_chars(shortest.digits.data() + 1, shortest.count - 1);
-    }
-    out.put('e');
-    out.put(shortest.exponent < 0 ? '-' : '+');
-    const int size = std::abs(shortest.exponent);
-    out.put(static_cast<char>('0' + size / 10));
-    out.put(static_cast<char>('0' + size % 10));
-}
-
-constexpr int g_style_precision = 6;
-
 }  // namespace
 
 NumberChars shortest_chars(float value) {
-    const ShortestDigits shortest = shortest_digits(value);
     NumberChars text;
-    TextBuffer out{text.chars.data()};
-    if (shortest.negative) {
-        out.put('-');
-    }
-    const int precision = std::max(shortest.count, g_style_precision);
-    if (shortest.exponent < -4 || shortest.exponent >= precision) {
-        put_shortest_scientific(out, shortest);
-    } else {
-        put_shortest_fixed(out, shortest);
-    }
-    text.length = static_cast<std::size_t>(out.at - text.chars.data());
+    const std::to_chars_result written =
+        std::to_chars(text.chars.data(), text.chars.data() + text.chars.size(), value, std::chars_format::general);
+    text.length = static_cast<std::size_t>(written.ptr - text.chars.data());
     return text;
 }
 

@@ -115,8 +115,8 @@ TEST(CalculationForm, PrintsWhatTheScreenShowsAfterItsResultLabel) {
         {{"--value", "xc", "100p", "1MHz"}, true, "1589.9999\n"},
         {{"--value", "c", "159", "1000"}, true, "1e-06\n"},
         {{"--value", "xl", "1", "60"}, false, "376.99197\n"},
-        // The shortest text that reads back, plain only while it shows no
-        // digit that the Single does not hold.
+        // The shortest text that reads back, plain from a ten-thousandth to
+        // below a million.
         {{"--value", "xc", "1p", "7"}, true, "2.2714284e+10\n"},
         {{"--value", "xc", "1p", "1"}, true, "1.59e+11\n"},
         {{"--value", "c", "1", "1"}, true, "0.159\n"},
@@ -124,7 +124,7 @@ TEST(CalculationForm, PrintsWhatTheScreenShowsAfterItsResultLabel) {
         {{"--value", "c", "1", "1e4"}, true, "1.59e-05\n"},
         {{"--value", "xl", "1", "1e6"}, true, "6.2832e+06\n"},
         {{"--value", "l", "6.2832e5", "1"}, true, "100000\n"},
-        {{"--value", "l", "6.2832e6", "1"}, true, "1000000.06\n"},
+        {{"--value", "l", "6.2832e6", "1"}, true, "1.00000006e+06\n"},
         // A prefix is the decimal it names; p and u of the capacitance are
         // scaled as its screen scales them.
         {{"xc", "1p", "196599k"}, true, "808.7528 " + ohm + "\n"},

@@ -25,7 +25,7 @@ struct Case {
     std::string_view text;
 };
 
-TEST(ShortestText, PlainOnlyWhereItShowsNoDigitTheSingleDoesNotHold) {
+TEST(ShortestText, PlainFromATenThousandthToBelowAMillion) {
     const Case cases[] = {
         {1, "1"},
         {50, "50"},
@@ -33,9 +33,11 @@ TEST(ShortestText, PlainOnlyWhereItShowsNoDigitTheSingleDoesNotHold) {
         {1000, "1000"},
         {100000, "100000"},
         {123456, "123456"},
-        {1e6F, "1e+06"},  // %g's six digits at least
-        {1234567, "1234567"},
-        {12345678, "12345678"},
+        {999999, "999999"},
+        {1e6F, "1e+06"},
+        {1234567, "1.234567e+06"},
+        {12345678, "1.2345678e+07"},
+        {1000000.06F, "1.00000006e+06"},
         {123456789.0F, "1.2345679e+08"},
         {22714284032.0F, "2.2714284e+10"},
         {1589.9999F, "1589.9999"},
@@ -55,8 +57,8 @@ TEST(ShortestText, PlainOnlyWhereItShowsNoDigitTheSingleDoesNotHold) {
     }
 }
 
-// The fewest digits P for which %.Pg reads back, and the notation %g picks
-// with the precision P, or 6 when that is more.
+// The fewest digits P for which %.Pg reads back, in the notation that %g
+// picks by default.
 std::string expected_text(float value) {
     char text[32];
     int precision = 1;
@@ -68,7 +70,7 @@ std::string expected_text(float value) {
     }
     std::snprintf(text, sizeof text, "%.*e", precision - 1, static_cast<double>(value));
     const int exponent = std::atoi(std::string(text).substr(std::string(text).find('e') + 1).c_str());
-    if (exponent < -4 || exponent >= std::max(precision, 6)) {
+    if (exponent < -4 || exponent >= 6) {
         return text;
     }
     std::snprintf(text, sizeof text, "%.*f", std::max(precision - 1 - exponent, 0), static_cast<double>(value));
