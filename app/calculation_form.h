@@ -24,7 +24,7 @@ struct FormCalculation {
     Quantity value_quantity;      // of the value given before the frequency
     Quantity result_quantity;
     const Calculator& calculator;  // its formula and result table
-    PrefixScaling value_scaling = PrefixScaling::decimal;
+    PrefixScaling value_scaling = PrefixScaling::decimal;  // how that value's prefix scales it
 };
 
 // By its name or its short name; null for any other text.

@@ -382,6 +382,33 @@ TEST(CalculationForm, WithJsonARefusedLineIsAnObjectNamingIt) {
     });
 }
 
+TEST(CalculationForm, OnlyWellFormedUtf8CharactersAreTakenWhole) {
+    const struct {
+        std::string_view text;
+        std::size_t length;
+    } cases[] = {
+        {"a", 1},
+        {"\xC2\xB5" "7", 2},           // micro sign
+        {"\xE2\x84\xA6", 3},           // ohm sign
+        {"\xF0\x9F\x98\x80", 4},       // past the basic plane
+        {"\xF4\x8F\xBF\xBF", 4},       // the last code point
+        {"\xC2", 0},                   // cut short
+        {"\xE2\x84", 0},
+        {"\xC2x", 0},                  // no continuation
+        {"\xB5", 0},                   // a continuation alone
+        {"\xC0\xAF", 0},               // overlong
+        {"\xE0\x80\xAF", 0},
+        {"\xF0\x80\x80\xAF", 0},
+        {"\xED\xA0\x80", 0},           // a surrogate
+        {"\xF4\x90\x80\x80", 0},       // past U+10FFFF
+        {"\xF5\x80\x80\x80", 0},
+        {"\xFF", 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(app::utf8_length(c.text), c.length) << testing::PrintToString(std::string(c.text));
+    }
+}
+
 TEST(CalculationForm, ValuesSplitAtABlankGetAHint) {
     const std::string hint = "; write each value without a blank: '100pF' '1MHz'\n";
     expect_lines({"xc"}, {
