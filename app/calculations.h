@@ -93,6 +93,7 @@ struct Calculation {
     std::string_view name;          // capacitive-reactance
     std::string_view short_name;    // xc
     Quantity value_quantity;        // of the value given first
+    PrefixScaling value_scaling = PrefixScaling::decimal;  // how that value's prefix scales it
     Quantity second_quantity;
     Quantity result_quantity;
     Formula formula;
@@ -111,6 +112,7 @@ inline constexpr std::array calculations{
         .name = "capacitive-reactance",
         .short_name = "xc",
         .value_quantity = Quantity::capacitance,
+        .value_scaling = PrefixScaling::as_the_picofarad_and_microfarad_screen,
         .second_quantity = Quantity::frequency,
         .result_quantity = Quantity::reactance,
         .formula = [](numbers::Single capacitance, numbers::Single frequency) {

@@ -27,4 +27,13 @@ inline constexpr std::array<QuantityUnit, 4> quantity_units{{
 
 constexpr const QuantityUnit& unit_of(Quantity quantity) { return quantity_units[static_cast<std::size_t>(quantity)]; }
 
+// How a prefix scales a value. The capacitive reactance's screen takes
+// picofarads and microfarads itself, as the typed Double times the numeric
+// model's power(10, n) in Extended; there the form does the same for p and
+// u, so that its answers go on equalling that screen's.
+enum class PrefixScaling : std::uint8_t {
+    decimal,
+    as_the_picofarad_and_microfarad_screen,
+};
+
 }  // namespace app

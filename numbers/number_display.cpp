@@ -251,6 +251,14 @@ constexpr NumberChars zero_text{{' ', '0'}, 2};
 
 }  // namespace
 
+NumberChars shortest_chars(float value) {
+    NumberChars text;
+    const std::to_chars_result written =
+        std::to_chars(text.chars.data(), text.chars.data() + text.chars.size(), value, std::chars_format::general);
+    text.length = static_cast<std::size_t>(written.ptr - text.chars.data());
+    return text;
+}
+
 NumberChars number_chars(float value) {
     if (value == 0) {
         return zero_text;

@@ -21,4 +21,10 @@ struct NumberChars {
 
 NumberChars number_chars(float value);
 
+// The shortest text that reads back as the same Single, in the style of
+// printf's %g: plain from 1e-4 up to below 1e+06, otherwise d.ddde+XX. So
+// 1589.9999, 1000, 0.00069115194, 1e+06, and 2.2714284e+10 where a plain
+// 22714284032 would show digits that the Single does not hold.
+NumberChars shortest_chars(float value);
+
 }  // namespace numbers

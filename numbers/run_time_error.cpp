@@ -4,14 +4,20 @@
 
 namespace numbers {
 
-static_assert([] {
+namespace {
+
+constexpr bool sites_in_order() {
     for (std::size_t i = 0; i < raise_sites.size(); ++i) {
         if (raise_sites[i].site != static_cast<ErrorSite>(i)) {
             return false;
         }
     }
     return raise_sites.back().site == ErrorSite::long_type_mark;
-}(), "one row per site, in order");
+}
+
+static_assert(sites_in_order(), "one row per site, in order");
+
+}  // namespace
 
 RunTimeError site_error(ErrorSite site) {
     const RaiseSite& row = raise_sites[static_cast<std::size_t>(site)];

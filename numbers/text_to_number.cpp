@@ -145,54 +145,12 @@ struct ConversionText {
     }
 };
 
-// Every power of ten up to 10^22 is a double exactly, and so is every whole
-// number up to 2^53.
-constexpr std::array exact_powers_of_ten{
-    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22,
-};
-constexpr std::uint64_t exact_mantissa_limit = std::uint64_t{1} << 53;
-
-// The correctly rounded Double nearest mantissa x 10^power: in one step where
-// that is exact, otherwise by std::from_chars over the kept digits and the
-// computed exponent. The power stays within a few tens of thousands, so it
-// always fits the text; from_chars reports both overflow and underflow to
-// zero as out of range, and the power's sign tells them apart (a 19-digit
-// mantissa with a negative power is below 10^19).
-double nearest_double(std::uint64_t mantissa, int power) {
-    // Both the mantissa and the power of ten exact doubles: one correctly
-    // rounded multiply or divide is already the nearest double, and the
-    // typed numbers are nearly all of this kind.
-    const auto power_magnitude = static_cast<std::size_t>(std::abs(power));
-    if (mantissa <= exact_mantissa_limit && power_magnitude < exact_powers_of_ten.size()) {
-        const auto exact_mantissa = static_cast<double>(mantissa);
-        const double power_of_ten = exact_powers_of_ten[power_magnitude];
-        return power >= 0 ? exact_mantissa * power_of_ten : exact_mantissa / power_of_ten;
-    }
-    ConversionText text;
-    text.put_number(mantissa);
-    text.put('e');
-    if (power < 0) {
-        text.put('-');
-    }
-    text.put_number(static_cast<std::uint64_t>(std::abs(power)));
-    const char* const end = text.chars.data() + text.length;
-    double value = 0;
-    const std::from_chars_result result = std::from_chars(text.chars.data(), end, value);
-    if (result.ec == std::errc::result_out_of_range) {
-        if (power >= 0) {
-            raise_error(ErrorSite::number_beyond_double);
-        }
-        return 0;
-    }
-    return value;
-}
-
-double decimal_value(const DecimalReading& reading) {
+// The value with the point moved `power_of_ten` places to the right.
+double decimal_value(const DecimalReading& reading, int power_of_ten) {
     if (reading.mantissa == 0) {
         return 0;
     }
-    const double magnitude = nearest_double(reading.mantissa, reading.scale + reading.exponent);
+    const double magnitude = nearest_double(reading.mantissa, reading.scale + reading.exponent + power_of_ten);
     if (magnitude == 0) {
         return 0;
     }
@@ -248,10 +206,10 @@ bool decimal_mark_accepted(int mark, const DecimalReading& reading) {
     }
 }
 
-double decimal_number(std::string_view text) {
+double decimal_number(std::string_view text, int power_of_ten) {
     DecimalCursor in{text.substr(0, examined_characters)};
     const DecimalReading reading = read_decimal(in);
-    const double value = decimal_value(reading);
+    const double value = decimal_value(reading, power_of_ten);
     if (!decimal_mark_accepted(in.peek(), reading)) {
         raise_error(ErrorSite::decimal_type_mark);
     }
@@ -325,6 +283,31 @@ double radix_number(std::string_view text) {
 
 }  // namespace
 
+// By std::from_chars over the digits and the exponent. The power stays
+// within a few tens of thousands, so it always fits the text; from_chars
+// reports both overflow and underflow to zero as out of range, and the
+// power's sign tells them apart (a 19-digit mantissa with a negative power
+// is below 10^19).
+double nearest_double_by_text(std::uint64_t mantissa, int power) {
+    ConversionText text;
+    text.put_number(mantissa);
+    text.put('e');
+    if (power < 0) {
+        text.put('-');
+    }
+    text.put_number(static_cast<std::uint64_t>(std::abs(power)));
+    const char* const end = text.chars.data() + text.length;
+    double value = 0;
+    const std::from_chars_result result = std::from_chars(text.chars.data(), end, value);
+    if (result.ec == std::errc::result_out_of_range) {
+        if (power >= 0) {
+            raise_error(ErrorSite::number_beyond_double);
+        }
+        return 0;
+    }
+    return value;
+}
+
 // Blanks first, one comparison a code: a long run of them is common, a tab
 // or a line feed among them is not, and the test for all three costs two
 // comparisons a blank.
@@ -342,7 +325,11 @@ double text_to_number(std::string_view text) {
     if (number.empty()) {
         return 0;
     }
-    return number.front() == '&' ? radix_number(number) : decimal_number(number);
+    return number.front() == '&' ? radix_number(number) : decimal_number(number, 0);
+}
+
+double scaled_text_to_number(std::string_view text, int power_of_ten) {
+    return decimal_number(without_leading_blanks(text), power_of_ten);
 }
 
 }  // namespace numbers

@@ -1,5 +1,6 @@
 #include "app/form/calculation_form.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -42,8 +43,11 @@ constexpr std::size_t output_block_size = std::size_t{256} * 1024;
 // A longer line is refused whole, so that no line is held without limit.
 constexpr std::size_t longest_line = 4096;
 
-// Most bytes are above the blank, which one comparison settles.
-bool is_blank(char c) { return static_cast<unsigned char>(c) <= ' ' && (c == ' ' || c == '\t'); }
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+bool is_line_end(char c) { return c == '\n' || c == '\r'; }
+
+constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 
 std::string_view trimmed(std::string_view text) {
     while (!text.empty() && text.front() == ' ') {
@@ -53,18 +57,6 @@ std::string_view trimmed(std::string_view text) {
         text.remove_suffix(1);
     }
     return text;
-}
-
-// A value as typed, in quotes; control codes are shown as '?', so that
-// none reaches a terminal.
-std::string quoted(std::string_view text) {
-    std::string result = "'";
-    for (const char c : text) {
-        const auto code = static_cast<unsigned char>(c);
-        result.push_back(code < 0x20 || code == 0x7F ? '?' : c);
-    }
-    result += '\'';
-    return result;
 }
 
 std::string value_refusal(const ValueReading& reading, std::string_view text, Quantity quantity) {
@@ -82,22 +74,31 @@ std::string value_refusal(const ValueReading& reading, std::string_view text, Qu
         case ValueVerdict::too_small:
             return quoted(text) + " is below the single-precision range";
     }
-    return quoted(text) + " is not " + std::string(name.with_article) + " (" + std::string(name.unit) + ")";
+    return quoted(text) + " is not " + std::string(name.with_article) + " (" + std::string(name.unit) + ")" +
+           value_hint(text, quantity);
 }
 
-// The shortest decimal that reads back as the same Single, or Double.
-template <typename Number>
-void append_shortest(std::string& out, Number value) {
+void append_shortest(std::string& out, numbers::Single value) { out += numbers::shortest_chars(value).view(); }
+
+// The same for a Double, with --exact: %g-style, as for a Single.
+void append_shortest(std::string& out, double value) {
     std::array<char, 32> text{};
-    const std::to_chars_result written = std::to_chars(text.data(), text.data() + text.size(), value);
+    const std::to_chars_result written =
+        std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
     out.append(text.data(), written.ptr);
 }
 
+// Escaped where JSON needs it; a byte that is not part of a well-formed
+// UTF-8 character becomes U+FFFD, so that the text is UTF-8 whatever was
+// typed.
 void append_json_string(std::string& out, std::string_view text) {
     constexpr std::string_view hex = "0123456789abcdef";
+    constexpr std::string_view replacement = "\xEF\xBF\xBD";
     out += '"';
-    for (const char c : text) {
+    while (!text.empty()) {
+        const char c = text[0];
         const auto code = static_cast<unsigned char>(c);
+        std::size_t length = 1;
         if (c == '"' || c == '\\') {
             out += '\\';
             out += c;
@@ -105,9 +106,15 @@ void append_json_string(std::string& out, std::string_view text) {
             out += "\\u00";
             out += hex[code >> 4];
             out += hex[code & 0xF];
-        } else {
+        } else if (code < 0x80) {
             out += c;
+        } else if (const std::size_t character = utf8_length(text); character != 0) {
+            length = character;
+            out += text.substr(0, length);
+        } else {
+            out += replacement;
         }
+        text.remove_prefix(length);
     }
     out += '"';
 }
@@ -118,71 +125,70 @@ void append_json_number(std::string& out, std::string_view key, numbers::Single 
     append_shortest(out, value);
 }
 
-// A line begun in one block of standard input and ended in a later one;
-// past the longest line only that it is too long is kept.
+// A line begun in one block of standard input and ended in a later one.
 struct PartialLine {
-    std::string text;
-    bool too_long = false;
+    std::string text;  // its first longest_line characters at most
+    std::size_t length = 0;
 
-    bool empty() const { return text.empty() && !too_long; }
+    bool empty() const { return length == 0; }
     void add(std::string_view piece) {
-        too_long = too_long || text.size() + piece.size() > longest_line;
-        if (too_long) {
-            text.clear();
-        } else {
-            text += piece;
-        }
+        text.append(piece.substr(0, longest_line - std::min(text.size(), longest_line)));
+        length += piece.size();
+    }
+    void clear() {
+        text.clear();
+        length = 0;
     }
 };
 
-// Whether a line ends at `at`: at the end of the text, at a line feed, or
-// at a carriage return directly before either, which belongs to the line end.
-bool line_ends_at(const char* at, const char* end) {
-    return at == end || *at == '\n' || (*at == '\r' && (at + 1 == end || at[1] == '\n'));
-}
-
-// A value ends at a blank, a tab or the line end; every other byte, a
+// A value ends at a blank, a tab or a line end; every other byte, a
 // control code too, belongs to it.
 const char* value_end(const char* at, const char* end) {
     for (;;) {
         while (at != end && static_cast<unsigned char>(*at) > ' ') {
             ++at;
         }
-        if (at == end || is_blank(*at) || line_ends_at(at, end)) {
+        if (at == end || is_blank(*at) || is_line_end(*at)) {
             return at;
         }
         ++at;
     }
 }
 
-// A line's values, separated by blanks or tabs: the first two and how many
-// there are, and where its line feed is (the end of the text when it has
-// none). The values and the line end are found in one pass over the line.
+const char* line_end(const char* at, const char* end) { return std::find_if(at, end, is_line_end); }
+
+// A line's values, separated by blanks or tabs, up to a line end or a
+// comment: the first four and how many there are, and where the line ends
+// (at its carriage return or line feed, or at the end of the text). The
+// values and the line end are found in one pass over the line.
 struct LineValues {
-    std::array<std::string_view, 2> first;
+    std::array<std::string_view, 4> first;
     std::size_t count = 0;
-    const char* line_feed = nullptr;
+    const char* end = nullptr;
 };
 
 LineValues read_line_values(const char* at, const char* end) {
-    std::array<std::string_view, 2> first;
-    std::size_t count = 0;
+    LineValues values;
     for (;;) {
         while (at != end && is_blank(*at)) {
             ++at;
         }
-        if (line_ends_at(at, end)) {
+        if (at == end || is_line_end(*at)) {
+            break;
+        }
+        if (*at == '#') {
+            at = line_end(at, end);
             break;
         }
         const char* const start = at;
         at = value_end(at, end);
-        if (count < first.size()) {
-            first[count] = {start, static_cast<std::size_t>(at - start)};
+        if (values.count < values.first.size()) {
+            values.first[values.count] = {start, static_cast<std::size_t>(at - start)};
         }
-        ++count;
+        ++values.count;
     }
-    const char* const line_feed = at == end || *at == '\n' ? at : at + 1;  // past a carriage return
-    return {first, count, line_feed};
+    values.end = at;
+    return values;
 }
 
 // One run of the form: the output collected and written in blocks, the
@@ -190,10 +196,15 @@ LineValues read_line_values(const char* at, const char* end) {
 class FormRun {
 public:
     FormRun(Streams& streams, const FormRequest& request, bool utf8)
-        : streams_(streams), request_(request), calculation_(*request.calculation), utf8_(utf8) {}
+        : streams_(streams),
+          request_(request),
+          calculation_(*request.calculation),
+          utf8_(utf8 || request.style == OutputStyle::json) {}
 
-    int from_arguments(std::string_view value, std::string_view frequency) {
-        calculate(value, frequency);
+    int from_arguments(std::string_view value, std::string_view second) {
+        if (!calculate(value, second)) {
+            refuse(complaint_);
+        }
         hand_on_output();
         return status();
     }
@@ -241,18 +252,18 @@ private:
         streams_.write_errors(message);
     }
 
-    void calculate(std::string_view value_text, std::string_view frequency_text);
-    void calculate_exactly(numbers::Single value, numbers::Single second);
+    bool calculate(std::string_view value_text, std::string_view second_text);
+    bool calculate_exactly(numbers::Single value, numbers::Single second);
     void append_result(numbers::Single value, numbers::Single second, double result);
     void append_result_number(std::string& out, double result) const;
     void append_shown_text(std::string& out, double result);
     void append_shown(std::string& out, numbers::Single result);
-    void take_line(std::string_view line);
-    void take_values(const LineValues& values, std::size_t line_length);
-    void refuse_value_count(std::size_t count);
-    void take_too_long_line();
-    bool take_block(std::string_view text, PartialLine& partial);
+    void refuse_line(std::string_view line, std::string_view complaint);
+    void take_line(std::string_view line, const LineValues& values, std::size_t length);
     void take_partial(PartialLine& partial);
+    bool take_block(std::string_view text, PartialLine& partial);
+    const char* past_line_end(const char* at, const char* end);
+    std::string value_count_complaint(const LineValues& values) const;
 
     Streams& streams_;
     const FormRequest& request_;
@@ -262,38 +273,42 @@ private:
     std::string_view unit_;           // the unit text of the last result shown
     std::string unit_for_locale_;     // and its form for the locale, after a blank
     std::string shown_in_json_;       // the same for the locale, before it is escaped
+    std::string complaint_;           // why calculate refused
     std::size_t line_number_ = 0;     // 0 while the values come from the arguments
+    bool line_feed_may_follow_ = false;  // the last block ended in a carriage return
     bool refused_any_ = false;
     std::optional<int> failure_;      // the exit status once output has failed
 };
 
-void FormRun::calculate(std::string_view value_text, std::string_view frequency_text) {
-    const ValueReading value = read_value(value_text, calculation_.value_quantity);
+// False, and complaint_ set, when one of the two values or the result is
+// refused.
+bool FormRun::calculate(std::string_view value_text, std::string_view second_text) {
+    const ValueReading value = read_value(value_text, calculation_.value_quantity, calculation_.value_scaling);
     if (value.verdict != ValueVerdict::accepted) {
-        refuse(value_refusal(value, value_text, calculation_.value_quantity));
-        return;
+        complaint_ = value_refusal(value, value_text, calculation_.value_quantity);
+        return false;
     }
-    const ValueReading frequency = read_value(frequency_text, calculation_.second_quantity);
-    if (frequency.verdict != ValueVerdict::accepted) {
-        refuse(value_refusal(frequency, frequency_text, calculation_.second_quantity));
-        return;
+    const ValueReading second = read_value(second_text, calculation_.second_quantity);
+    if (second.verdict != ValueVerdict::accepted) {
+        complaint_ = value_refusal(second, second_text, calculation_.second_quantity);
+        return false;
     }
     if (request_.exact) {
-        calculate_exactly(value.value, frequency.value);
-        return;
+        return calculate_exactly(value.value, second.value);
     }
     numbers::Single result = 0;
     try {
-        result = numbers::to_single(calculation_.formula(value.value, frequency.value));
-    } catch (const console::RunTimeError& error) {
-        refuse(console::error_message(error.number));
-        return;
+        result = numbers::to_single(calculation_.formula(value.value, second.value));
+    } catch (const numbers::RunTimeError& error) {
+        complaint_ = console::error_message(error.number);
+        return false;
     }
     if (result == 0) {
-        refuse("the result is below the single-precision range");
-        return;
+        complaint_ = "the result is below the single-precision range";
+        return false;
     }
-    append_result(value.value, frequency.value, result);
+    append_result(value.value, second.value, result);
+    return true;
 }
 
 // What the screen writes after its result label, trimmed: the number's
@@ -312,13 +327,14 @@ void FormRun::append_shown(std::string& out, numbers::Single result) {
 }
 
 // Never beyond the range of a Double from two Singles; checked all the same.
-void FormRun::calculate_exactly(numbers::Single value, numbers::Single second) {
+bool FormRun::calculate_exactly(numbers::Single value, numbers::Single second) {
     const double result = calculation_.exact_formula(value, second);
     if (!std::isfinite(result) || result == 0) {
-        refuse(console::error_message(console::overflow));
-        return;
+        complaint_ = console::error_message(console::overflow);
+        return false;
     }
     append_result(value, second, result);
+    return true;
 }
 
 // The result is a Single's value, or a Double's with --exact.
@@ -370,60 +386,98 @@ void FormRun::append_result(numbers::Single value, numbers::Single second, doubl
     output_ += '\n';
 }
 
-void FormRun::take_too_long_line() {
+// On standard error as ever, and in the line's place on standard output:
+// an empty line, or with --json the line's number, text and complaint.
+void FormRun::refuse_line(std::string_view line, std::string_view complaint) {
+    refuse(complaint);
+    if (request_.style == OutputStyle::json) {
+        output_ += "{\"line\":" + std::to_string(line_number_) + ",\"input\":";
+        append_json_string(output_, line);
+        output_ += ",\"error\":";
+        append_json_string(output_, complaint);
+        output_ += '}';
+    }
+    output_ += '\n';
+}
+
+std::string FormRun::value_count_complaint(const LineValues& values) const {
+    const std::size_t count = values.count;
+    std::string complaint = "expected " + std::string(quantity_name(calculation_.value_quantity).with_article) +
+                            " and " + std::string(quantity_name(calculation_.second_quantity).with_article) + ", found " + std::to_string(count) + (count == 1 ? " value" : " values");
+    if (count <= values.first.size()) {
+        complaint += split_values_hint(calculation_, std::span(values.first.data(), count));
+    }
+    return complaint;
+}
+
+// One line of `length` characters without its line end; `line` holds the
+// first longest_line of them. A line without values, or with a comment
+// alone, gives an empty line.
+void FormRun::take_line(std::string_view line, const LineValues& values, std::size_t length) {
     ++line_number_;
-    refuse("longer than " + std::to_string(longest_line) + " characters");
+    if (length > longest_line) {
+        refuse_line(line, "longer than " + std::to_string(longest_line) + " characters");
+    } else if (values.count == 2) {
+        if (!calculate(values.first[0], values.first[1])) {
+            refuse_line(line, complaint_);
+        }
+    } else if (values.count == 0) {
+        output_ += '\n';
+    } else {
+        refuse_line(line, value_count_complaint(values));
+    }
 }
 
 // A line begun in an earlier block, ended in this one or at the end of
 // the input.
-void FormRun::take_line(std::string_view line) {
-    take_values(read_line_values(line.data(), line.data() + line.size()), line.size());
+void FormRun::take_partial(PartialLine& partial) {
+    const std::string_view line = partial.text;
+    take_line(line, read_line_values(line.data(), line.data() + line.size()), partial.length);
+    partial.clear();
 }
 
-// One pair; a line of blanks is passed over.
-void FormRun::take_values(const LineValues& values, std::size_t line_length) {
-    if (line_length > longest_line) {
-        take_too_long_line();
-        return;
+// Past a carriage return, a line feed or both; a carriage return that ends
+// the block may have its line feed at the start of the next.
+const char* FormRun::past_line_end(const char* at, const char* end) {
+    if (*at == '\r') {
+        ++at;
+        if (at == end) {
+            line_feed_may_follow_ = true;
+            return at;
+        }
     }
-    ++line_number_;
-    if (values.count == values.first.size()) {
-        calculate(values.first[0], values.first[1]);
-    } else if (values.count != 0) {
-        refuse_value_count(values.count);
-    }
-}
-
-void FormRun::refuse_value_count(std::size_t count) {
-    refuse("expected " + std::string(quantity_name(calculation_.value_quantity).with_article) + " and " +
-           std::string(quantity_name(calculation_.second_quantity).with_article) + ", found " + std::to_string(count) + (count == 1 ? " value" : " values"));
+    return *at == '\n' ? at + 1 : at;
 }
 
 // The complete lines of one block; false once output has failed.
 bool FormRun::take_block(std::string_view text, PartialLine& partial) {
     const char* at = text.data();
     const char* const end = at + text.size();
+    if (line_feed_may_follow_ && at != end) {
+        line_feed_may_follow_ = false;
+        at += *at == '\n' ? 1 : 0;
+    }
     if (!partial.empty()) {
-        const auto* const line_feed = static_cast<const char*>(std::memchr(at, '\n', text.size()));
-        partial.add({at, static_cast<std::size_t>((line_feed != nullptr ? line_feed : end) - at)});
-        if (line_feed == nullptr) {
+        const char* const ends_at = line_end(at, end);
+        partial.add({at, static_cast<std::size_t>(ends_at - at)});
+        if (ends_at == end) {
             return true;
         }
         take_partial(partial);
-        at = line_feed + 1;
+        at = past_line_end(ends_at, end);
         if (!output_goes_on()) {
             return false;
         }
     }
     while (at != end) {
         const LineValues values = read_line_values(at, end);
-        if (values.line_feed == end) {
+        if (values.end == end) {
             partial.add({at, static_cast<std::size_t>(end - at)});
             return true;
         }
-        take_values(values, static_cast<std::size_t>(values.line_feed - at));
-        at = values.line_feed + 1;
+        const auto length = static_cast<std::size_t>(values.end - at);
+        take_line({at, std::min(length, longest_line)}, values, length);
+        at = past_line_end(values.end, end);
         if (!output_goes_on()) {
             return false;
         }
@@ -431,32 +485,38 @@ bool FormRun::take_block(std::string_view text, PartialLine& partial) {
     return true;
 }
 
-void FormRun::take_partial(PartialLine& partial) {
-    if (partial.too_long) {
-        take_too_long_line();
-    } else {
-        take_line(partial.text);
-    }
-    partial.text.clear();
-    partial.too_long = false;
-}
-
+// The input's first bytes are read on while they are only the start of a
+// byte-order mark, so that the mark is passed over however it is split.
 int FormRun::from_standard_input() {
     const auto block = std::make_unique_for_overwrite<char[]>(input_block_size);
     PartialLine partial;
+    bool at_input_start = true;
+    std::size_t held = 0;  // bytes at the start of the block, read before
     for (;;) {
         if (!hand_on_output()) {
             return status();
         }
         std::size_t count = 0;
-        if (const int error = streams_.read_input(block.get(), input_block_size, count)) {
+        if (const int error = streams_.read_input(block.get() + held, input_block_size - held, count)) {
             return failed_input_status(streams_, error);
+        }
+        std::string_view text(block.get(), held + count);
+        held = 0;
+        if (at_input_start) {
+            if (count != 0 && text.size() < byte_order_mark.size() && byte_order_mark.starts_with(text)) {
+                held = text.size();
+                continue;
+            }
+            at_input_start = false;
+            if (text.starts_with(byte_order_mark)) {
+                text.remove_prefix(byte_order_mark.size());
+            }
+        }
+        if (!take_block(text, partial)) {
+            return status();
         }
         if (count == 0) {
             break;
-        }
-        if (!take_block({block.get(), count}, partial)) {
-            return status();
         }
     }
     if (!partial.empty()) {
@@ -466,7 +526,81 @@ int FormRun::from_standard_input() {
     return status();
 }
 
+// The ways to join neighbouring texts into two, each of which is a text
+// or two: for three texts the first two or the last two, for four the two
+// pairs.
+struct Joining {
+    std::size_t count;
+    std::size_t first_length;  // texts in the first value
+};
+
+constexpr std::array joinings{Joining{3, 2}, Joining{3, 1}, Joining{4, 2}};
+
+// Joined where each text after the first begins as a prefix or a unit
+// does, as pF after 100: 1k and 9 are two values, not 1k9.
+std::optional<std::string> joined(std::span<const std::string_view> texts) {
+    std::string result(texts[0]);
+    for (const std::string_view text : texts.subspan(1)) {
+        if (may_begin_number(text[0])) {
+            return std::nullopt;
+        }
+        result += text;
+    }
+    return result;
+}
+
 }  // namespace
+
+std::size_t utf8_length(std::string_view text) {
+    const auto lead = static_cast<unsigned char>(text[0]);
+    if (lead < 0x80) {
+        return 1;
+    }
+    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    // The lowest second bytes that make neither an overlong form nor a
+    // surrogate, nor a code past U+10FFFF.
+    const bool well_led = lead >= 0xC2 && lead <= 0xF4;
+    if (!well_led || text.size() < length) {
+        return 0;
+    }
+    const auto second = static_cast<unsigned char>(text[1]);
+    const bool second_fits = (lead != 0xE0 || second >= 0xA0) && (lead != 0xED || second < 0xA0) &&
+                             (lead != 0xF0 || second >= 0x90) && (lead != 0xF4 || second < 0x90);
+    if (!second_fits) {
+        return 0;
+    }
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+            return 0;
+        }
+    }
+    return length;
+}
+
+std::string quoted(std::string_view text) {
+    std::string result = "'";
+    for (const char c : text) {
+        const auto code = static_cast<unsigned char>(c);
+        result.push_back(code < 0x20 || code == 0x7F ? '?' : c);
+    }
+    result += '\'';
+    return result;
+}
+
+std::string split_values_hint(const Calculation& calculation, std::span<const std::string_view> values) {
+    for (const Joining& joining : joinings) {
+        if (joining.count != values.size()) {
+            continue;
+        }
+        const std::optional<std::string> value = joined(values.first(joining.first_length));
+        const std::optional<std::string> frequency = joined(values.subspan(joining.first_length));
+        if (value && frequency && read_value(*value, calculation.value_quantity).verdict == ValueVerdict::accepted &&
+            read_value(*frequency, calculation.second_quantity).verdict == ValueVerdict::accepted) {
+            return "; write each value without a blank: '" + *value + "' '" + *frequency + "'";
+        }
+    }
+    return {};
+}
 
 int run_form(Streams& streams, const FormRequest& request, bool utf8) {
     constexpr int failure_status = 255;

@@ -49,6 +49,8 @@ constexpr std::string_view usage_text =
     "  velmorax --exact fl 10m 1k           prints 15.9155 kHz\n"
     "  velmorax fc 100p 1590                prints 1 MHz\n"
     "  printf '4n7 1k\\n2u2 50\\n' | velmorax xc\n"
+    "Each input line gives one output line, an empty one for a blank, a comment\n"
+    "(from #) or a refused line, which is named on standard error.\n"
     "\n"
     "      --value     print the result alone, in ohms, farads, henrys or hertz\n"
     "      --json      print each calculation as a JSON object\n"
@@ -111,12 +113,9 @@ CommandLineAnswer refused(std::string_view complaint) {
     return CommandLineAnswer{false, usage_status, {}, errors, {}};
 }
 
-std::string quoted(std::string_view text) {
-    std::string result = "'";
-    result += text;
-    result += '\'';
-    return result;
-}
+// The option character of a short option: a whole UTF-8 character where
+// the bytes make one, so that -µ7 names µ.
+std::string_view first_character(std::string_view text) { return text.substr(0, std::max<std::size_t>(utf8_length(text), 1)); }
 
 std::string long_option_name(const LongOption& option) { return quoted("--" + std::string(option.name)); }
 
@@ -306,7 +305,8 @@ CommandLineAnswer answer_operands(std::span<const std::string_view> operands, co
             request.values = {operands[1], operands[2]};
             break;
         default:
-            return refused("extra operand " + quoted(operands[3]));
+            return refused("extra operand " + quoted(operands[3]) +
+                           split_values_hint(*calculation, operands.subspan(1)));
     }
     return CommandLineAnswer{false, 0, {}, {}, request};
 }
@@ -330,7 +330,7 @@ CommandLineAnswer answer_command_line(std::span<const std::string_view> argument
                 return *std::move(answer);
             }
         } else {
-            return refused("invalid option -- " + quoted(argument.substr(1, 1)));
+            return refused("invalid option -- " + quoted(first_character(argument.substr(1))));
         }
     }
     return answer_operands(operands, read);

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 #include "numbers/run_time_error.h"
 #include "numbers/text_to_number.h"
@@ -95,7 +96,6 @@ static_assert([] {
     return marked == static_cast<int>(prefixes.size());
 }());
 
-// Inline: it is asked once or twice for every value read.
 inline const Prefix* prefix_at_start(std::string_view text) {
     if (text.empty()) {
         return nullptr;
@@ -121,12 +121,8 @@ numbers::Extended power_of_ten(const Prefix& prefix) {
     return powers[static_cast<std::size_t>(&prefix - prefixes.data())];
 }
 
-// Up to 15 digits make a whole number that a Double holds exactly, and 10
-// to the power of up to 15 is exact too: one division of the two is then
-// the nearest Double, which is what text_to_number gives for them.
-constexpr int exact_digits = 15;
-constexpr std::array<numbers::Double, exact_digits + 1> exact_powers_of_ten{
-    1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+// Up to 19 digits make a whole number that 64 bits hold exactly.
+constexpr int exact_digits = 19;
 
 // A cursor over the text, byte by byte. The mantissa's digits are gathered
 // as they are passed over, so that a short one needs no second reading.
@@ -134,7 +130,7 @@ struct Reader {
     std::string_view text;
     std::size_t position = 0;
     // The mantissa's digits as a whole number; past 19 of them it wraps,
-    // and it is used only while there are at most 15.
+    // and it is used only while there are at most 19.
     std::uint64_t mantissa = 0;
     int mantissa_digits = 0;
 
@@ -280,19 +276,22 @@ bool read_notation(std::string_view text, Quantity quantity, Notation& notation,
     return read_prefix_and_unit(in.rest(), prefix, quantity, notation);
 }
 
-// The screens' arithmetic: text_to_number, scaled in Extended when there is
-// a prefix, then stored. Both steps raise "Overflow" beyond their range.
-numbers::Single stored_value(const Notation& notation) {
-    numbers::Double typed = 0;
-    if (notation.exact) {
-        const auto whole = static_cast<numbers::Double>(notation.mantissa);
-        typed = notation.fraction_digits > 0
-                    ? whole / exact_powers_of_ten[static_cast<std::size_t>(notation.fraction_digits)]
-                    : whole;
-    } else {
-        typed = numbers::text_to_number(notation.number);
-    }
-    if (notation.prefix == nullptr) {
+bool scaled_as_the_screen(const Prefix* prefix, PrefixScaling scaling) {
+    return prefix != nullptr && scaling == PrefixScaling::as_the_picofarad_and_microfarad_screen &&
+           (prefix->power == -12 || prefix->power == -6);
+}
+
+// The screens' arithmetic: the Double of the number (its point moved by a
+// decimal prefix), times the power of ten in Extended for a prefix scaled
+// as the screen scales it, then stored. Each step raises "Overflow" beyond
+// its range.
+numbers::Single stored_value(const Notation& notation, PrefixScaling scaling) {
+    const bool screen_scaled = scaled_as_the_screen(notation.prefix, scaling);
+    const int shift = notation.prefix != nullptr && !screen_scaled ? notation.prefix->power : 0;
+    const numbers::Double typed = notation.exact
+                                      ? numbers::nearest_double(notation.mantissa, shift - notation.fraction_digits)
+                                      : numbers::scaled_text_to_number(notation.number, shift);
+    if (!screen_scaled) {
         return numbers::to_single(typed);
     }
     return numbers::to_single(numbers::multiply(typed, power_of_ten(*notation.prefix)));
@@ -302,7 +301,7 @@ numbers::Single stored_value(const Notation& notation) {
 
 QuantityName quantity_name(Quantity quantity) { return quantity_names[static_cast<std::size_t>(quantity)]; }
 
-ValueReading read_value(std::string_view text, Quantity quantity) {
+ValueReading read_value(std::string_view text, Quantity quantity, PrefixScaling scaling) {
     if (text.size() > longest_value) {
         return {ValueVerdict::too_long};
     }
@@ -316,7 +315,7 @@ ValueReading read_value(std::string_view text, Quantity quantity) {
     }
     numbers::Single value = 0;
     try {
-        value = stored_value(notation);
+        value = stored_value(notation, scaling);
     } catch (const numbers::RunTimeError&) {
         return {ValueVerdict::too_large};
     }
@@ -324,6 +323,93 @@ ValueReading read_value(std::string_view text, Quantity quantity) {
         return {ValueVerdict::too_small};
     }
     return {ValueVerdict::accepted, value};
+}
+
+namespace {
+
+bool is_ascii_letter(char c) { return lower(c) >= 'a' && lower(c) <= 'z'; }
+
+char other_case(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : lower(c); }
+
+// A letter that may begin a unit: its case says nothing of a prefix.
+bool may_begin_unit(char c) {
+    return std::ranges::any_of(unit_spellings, [c](const UnitSpelling& unit) { return unit.spelling[0] == lower(c); });
+}
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+// 100 pF: a number, then its prefix or unit after a blank. A number after
+// a blank, as in 1 5, may be meant as two.
+std::optional<std::string> without_blanks(std::string_view text) {
+    std::string mended;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (!is_blank(text[i])) {
+            mended.push_back(text[i]);
+        } else if (i + 1 < text.size() && may_begin_number(text[i + 1])) {
+            return std::nullopt;
+        }
+    }
+    return mended.size() != text.size() ? std::optional(mended) : std::nullopt;
+}
+
+// 1meg, 4.7MEGHz: SPICE's mega, written M here.
+std::optional<std::string> mega_as_m(std::string_view text) {
+    const auto* const letter = std::ranges::find_if(text, is_ascii_letter);
+    const auto at = static_cast<std::size_t>(letter - text.begin());
+    if (!equal_ignoring_case(text.substr(at, 3), "meg")) {
+        return std::nullopt;
+    }
+    return std::string(text.substr(0, at)) + "M" + std::string(text.substr(at + 3));
+}
+
+// 1PF, 1NF: the first letter that is not where a unit begins, in the
+// other case.
+std::optional<std::string> prefix_in_other_case(std::string_view text) {
+    const auto* const letter = std::ranges::find_if(text, is_ascii_letter);
+    if (letter == text.end() || may_begin_unit(*letter)) {
+        return std::nullopt;
+    }
+    std::string mended(text);
+    mended[static_cast<std::size_t>(letter - text.begin())] = other_case(*letter);
+    return mended;
+}
+
+std::optional<std::string> comma_as_point(std::string_view text) {
+    const std::size_t comma = text.find(',');
+    if (comma == std::string_view::npos) {
+        return std::nullopt;
+    }
+    std::string mended(text);
+    mended[comma] = '.';
+    return mended;
+}
+
+struct Hint {
+    std::string_view advice;
+    std::optional<std::string> (*mend)(std::string_view text);
+};
+
+// The usual mistakes, in the order they are tried; a hint is given only
+// when the mended text is a value of the quantity.
+constexpr std::array hints{
+    Hint{"write it without the blank", without_blanks},
+    Hint{"mega is 'M'", mega_as_m},
+    Hint{"prefixes are case-sensitive", prefix_in_other_case},
+    Hint{"the decimal point is '.'", comma_as_point},
+};
+
+}  // namespace
+
+bool may_begin_number(char c) { return is_digit(c) || c == '.' || c == '+' || c == '-'; }
+
+std::string value_hint(std::string_view text, Quantity quantity) {
+    for (const Hint& hint : hints) {
+        const std::optional<std::string> mended = hint.mend(text);
+        if (mended && read_value(*mended, quantity).verdict == ValueVerdict::accepted) {
+            return "; " + std::string(hint.advice) + ": '" + *mended + "'";
+        }
+    }
+    return {};
 }
 
 }  // namespace app

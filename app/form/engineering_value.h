@@ -6,6 +6,7 @@
 // wholly a value of the quantity asked for is refused, never read in part.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "app/quantity.h"
@@ -37,9 +38,23 @@ struct ValueReading {
 // The longest value read, as the longest line a screen field takes.
 inline constexpr std::size_t longest_value = 255;
 
-// The number is read as the screens read a field, and a prefix scales it as
-// the screens scale picofarads: the Double times power(10, n), in Extended,
-// then stored as a Single. A plain number is stored as the screens store it.
-ValueReading read_value(std::string_view text, Quantity quantity);
+
+// Stored as the screens store a field: the Double that the screens' reader
+// gives for the number, with a prefix the decimal number it names (196599k
+// as 196599000), or scaled as above.
+ValueReading read_value(std::string_view text, Quantity quantity, PrefixScaling scaling = PrefixScaling::decimal);
+
+}  // namespace app
+
+namespace app {
+
+// A digit, a point or a sign: where a number, not a prefix or a unit, may
+// begin.
+bool may_begin_number(char c);
+
+// For a text that is not a value of the quantity: "; HINT: 'MENDED'" when
+// mending one of the usual mistakes gives one (a blank inside, SPICE's
+// meg, a prefix in the wrong case, a decimal comma), otherwise nothing.
+std::string value_hint(std::string_view text, Quantity quantity);
 
 }  // namespace app

@@ -1,9 +1,9 @@
 // The form for scripts on arbitrary standard input: the first byte picks
 // the output style and how the input is split into reads, the second the
 // calculation and how its result is shaped (--si, --exact, --digits).
-// Every line gives at most one answer or one refusal, answers are whole
-// lines without control codes, refusals are named lines, the status says
-// whether anything was refused, and the reads' split changes nothing.
+// Every line gives exactly one line of output and at most one refusal,
+// output lines hold no control codes, refusals are named lines, the status
+// says whether anything was refused, and the reads' split changes nothing.
 
 #include <algorithm>
 #include <cstddef>
@@ -31,6 +31,23 @@ constexpr std::string_view names[] = {"xc", "c", "xl", "l", "fc", "fl", "fr"};
 constexpr app::OutputStyle styles[] = {app::OutputStyle::shown, app::OutputStyle::value, app::OutputStyle::json};
 
 std::size_t count_of(std::string_view text, char c) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), c)); }
+
+// Lines ended by CR, LF or CR LF, and a last one without an end; a
+// byte-order mark at the start is not part of the first.
+std::size_t line_count(std::string_view input) {
+    if (input.starts_with("\xEF\xBB\xBF")) {
+        input.remove_prefix(3);
+    }
+    std::size_t lines = 0;
+    for (std::size_t i = 0; i < input.size(); ++i) {
+        if (input[i] == '\r' || input[i] == '\n') {
+            ++lines;
+            i += input[i] == '\r' && i + 1 < input.size() && input[i + 1] == '\n' ? 1 : 0;
+        }
+    }
+    const bool unended = !input.empty() && input.back() != '\n' && input.back() != '\r';
+    return lines + (unended ? 1 : 0);
+}
 
 }  // namespace
 
@@ -61,9 +78,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzzing::require((status == 1) == !split.errors.empty(), "the status does not say whether a line was refused");
     fuzzing::require(split.output == whole.output && split.errors == whole.errors && status == whole_status,
                      "the reads' split changed the answers");
-    const std::size_t lines = count_of(input, '\n') + 1;
-    fuzzing::require(count_of(split.output, '\n') + count_of(split.errors, '\n') <= lines,
-                     "more answers and refusals than lines");
+    const std::size_t lines = line_count(input);
+    fuzzing::require(count_of(split.output, '\n') == lines, "not one line of output for every line in");
+    fuzzing::require(count_of(split.errors, '\n') <= lines, "more refusals than lines");
     fuzzing::require(split.output.empty() || split.output.back() == '\n', "an answer without its line end");
     fuzzing::require(split.errors.empty() || split.errors.back() == '\n', "a refusal without its line end");
     for (const char c : split.output + split.errors) {

@@ -411,4 +411,66 @@ TEST(TextToNumber, ReadsBackNumberText) {
     }
 }
 
+// The very Double that text_to_number gives for the text.
+void expect_read_as(double value, std::string_view text) {
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(value), std::bit_cast<std::uint64_t>(numbers::text_to_number(text))) << text;
+}
+
+// The one exact-decimal path that the screens' reader and the form share:
+// the same Double as the text of those digits, on both sides of the limits
+// of one multiply or divide (2^53, 10^22) and of the Double's range.
+TEST(TextToNumber, NearestDoubleIsWhatTheTextOfItsDigitsGives) {
+    const struct {
+        std::uint64_t mantissa;
+        int power;
+        std::string_view text;
+    } cases[] = {
+        {0, 0, "0"},
+        {1, 0, "1"},
+        {47, -1, "4.7"},
+        {196599, 3, "196599e3"},
+        {1, -6, "1e-6"},
+        {9007199254740992, 0, "9007199254740992"},
+        {9007199254740993, 0, "9007199254740993"},
+        {9007199254740993, -5, "9007199254740993e-5"},
+        {9007199254740993, 1, "90071992547409930"},
+        {1, 22, "1e22"},
+        {1, 23, "1e23"},
+        {3, -22, "3e-22"},
+        {3, -23, "3e-23"},
+        {123456789012345678, 5, "123456789012345678e5"},
+        {9999999999999999999u, -30, "9999999999999999999e-30"},
+        {17976931348623157, 292, "17976931348623157e292"},
+        {5, -324, "5e-324"},
+        {2, -324, "2e-324"},
+    };
+    for (const auto& c : cases) {
+        expect_read_as(numbers::nearest_double(c.mantissa, c.power), c.text);
+    }
+    EXPECT_EQ(error_of([] { numbers::nearest_double(17976931348623159, 292); }), 6);
+    EXPECT_EQ(error_of([] { numbers::nearest_double(1, 400); }), 6);
+}
+
+TEST(TextToNumber, AScaledNumberIsTheSameNumberWrittenInFull) {
+    const struct {
+        std::string_view text;
+        int power;
+        std::string_view in_full;
+    } cases[] = {
+        {"196599", 3, "196599000"},
+        {"4.7", 3, "4700"},
+        {".47", -9, ".00000000047"},
+        {"1e3", -12, "1e-9"},
+        {"- 2.5", 2, "-250"},
+        {"12345678901234567890123", 3, "12345678901234567890123000"},
+        {"1.2345678901234567890123", 3, "1234.5678901234567890123"},
+        {"1.5", 308, "1.5E308"},
+        {"0", 9, "0"},
+    };
+    for (const auto& c : cases) {
+        expect_read_as(numbers::scaled_text_to_number(c.text, c.power), c.in_full);
+    }
+    EXPECT_EQ(error_of([] { numbers::scaled_text_to_number("2", 308); }), 6);
+}
+
 }  // namespace

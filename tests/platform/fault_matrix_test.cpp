@@ -6,6 +6,7 @@
 // every row also checks the terminal given back.
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -364,6 +366,118 @@ INSTANTIATE_TEST_SUITE_P(
         BatchRow{"FormResonantFrequencyInputADirectory", Input::directory, Output::file, {}, {}, exited_with(255),
                  "velmorax: cannot read standard input: Is a directory\n", std::nullopt, 0, {"--exact", "fr"}}),
     [](const ::testing::TestParamInfo<BatchRow>& info) { return std::string(info.param.name); });
+
+// ---- The form in a conversation ---------------------------------------------
+
+// A program that writes one line to the form and waits for its answer
+// before it writes the next, as a coprocess does: every line must be
+// answered at once, a refused, blank or comment line too, or both wait for
+// good.
+struct Exchange {
+    std::string_view sent;
+    std::string_view answer;  // exactly, before anything more is sent
+};
+
+struct ConversationRow {
+    std::string_view name;
+    std::vector<std::string> arguments;
+    std::vector<Exchange> exchanges;
+    ExitResult expected;          // once standard input is closed
+    std::string_view standard_error;
+};
+
+void PrintTo(const ConversationRow& row, std::ostream* out) { *out << row.name; }
+
+// Reads until `size` bytes have come or `limit` has passed.
+std::string read_for(int fd, std::size_t size, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    std::string bytes;
+    while (bytes.size() < size && std::chrono::steady_clock::now() < deadline) {
+        pollfd ready{fd, POLLIN, 0};
+        if (poll(&ready, 1, 10) <= 0) {
+            continue;
+        }
+        char buffer[256];
+        const ssize_t n = read(fd, buffer, std::min(sizeof buffer, size - bytes.size()));
+        if (n <= 0) {
+            break;
+        }
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    return bytes;
+}
+
+class FormConversation : public ::testing::TestWithParam<ConversationRow> {};
+
+TEST_P(FormConversation, EveryLineIsAnsweredBeforeTheNextIsSent) {
+    const ConversationRow& row = GetParam();
+    Scratch scratch;
+    int to_program[2];
+    int from_program[2];
+    ASSERT_EQ(pipe2(to_program, O_CLOEXEC), 0);
+    ASSERT_EQ(pipe2(from_program, O_CLOEXEC), 0);
+    const int err = open(scratch.file("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    std::vector<char*> argv{const_cast<char*>(VELMORAX_BINARY)};
+    for (const std::string& argument : row.arguments) {
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(to_program[0], 0);
+        dup2(from_program[1], 1);
+        dup2(err, 2);
+        execve(argv[0], argv.data(), environ);
+        _exit(127);
+    }
+    close(to_program[0]);
+    close(from_program[1]);
+    close(err);
+    signal(SIGPIPE, SIG_IGN);
+    for (const Exchange& exchange : row.exchanges) {
+        SCOPED_TRACE(testing::PrintToString(std::string(exchange.sent)));
+        ASSERT_EQ(write(to_program[1], exchange.sent.data(), exchange.sent.size()),
+                  static_cast<ssize_t>(exchange.sent.size()));
+        EXPECT_EQ(read_for(from_program[0], exchange.answer.size(), 5s), exchange.answer);
+    }
+    close(to_program[1]);
+    const std::optional<ExitResult> result = wait_bounded(pid, 5s);
+    EXPECT_EQ(read_for(from_program[0], 1, 100ms), "") << "more than the answers";
+    close(from_program[0]);
+    ASSERT_TRUE(result.has_value()) << "still running after 5 s";
+    EXPECT_EQ(*result, row.expected);
+    EXPECT_EQ(read_file(scratch.file("err")), row.standard_error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, FormConversation,
+    ::testing::Values(
+        ConversationRow{"RefusedBlankAndCommentLines",
+                        {"--value", "xc"},
+                        {{"100p 1MHz\n", "1589.9999\n"},
+                         {"bad 1\n", "\n"},
+                         {"\n", "\n"},
+                         {"# a note\n", "\n"},
+                         {"1u 1000 5\n", "\n"},
+                         {"1u 1000\n", "159\n"}},
+                        exited_with(1),
+                        "velmorax: xc: line 2: 'bad' is not a capacitance (F)\n"
+                        "velmorax: xc: line 5: expected a capacitance and a frequency, found 3 values\n"},
+        ConversationRow{"LinesEndedByCarriageReturns",
+                        {"--value", "c"},
+                        {{"159 1000\r", "1e-06\n"}, {"\n1 0.159\r", "1\n"}, {"\r", "\n"}, {"0 1\r\n", "\n"}},
+                        exited_with(1),
+                        "velmorax: c: line 4: '0' must be a positive value\n"},
+        ConversationRow{"RefusedLinesAsJson",
+                        {"--json", "l"},
+                        {{"\xEF\xBB\xBF" "1H 1\n", "{\"line\":1,\"input\":\"1H 1\",\"error\":\"'1H' is not a reactance (ohms)\"}\n"},
+                         {"6.2832 1MHz\n",
+                          "{\"calculation\":\"inductance\",\"reactance\":6.2832,\"frequency\":1e+06,\"result\":1e-06,"
+                          "\"unit\":\"H\",\"shown\":\"1 uh\"}\n"}},
+                        exited_with(1),
+                        "velmorax: l: line 1: '1H' is not a reactance (ohms)\n"},
+        ConversationRow{"AllAnswered", {"xc"}, {{"4n7 1k # filter\n", "33.82979 K\xCE\xA9\n"}}, exited_with(0), ""}),
+    [](const ::testing::TestParamInfo<ConversationRow>& info) { return std::string(info.param.name); });
 
 // Too small an address space for the static binary: exec itself fails (the
 // runner's child then ends with 127) or the kernel kills the new image by

@@ -115,6 +115,21 @@ TEST(CalculationForm, PrintsWhatTheScreenShowsAfterItsResultLabel) {
         {{"--value", "xc", "100p", "1MHz"}, true, "1589.9999\n"},
         {{"--value", "c", "159", "1000"}, true, "1e-06\n"},
         {{"--value", "xl", "1", "60"}, false, "376.99197\n"},
+        // The shortest text that reads back, plain from a ten-thousandth to
+        // below a million.
+        {{"--value", "xc", "1p", "7"}, true, "2.2714284e+10\n"},
+        {{"--value", "xc", "1p", "1"}, true, "1.59e+11\n"},
+        {{"--value", "c", "1", "1"}, true, "0.159\n"},
+        {{"--value", "c", "1", "1000"}, true, "0.00015899999\n"},
+        {{"--value", "c", "1", "1e4"}, true, "1.59e-05\n"},
+        {{"--value", "xl", "1", "1e6"}, true, "6.2832e+06\n"},
+        {{"--value", "l", "6.2832e5", "1"}, true, "100000\n"},
+        {{"--value", "l", "6.2832e6", "1"}, true, "1.00000006e+06\n"},
+        // A prefix is the decimal it names; p and u of the capacitance are
+        // scaled as its screen scales them.
+        {{"xc", "1p", "196599k"}, true, "808.7528 " + ohm + "\n"},
+        {{"xc", "1p", "196599000"}, true, "808.7528 " + ohm + "\n"},
+        {{"--value", "xc", "1n", "1"}, true, "1.59e+08\n"},
         {{"--json", "xc", "100p", "1MHz"},
          true,
          "{\"calculation\":\"capacitive-reactance\",\"capacitance\":1e-10,\"frequency\":1e+06,"
@@ -123,7 +138,8 @@ TEST(CalculationForm, PrintsWhatTheScreenShowsAfterItsResultLabel) {
         {{"--json", "xc", "100p", "1MHz"},
          false,
          "{\"calculation\":\"capacitive-reactance\",\"capacitance\":1e-10,\"frequency\":1e+06,"
-         "\"result\":1589.9999,\"unit\":\"ohm\",\"shown\":\"1.59 KO\"}\n"},
+         "\"result\":1589.9999,\"unit\":\"ohm\",\"shown\":\"1.59 K" +
+             ohm + "\"}\n"},
         {{"--json", "c", "159", "1000"},
          true,
          "{\"calculation\":\"capacitance\",\"reactance\":159,\"frequency\":1000,\"result\":1e-06,"
@@ -173,6 +189,29 @@ TEST(CalculationForm, ARefusalIsOneLineOnStandardErrorWithStatusOneAndNothingOnS
         // Control codes never reach a terminal through a refusal.
         {{"xc", "1\x1b[2J\n", "1"}, "velmorax: xc: '1?[2J?' is not a capacitance (F)\n"},
         {{"xc", long_value, "1"}, "velmorax: xc: a value of more than 255 characters\n"},
+        // The usual mistakes, with what was meant where mending gives a value.
+        {{"xc", "100 pF", "1k"},
+         "velmorax: xc: '100 pF' is not a capacitance (F); write it without the blank: '100pF'\n"},
+        {{"xc", "100p", "1\tMHz"},
+         "velmorax: xc: '1?MHz' is not a frequency (Hz); write it without the blank: '1MHz'\n"},
+        {{"c", "4.7 k", "1k"}, "velmorax: c: '4.7 k' is not a reactance (ohms); write it without the blank: '4.7k'\n"},
+        {{"xc", "1 5", "1k"}, "velmorax: xc: '1 5' is not a capacitance (F)\n"},
+        {{"xc", "1n", "1meg"}, "velmorax: xc: '1meg' is not a frequency (Hz); mega is 'M': '1M'\n"},
+        {{"xc", "1n", "2.2MEGHz"}, "velmorax: xc: '2.2MEGHz' is not a frequency (Hz); mega is 'M': '2.2MHz'\n"},
+        {{"l", "1Meg", "1"}, "velmorax: l: '1Meg' is not a reactance (ohms); mega is 'M': '1M'\n"},
+        {{"xc", "1PF", "1k"}, "velmorax: xc: '1PF' is not a capacitance (F); prefixes are case-sensitive: '1pF'\n"},
+        {{"xc", "1NF", "1k"}, "velmorax: xc: '1NF' is not a capacitance (F); prefixes are case-sensitive: '1nF'\n"},
+        {{"xc", "4N7", "1k"}, "velmorax: xc: '4N7' is not a capacitance (F); prefixes are case-sensitive: '4n7'\n"},
+        {{"xc", "1U", "1k"}, "velmorax: xc: '1U' is not a capacitance (F); prefixes are case-sensitive: '1u'\n"},
+        {{"xc", "1n", "1g"}, "velmorax: xc: '1g' is not a frequency (Hz); prefixes are case-sensitive: '1G'\n"},
+        {{"xc", "1u", "1,5k"}, "velmorax: xc: '1,5k' is not a frequency (Hz); the decimal point is '.': '1.5k'\n"},
+        {{"xc", "1,5u", "1k"}, "velmorax: xc: '1,5u' is not a capacitance (F); the decimal point is '.': '1.5u'\n"},
+        // No hint where the letter is a unit's, or the mended text no value.
+        {{"xc", "1n", "1F"}, "velmorax: xc: '1F' is not a frequency (Hz)\n"},
+        {{"xc", "1H", "1k"}, "velmorax: xc: '1H' is not a capacitance (F)\n"},
+        {{"xc", "1PH", "1k"}, "velmorax: xc: '1PH' is not a capacitance (F)\n"},
+        {{"xc", "1,5,5u", "1k"}, "velmorax: xc: '1,5,5u' is not a capacitance (F)\n"},
+        {{"xc", "1mega", "1k"}, "velmorax: xc: '1mega' is not a capacitance (F)\n"},
     };
     for (const Refusal& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c));
@@ -184,8 +223,9 @@ TEST(CalculationForm, ARefusalIsOneLineOnStandardErrorWithStatusOneAndNothingOnS
 }
 
 // Bad lines among good ones: each bad one named with its number, the rest
-// computed. Blank lines count but are passed over; CR LF ends a line too,
-// and the last line needs no line end.
+// computed. Every line gives one line out: an answer, or an empty line for
+// a blank or a refused one. CR LF ends a line too, and the last line needs
+// no line end.
 constexpr std::string_view mixed_input =
     "100p 1MHz\n"
     "\n"
@@ -199,9 +239,9 @@ constexpr std::string_view mixed_input =
     "0 1\n"
     "2u2 50";
 
-const std::string mixed_output = "1.59 K" + std::string(ohm_utf8) + "\n159 " + std::string(ohm_utf8) + "\n" +
-                                 "159 K" + std::string(ohm_utf8) + "\n" + "1.445455 K" + std::string(ohm_utf8) +
-                                 "\n";
+const std::string mixed_output = "1.59 K" + std::string(ohm_utf8) + "\n\n\n\n159 " + std::string(ohm_utf8) +
+                                 "\n\n\n\n159 K" + std::string(ohm_utf8) + "\n\n1.445455 K" +
+                                 std::string(ohm_utf8) + "\n";
 
 constexpr std::string_view mixed_errors =
     "velmorax: xc: line 4: '10mH' is not a capacitance (F)\n"
@@ -218,13 +258,13 @@ TEST(CalculationForm, PairsFromStandardInputWithBadLinesMixedIn) {
     EXPECT_EQ(streams.errors, mixed_errors);
     // Each refusal follows the answers to the lines before it.
     const std::string ohm(ohm_utf8);
-    EXPECT_EQ(streams.log, "1.59 K" + ohm + "\n" + "velmorax: xc: line 4: '10mH' is not a capacitance (F)\n" +
-                               "159 " + ohm + "\n" +
+    EXPECT_EQ(streams.log, "1.59 K" + ohm + "\n\n\n" + "velmorax: xc: line 4: '10mH' is not a capacitance (F)\n" +
+                               "\n159 " + ohm + "\n" +
                                "velmorax: xc: line 6: expected a capacitance and a frequency, found 3 values\n"
-                               "velmorax: xc: line 7: expected a capacitance and a frequency, found 1 value\n"
-                               "velmorax: xc: line 8: '4e38': Overflow\n" +
-                               "159 K" + ohm + "\n" + "velmorax: xc: line 10: '0' must be a positive value\n" +
-                               "1.445455 K" + ohm + "\n");
+                               "\nvelmorax: xc: line 7: expected a capacitance and a frequency, found 1 value\n"
+                               "\nvelmorax: xc: line 8: '4e38': Overflow\n" +
+                               "\n159 K" + ohm + "\n" + "velmorax: xc: line 10: '0' must be a positive value\n" +
+                               "\n1.445455 K" + ohm + "\n");
 }
 
 TEST(CalculationForm, TheSameAnswersWhereverTheReadsSplitTheLines) {
@@ -249,49 +289,167 @@ TEST(CalculationForm, AllGoodLinesOrNoneGiveStatusZero) {
     }
 }
 
-// A carriage return is part of the line end only directly before the line
-// feed or at the end of the input; anywhere else it belongs to a value.
-TEST(CalculationForm, ACarriageReturnEndsALineOnlyBeforeItsLineFeed) {
-    const std::string answer = "159 " + std::string(ohm_utf8) + "\n";
-    const struct {
-        std::string_view input;
-        std::string output;
-        std::string_view errors;
-    } cases[] = {
-        {"1u 1000\r", answer, ""},
-        {"1u 1000 \r\n", answer, ""},
-        {"\r\n\r", "", ""},
-        {"1u\r1000\n", "", "velmorax: xc: line 1: expected a capacitance and a frequency, found 1 value\n"},
-        {"1u 1000\r\r\n", "", "velmorax: xc: line 1: '1000?' is not a frequency (Hz)\n"},
-        {"1u 1000\r 5\n", "", "velmorax: xc: line 1: expected a capacitance and a frequency, found 3 values\n"},
-    };
-    for (const auto& c : cases) {
-        for (std::size_t chunk = 1; chunk <= c.input.size(); ++chunk) {
-            SCOPED_TRACE(testing::PrintToString(std::string(c.input)) + ", chunk " + std::to_string(chunk));
+struct LineCase {
+    std::string_view input;
+    std::string output;
+    std::string_view errors;
+};
+
+void PrintTo(const LineCase& c, std::ostream* out) { *out << testing::PrintToString(std::string(c.input)); }
+
+// Each case read whole and split at every place.
+void expect_lines(std::vector<std::string_view> arguments, const std::vector<LineCase>& cases) {
+    for (const LineCase& c : cases) {
+        for (std::size_t chunk = 1; chunk <= std::max<std::size_t>(c.input.size(), 1); ++chunk) {
+            SCOPED_TRACE(testing::PrintToString(c) + ", chunk " + std::to_string(chunk));
             FakeStreams streams;
             streams.input = c.input;
             streams.chunk = chunk;
-            EXPECT_EQ(run(streams, {"xc"}), c.errors.empty() ? 0 : 1);
+            EXPECT_EQ(run(streams, arguments), c.errors.empty() ? 0 : 1);
             EXPECT_EQ(streams.output, c.output);
             EXPECT_EQ(streams.errors, c.errors);
         }
     }
 }
 
+// As in batch: a carriage return, a line feed, or the two together end a
+// line, wherever the reads split them.
+TEST(CalculationForm, CarriageReturnLineFeedAndBothEachEndALine) {
+    const std::string answer = "159 " + std::string(ohm_utf8) + "\n";
+    expect_lines({"xc"}, {
+        {"", "", ""},
+        {"\n", "\n", ""},
+        {"\r", "\n", ""},
+        {"\r\n", "\n", ""},
+        {"\n\r", "\n\n", ""},
+        {"\r\r", "\n\n", ""},
+        {"\r\n\r", "\n\n", ""},
+        {"1u 1000\r", answer, ""},
+        {"1u 1000 \r\n", answer, ""},
+        {"1u 1000\r1u 1000\n1u 1000\r\n1u 1000", answer + answer + answer + answer, ""},
+        {"1u 1000\r\r\n", answer + "\n", ""},
+        {"1u\r1000\n", "\n\n",
+         "velmorax: xc: line 1: expected a capacitance and a frequency, found 1 value\n"
+         "velmorax: xc: line 2: expected a capacitance and a frequency, found 1 value\n"},
+        {"1u 1000\r 5\n", answer + "\n",
+         "velmorax: xc: line 2: expected a capacitance and a frequency, found 1 value\n"},
+    });
+}
+
+// A comment runs from a # that begins a word to the end of the line; a
+// byte-order mark at the very start of the input is passed over.
+TEST(CalculationForm, CommentsAndAByteOrderMarkArePassedOver) {
+    const std::string answer = "159 " + std::string(ohm_utf8) + "\n";
+    expect_lines({"xc"}, {
+        {"# capacitor, frequency\n1u 1000\n", "\n" + answer, ""},
+        {"1u 1000 # the filter\n#\n", answer + "\n", ""},
+        {"1u 1000\t#no blank after the mark", answer, ""},
+        {"   # indented\r\n1u 1000", "\n" + answer, ""},
+        {"\xEF\xBB\xBF" "1u 1000\n", answer, ""},
+        {"\xEF\xBB\xBF\n1u 1000", "\n" + answer, ""},
+        {"\xEF\xBB\xBF# header\n", "\n", ""},
+        {"1u 1000#\n", "\n", "velmorax: xc: line 1: '1000#' is not a frequency (Hz)\n"},
+        {"1u # 1000\n", "\n", "velmorax: xc: line 1: expected a capacitance and a frequency, found 1 value\n"},
+        // Only at the start of the input, and only once.
+        {"1u 1000\n\xEF\xBB\xBF" "1u 1000\n", answer + "\n",
+         "velmorax: xc: line 2: '\xEF\xBB\xBF" "1u' is not a capacitance (F)\n"},
+        {"\xEF\xBB\xBF\xEF\xBB\xBF" "1u 1000\n", "\n",
+         "velmorax: xc: line 1: '\xEF\xBB\xBF" "1u' is not a capacitance (F)\n"},
+        {"\xEF\xBB" "1u 1000\n", "\n", "velmorax: xc: line 1: '\xEF\xBB" "1u' is not a capacitance (F)\n"},
+    });
+}
+
+// With --json a refused line is an object of its number, its text and the
+// reason, so that a reader stays in step; the text is UTF-8 whatever was
+// typed.
+TEST(CalculationForm, WithJsonARefusedLineIsAnObjectNamingIt) {
+    const std::string answer =
+        "{\"calculation\":\"capacitance\",\"reactance\":159,\"frequency\":1000,\"result\":1e-06,"
+        "\"unit\":\"F\",\"shown\":\"1 uf\"}\n";
+    expect_lines({"--json", "c"}, {
+        {"159 1000\nbad 1\n\n159 1000", answer + "{\"line\":2,\"input\":\"bad 1\",\"error\":\"'bad' is not a reactance (ohms)\"}\n\n" +
+                                            answer,
+         "velmorax: c: line 2: 'bad' is not a reactance (ohms)\n"},
+        {"  \"\\1\"\t2 # x\r\n",
+         "{\"line\":1,\"input\":\"  \\\"\\\\1\\\"\\u00092 # x\",\"error\":\"'\\\"\\\\1\\\"' is not a reactance (ohms)\"}\n",
+         "velmorax: c: line 1: '\"\\1\"' is not a reactance (ohms)\n"},
+        {"4\xCE\xA9 1\xFF\n",
+         "{\"line\":1,\"input\":\"4\xCE\xA9 1\xEF\xBF\xBD\",\"error\":\"'1\xEF\xBF\xBD' is not a frequency (Hz)\"}\n",
+         "velmorax: c: line 1: '1\xFF' is not a frequency (Hz)\n"},
+        {"1 2 3\n",
+         "{\"line\":1,\"input\":\"1 2 3\",\"error\":\"expected a reactance and a frequency, found 3 values\"}\n",
+         "velmorax: c: line 1: expected a reactance and a frequency, found 3 values\n"},
+    });
+}
+
+TEST(CalculationForm, OnlyWellFormedUtf8CharactersAreTakenWhole) {
+    const struct {
+        std::string_view text;
+        std::size_t length;
+    } cases[] = {
+        {"a", 1},
+        {"\xC2\xB5" "7", 2},           // micro sign
+        {"\xE2\x84\xA6", 3},           // ohm sign
+        {"\xF0\x9F\x98\x80", 4},       // past the basic plane
+        {"\xF4\x8F\xBF\xBF", 4},       // the last code point
+        {"\xC2", 0},                   // cut short
+        {"\xE2\x84", 0},
+        {"\xC2x", 0},                  // no continuation
+        {"\xB5", 0},                   // a continuation alone
+        {"\xC0\xAF", 0},               // overlong
+        {"\xE0\x80\xAF", 0},
+        {"\xF0\x80\x80\xAF", 0},
+        {"\xED\xA0\x80", 0},           // a surrogate
+        {"\xF4\x90\x80\x80", 0},       // past U+10FFFF
+        {"\xF5\x80\x80\x80", 0},
+        {"\xFF", 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(app::utf8_length(c.text), c.length) << testing::PrintToString(std::string(c.text));
+    }
+}
+
+TEST(CalculationForm, ValuesSplitAtABlankGetAHint) {
+    const std::string hint = "; write each value without a blank: '100pF' '1MHz'\n";
+    expect_lines({"xc"}, {
+        {"100 pF 1 MHz\n", "\n", "velmorax: xc: line 1: expected a capacitance and a frequency, found 4 values" + hint},
+        {"100 pF 1MHz\n", "\n", "velmorax: xc: line 1: expected a capacitance and a frequency, found 3 values" + hint},
+        {"100pF 1 MHz\n", "\n", "velmorax: xc: line 1: expected a capacitance and a frequency, found 3 values" + hint},
+        // Numbers after the blank are values of their own.
+        {"100p 1k 9\n", "\n", "velmorax: xc: line 1: expected a capacitance and a frequency, found 3 values\n"},
+        {"1 2 3 4 5\n", "\n", "velmorax: xc: line 1: expected a capacitance and a frequency, found 5 values\n"},
+    });
+}
+
 TEST(CalculationForm, ALineLongerThanTheLimitIsRefusedWholeAndTheNextOneRead) {
     const std::string fits = "100p" + std::string(4096 - 8, ' ') + "1MHz";
     ASSERT_EQ(fits.size(), 4096u);
-    const std::string input = fits + "\n" + std::string(5000, 'x') + "\n" + fits + " \n1u 1000";
+    // The limit counts a line's text alone, whatever its line end.
+    const std::string input = fits + "\n" + std::string(5000, 'x') + "\n" + fits + " \n" + fits + "\r\n" + fits +
+                              "\r" + fits + "\r\n" + "1u 1000";
     for (const std::size_t chunk : {std::size_t{1}, std::size_t{1000}, std::size_t{4096}, std::string::npos}) {
         SCOPED_TRACE("chunk " + std::to_string(chunk));
         FakeStreams streams;
         streams.input = input;
         streams.chunk = chunk;
         EXPECT_EQ(run(streams, {"xc"}, false), 1);
-        EXPECT_EQ(streams.output, "1.59 KO\n159 O\n");
+        EXPECT_EQ(streams.output, "1.59 KO\n\n\n1.59 KO\n1.59 KO\n1.59 KO\n159 O\n");
         EXPECT_EQ(streams.errors,
                   "velmorax: xc: line 2: longer than 4096 characters\n"
                   "velmorax: xc: line 3: longer than 4096 characters\n");
+    }
+}
+
+TEST(CalculationForm, WithJsonATooLongLineShowsItsTextUpToTheLimit) {
+    const std::string input = "x" + std::string(4095, ' ') + "yz\n";
+    for (const std::size_t chunk : {std::size_t{1}, std::size_t{1000}, std::string::npos}) {
+        SCOPED_TRACE("chunk " + std::to_string(chunk));
+        FakeStreams streams;
+        streams.input = input;
+        streams.chunk = chunk;
+        EXPECT_EQ(run(streams, {"--json", "xc"}), 1);
+        EXPECT_EQ(streams.output, "{\"line\":1,\"input\":\"x" + std::string(4095, ' ') +
+                                      "\",\"error\":\"longer than 4096 characters\"}\n");
     }
 }
 
@@ -303,6 +461,17 @@ TEST(CalculationForm, AnswersAreWrittenBeforeEachReadAndInBlocks) {
     EXPECT_EQ(run(slow, {"xc"}, false), 0);
     ASSERT_GE(slow.output_at_each_read.size(), 3u);
     EXPECT_EQ(slow.output_at_each_read[1], std::string("1.59 KO\n").size());
+
+    // The same for a refused line, a blank one and a comment, one a read.
+    for (const std::string_view line : {"bad 1\n", "\n", "# note\n", "1 2 3\r"}) {
+        SCOPED_TRACE(testing::PrintToString(std::string(line)));
+        FakeStreams each;
+        each.input = std::string(line) + "1u 1000\n";
+        each.chunk = line.size();
+        run(each, {"xc"}, false);
+        ASSERT_GE(each.output_at_each_read.size(), 2u);
+        EXPECT_EQ(each.output_at_each_read[1], 1u);
+    }
 
     // A large input in few writes.
     FakeStreams fast;

@@ -66,6 +66,19 @@ TEST(CommandLine, RefusesWhatItDoesNotKnowWithStatusTwoOnStandardError) {
         {{"xc", "100p"}, "missing FREQUENCY after '100p'"},
         {{"xc", "100p", "1k", "9"}, "extra operand '9'"},
         {{"l", "-5", "1k", "-9"}, "extra operand '-9'"},
+        // A value split at a blank, and what was meant.
+        {{"xc", "100", "pF", "1", "MHz"}, "extra operand '1'; write each value without a blank: '100pF' '1MHz'"},
+        {{"c", "4k7", "1", "kHz"}, "extra operand 'kHz'; write each value without a blank: '4k7' '1kHz'"},
+        {{"xc", "100", "pF", "1MHz"}, "extra operand '1MHz'; write each value without a blank: '100pF' '1MHz'"},
+        {{"xc", "100", "pF", "1", "MHz", "x"}, "extra operand '1'"},
+        // A short option is named by its whole character, and no control
+        // code reaches the terminal.
+        {{"c", "-\xC2\xB5" "7", "1k"}, "invalid option -- '\xC2\xB5'"},
+        {{"-\xE2\x84\xA6"}, "invalid option -- '\xE2\x84\xA6'"},
+        {{"-\xC2"}, "invalid option -- '\xC2'"},
+        {{"-\xC2x"}, "invalid option -- '\xC2'"},
+        {{"-\x1b[2J"}, "invalid option -- '?'"},
+        {{"\x1b[2J"}, "unknown calculation '?[2J'"},
     };
     for (const Refused& refused : cases) {
         SCOPED_TRACE(testing::PrintToString(refused.arguments));

@@ -1,7 +1,9 @@
 // Values typed for the command-line form: every prefix, RKM code, unit and
-// case rule, the refusals, and the Single range edges. An accepted value
-// must be the screens' Single: the typed number from text_to_number, times
-// power(10, n) in Extended for a prefix, stored once.
+// case rule, the refusals, the hints, and the Single range edges. An
+// accepted value must be the screens' Single: what text_to_number gives
+// for the number written out in full, stored once; or, for picofarads and
+// microfarads scaled as their screen scales them, the typed number times
+// power(10, n) in Extended, stored once.
 
 #include <gtest/gtest.h>
 
@@ -33,6 +35,15 @@ struct Accepted {
 
 void PrintTo(const Accepted& c, std::ostream* out) { *out << c.text; }
 
+// The number with its point moved `power` places, as the screens read it
+// written out in full: 4.7 and 3 as 4700, 1e3 and -12 as 1e-9.
+numbers::Single as_written_in_full(std::string_view number, int power) {
+    const std::size_t letter = number.find_first_of("eE");
+    const std::string mantissa(number.substr(0, letter));
+    const int exponent = letter == std::string_view::npos ? 0 : std::stoi(std::string(number.substr(letter + 1)));
+    return numbers::to_single(numbers::text_to_number(mantissa + "e" + std::to_string(exponent + power)));
+}
+
 // As the screens store a field: plainly, or scaled as picofarads are.
 numbers::Single as_the_screens_store(std::string_view number, int power) {
     const double typed = numbers::text_to_number(number);
@@ -42,7 +53,16 @@ numbers::Single as_the_screens_store(std::string_view number, int power) {
     return numbers::to_single(numbers::multiply(typed, numbers::power(10, power)));
 }
 
-TEST(EngineeringValue, EachFormGivesTheScreensSingle) {
+// Accepted, and read as `expected` stores the number.
+void expect_read_as(const Accepted& c, app::PrefixScaling scaling,
+                    numbers::Single (*expected)(std::string_view number, int power)) {
+    SCOPED_TRACE(testing::PrintToString(c));
+    const app::ValueReading reading = app::read_value(c.text, c.quantity, scaling);
+    ASSERT_EQ(reading.verdict, ValueVerdict::accepted);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(reading.value), std::bit_cast<std::uint32_t>(expected(c.number, c.power)));
+}
+
+TEST(EngineeringValue, EachFormGivesTheSingleOfTheNumberWrittenInFull) {
     const Accepted cases[] = {
         // Every prefix, case-sensitive; K is kilo too.
         {"100f", capacitance, "100", -15},
@@ -125,20 +145,64 @@ TEST(EngineeringValue, EachFormGivesTheScreensSingle) {
         {"1e-45", frequency, "1e-45", 0},
         {"1.4e-45", frequency, "1.4e-45", 0},
         {"1e40p", capacitance, "1e40", -12},
+        // Where power(10, n) would give another Single.
+        {"196599k", frequency, "196599", 3},
+        {"196599kHz", frequency, "196599", 3},
+        {"1.96599M", frequency, "1.96599", 6},
+        {"16777217k", frequency, "16777217", 3},
+        {"123456789012345678901234G", frequency, "123456789012345678901234", 9},
+        {"0.0000000000000000000000000001234567p", capacitance, "0.0000000000000000000000000001234567", -12},
+        {"3.4028235e29G", frequency, "3.4028235e29", 9},
     };
     for (const Accepted& c : cases) {
-        SCOPED_TRACE(testing::PrintToString(c));
-        const app::ValueReading reading = app::read_value(c.text, c.quantity);
-        ASSERT_EQ(reading.verdict, ValueVerdict::accepted);
-        EXPECT_EQ(std::bit_cast<std::uint32_t>(reading.value),
-                  std::bit_cast<std::uint32_t>(as_the_screens_store(c.number, c.power)));
+        expect_read_as(c, app::PrefixScaling::decimal, as_written_in_full);
     }
+}
+
+// The capacitive reactance's own scaling: p, u and µ as its screen takes
+// them, every other prefix as the decimal it names.
+TEST(EngineeringValue, PicofaradsAndMicrofaradsOfTheCapacitiveReactanceAreScaledAsItsScreen) {
+    const Accepted cases[] = {
+        {"100p", capacitance, "100", -12},
+        {"100pF", capacitance, "100", -12},
+        {"2.2u", capacitance, "2.2", -6},
+        {"2.2\xC2\xB5", capacitance, "2.2", -6},
+        {"2.2\xCE\xBC" "F", capacitance, "2.2", -6},
+        {"4p7", capacitance, "4.7", -12},
+        {"1e3p", capacitance, "1e3", -12},
+        {"98765432.10987654321p", capacitance, "98765432.10987654321", -12},
+        {"1e40p", capacitance, "1e40", -12},
+        {"7u", capacitance, "7", -6},
+        {"441363265625u", capacitance, "441363265625", -6},
+    };
+    const Accepted decimal_cases[] = {
+        {"4n7", capacitance, "4.7", -9},
+        {"100f", capacitance, "100", -15},
+        {"10m", capacitance, "10", -3},
+        {"1k", capacitance, "1", 3},
+        {"100", capacitance, "100", 0},
+    };
+    constexpr auto screen = app::PrefixScaling::as_the_picofarad_and_microfarad_screen;
+    for (const Accepted& c : cases) {
+        expect_read_as(c, screen, as_the_screens_store);
+    }
+    for (const Accepted& c : decimal_cases) {
+        expect_read_as(c, screen, as_written_in_full);
+    }
+    // The two ways differ, rarely for a negative power, or one of them
+    // would do for both.
+    EXPECT_NE(app::read_value("441363265625u", capacitance, screen).value,
+              app::read_value("441363265625u", capacitance).value);
 }
 
 TEST(EngineeringValue, PrefixesScaleAsThePicofaradAndMicrofaradScreensDo) {
     // The bit patterns a typed 1 gets on the screens for p and u.
-    EXPECT_EQ(std::bit_cast<std::uint32_t>(app::read_value("1p", capacitance).value), 0x2B8CBCCCu);
-    EXPECT_EQ(std::bit_cast<std::uint32_t>(app::read_value("1u", capacitance).value), 0x358637BDu);
+    constexpr auto screen = app::PrefixScaling::as_the_picofarad_and_microfarad_screen;
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(app::read_value("1p", capacitance, screen).value), 0x2B8CBCCCu);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(app::read_value("1u", capacitance, screen).value), 0x358637BDu);
+    // A value is what its digits say: 196599k is 196599000.
+    EXPECT_EQ(app::read_value("196599k", frequency).value, app::read_value("196599000", frequency).value);
+    EXPECT_EQ(app::read_value("196599k", frequency).value, 196599000.0f);
     EXPECT_EQ(app::read_value("4k7", reactance).value, 4700.0f);
     EXPECT_EQ(app::read_value("4R7", reactance).value, 4.7f);
     EXPECT_EQ(app::read_value("1MHz", frequency).value, 1e6f);

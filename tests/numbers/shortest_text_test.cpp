@@ -1,0 +1,96 @@
+// The shortest text of a Single that reads back as the same Single, in the
+// style of printf's %g: a table of both notations and their edges, and
+// every Single of a sample against the %.Pg texts of the C library.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <string_view>
+
+#include "numbers/number_display.h"
+
+namespace {
+
+std::string shortest(float value) { return std::string(numbers::shortest_chars(value).view()); }
+
+struct Case {
+    float value;
+    std::string_view text;
+};
+
+TEST(ShortestText, PlainFromATenThousandthToBelowAMillion) {
+    const Case cases[] = {
+        {1, "1"},
+        {50, "50"},
+        {159, "159"},
+        {1000, "1000"},
+        {100000, "100000"},
+        {123456, "123456"},
+        {999999, "999999"},
+        {1e6F, "1e+06"},
+        {1234567, "1.234567e+06"},
+        {12345678, "1.2345678e+07"},
+        {1000000.06F, "1.00000006e+06"},
+        {123456789.0F, "1.2345679e+08"},
+        {22714284032.0F, "2.2714284e+10"},
+        {1589.9999F, "1589.9999"},
+        {0.159F, "0.159"},
+        {1e-4F, "0.0001"},
+        {0.00069115194F, "0.00069115194"},
+        {1.5e-5F, "1.5e-05"},
+        {1e-10F, "1e-10"},
+        {3.4028235e38F, "3.4028235e+38"},
+        {1.17549435e-38F, "1.1754944e-38"},
+        {std::bit_cast<float>(std::uint32_t{1}), "1e-45"},
+        {-2.5F, "-2.5"},
+        {0, "0"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(shortest(c.value), c.text) << c.text;
+    }
+}
+
+// The fewest digits P for which %.Pg reads back, in the notation that %g
+// picks by default.
+std::string expected_text(float value) {
+    char text[32];
+    int precision = 1;
+    for (; precision < 9; ++precision) {
+        std::snprintf(text, sizeof text, "%.*g", precision, static_cast<double>(value));
+        if (std::strtof(text, nullptr) == value) {
+            break;
+        }
+    }
+    std::snprintf(text, sizeof text, "%.*e", precision - 1, static_cast<double>(value));
+    const int exponent = std::atoi(std::string(text).substr(std::string(text).find('e') + 1).c_str());
+    if (exponent < -4 || exponent >= 6) {
+        return text;
+    }
+    std::snprintf(text, sizeof text, "%.*f", std::max(precision - 1 - exponent, 0), static_cast<double>(value));
+    return text;
+}
+
+TEST(ShortestText, ReadsBackWithTheFewestDigitsAsTheCLibraryWritesThem) {
+    std::mt19937 random(22);
+    int checked = 0;
+    for (int i = 0; i < 200000; ++i) {
+        const float value = std::bit_cast<float>(static_cast<std::uint32_t>(random()) & 0x7FFFFFFFU);
+        if (!std::isfinite(value) || value == 0) {
+            continue;
+        }
+        const std::string text = shortest(value);
+        ASSERT_EQ(std::strtof(text.c_str(), nullptr), value) << text;
+        ASSERT_EQ(text, expected_text(value)) << value;
+        ++checked;
+    }
+    EXPECT_GT(checked, 100000);
+}
+
+}  // namespace
