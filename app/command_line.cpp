@@ -42,7 +42,7 @@ constexpr std::string_view usage_text =
     "\n"
     "      --value    print the result alone, in ohms, farads or henrys\n"
     "      --json     print each calculation as a JSON object\n"
-    "      --help     display this help and exit\n"
+    "  -h, --help     display this help and exit\n"
     "      --version  output version information and exit\n"
     "\n"
     "Exit status:\n"
@@ -53,7 +53,12 @@ constexpr std::string_view usage_text =
     "\n"
     "Full documentation: man velmorax (in the source tree: man -l doc/velmorax.1)\n";
 
-constexpr std::string_view version_text = "velmorax " VELMORAX_VERSION "\n";
+constexpr std::string_view version_text =
+    "velmorax " VELMORAX_VERSION "\n"
+    "Copyright (C) 2026 The VELMORAX developers\n"
+    "License MIT: <https://opensource.org/licenses/MIT>\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
 
 constexpr std::string_view try_help = "Try 'velmorax --help' for more information.\n";
 
@@ -208,6 +213,8 @@ CommandLineAnswer answer_command_line(std::span<const std::string_view> argument
             if (std::optional<CommandLineAnswer> answer = read_long_option(argument, read)) {
                 return *std::move(answer);
             }
+        } else if (argument[1] == 'h') {
+            return ended_with(usage_text);
         } else {
             return refused("invalid option -- " + quoted(argument.substr(1, 1)));
         }

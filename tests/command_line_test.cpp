@@ -22,7 +22,13 @@ using testing_support::exited_with;
 using testing_support::PtyOptions;
 using testing_support::PtyRunner;
 
-constexpr std::string_view version_line = "velmorax " VELMORAX_VERSION "\n";
+// As GNU programs write it: the name and version, then copyright and licence.
+constexpr std::string_view version_text =
+    "velmorax " VELMORAX_VERSION "\n"
+    "Copyright (C) 2026 The VELMORAX developers\n"
+    "License MIT: <https://opensource.org/licenses/MIT>\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
 constexpr std::string_view try_help = "Try 'velmorax --help' for more information.\n";
 
 std::string refusal(std::string_view complaint) {
@@ -45,8 +51,9 @@ TEST(CommandLine, RefusesWhatItDoesNotKnowWithStatusTwoOnStandardError) {
         {{"--foo=1"}, "unrecognized option '--foo=1'"},
         {{"--help=yes"}, "option '--help' doesn't allow an argument"},
         {{"--ver=1"}, "option '--version' doesn't allow an argument"},
-        {{"-h"}, "invalid option -- 'h'"},
         {{"-xyz"}, "invalid option -- 'x'"},
+        {{"-xh"}, "invalid option -- 'x'"},
+        {{"-H"}, "invalid option -- 'H'"},
         {{"-e5"}, "invalid option -- 'e'"},
         {{"word"}, "unknown calculation 'word'"},
         {{"-"}, "unknown calculation '-'"},
@@ -95,6 +102,12 @@ TEST(CommandLine, HelpAndVersionAnswerOnStandardOutputWithStatusZero) {
         {{"--help", "--foo"}, true},
         {{"--version", "--help"}, false},
         {{"word", "--help"}, true},
+        // -h is --help, alone or first in a cluster, as getopt reads it.
+        {{"-h"}, true},
+        {{"-hx"}, true},
+        {{"xc", "1", "-h"}, true},
+        {{"-h", "--version"}, true},
+        {{"--version", "-h"}, false},
     };
     for (const Case& test_case : cases) {
         SCOPED_TRACE(testing::PrintToString(test_case.arguments));
@@ -105,7 +118,7 @@ TEST(CommandLine, HelpAndVersionAnswerOnStandardOutputWithStatusZero) {
         if (test_case.help) {
             EXPECT_TRUE(result.output.starts_with("Usage: velmorax [OPTION]\n")) << result.output;
         } else {
-            EXPECT_EQ(result.output, version_line);
+            EXPECT_EQ(result.output, version_text);
         }
     }
 }
@@ -113,7 +126,7 @@ TEST(CommandLine, HelpAndVersionAnswerOnStandardOutputWithStatusZero) {
 TEST(CommandLine, HelpTellsTheBatchFormTheExitStatusesAndTheManual) {
     const std::string help = answer({"--help"}).output;
     for (const std::string_view part :
-         {"--help", "--version", "iconv -f CP437 -t UTF-8", "printf '\\n2\\n159\\n1000\\n\\n5\\n' | velmorax",
+         {"-h, --help", "--version", "iconv -f CP437 -t UTF-8", "printf '\\n2\\n159\\n1000\\n\\n5\\n' | velmorax",
           "  0 ", "  1 ", "  2 ", "  255 ", "man velmorax", "CALCULATION VALUE FREQUENCY", "--value", "--json",
           "capacitive-reactance, xc", "capacitance, c", "inductive-reactance, xl", "inductance, l",
           "velmorax c 159 1000", "prints 1 uf"}) {
@@ -199,7 +212,8 @@ std::string without_carriage_returns(std::string text) {
 TEST(CommandLineOfTheProgram, AnswersAtATerminalWithoutTouchingIt) {
     const AtTerminal cases[] = {
         {{"--help"}, 0, "Usage: velmorax [OPTION]\n", true, ""},
-        {{"--version"}, 0, std::string(version_line), false, ""},
+        {{"-h"}, 0, "Usage: velmorax [OPTION]\n", true, ""},
+        {{"--version"}, 0, std::string(version_text), false, ""},
         {{"--frobnicate"}, 2, "", false, refusal("unrecognized option '--frobnicate'")},
         {{"word"}, 2, "", false, refusal("unknown calculation 'word'")},
         {{"--", "--version"}, 2, "", false, refusal("unknown calculation '--version'")},
