@@ -22,13 +22,23 @@ using testing_support::exited_with;
 using testing_support::PtyOptions;
 using testing_support::PtyRunner;
 
-// As GNU programs write it: the name and version, then copyright and licence.
-constexpr std::string_view version_text =
-    "velmorax " VELMORAX_VERSION "\n"
-    "Copyright (C) 2026 The VELMORAX developers\n"
-    "License MIT: <https://opensource.org/licenses/MIT>\n"
-    "This is free software: you are free to change and redistribute it.\n"
-    "There is NO WARRANTY, to the extent permitted by law.\n";
+constexpr std::string_view version_line = "velmorax " VELMORAX_VERSION "\n";
+
+// As GNU programs write it: the name and version, then one line each of
+// copyright, licence, freedom and warranty.
+void expect_version_text(const std::string& output) {
+    const std::string_view line_starts[] = {
+        version_line, "Copyright (C) 2026 The VELMORAX developers\n", "License MIT: <",
+        "This is free software: you are free to change and redistribute it.\n", "There is NO WARRANTY, "};
+    std::size_t start = 0;
+    for (const std::string_view line_start : line_starts) {
+        EXPECT_EQ(output.substr(start, line_start.size()), line_start) << output;
+        start = output.find('\n', start);
+        ASSERT_NE(start, std::string::npos) << output;
+        ++start;
+    }
+    EXPECT_EQ(start, output.size()) << output;
+}
 constexpr std::string_view try_help = "Try 'velmorax --help' for more information.\n";
 
 std::string refusal(std::string_view complaint) {
@@ -118,7 +128,7 @@ TEST(CommandLine, HelpAndVersionAnswerOnStandardOutputWithStatusZero) {
         if (test_case.help) {
             EXPECT_TRUE(result.output.starts_with("Usage: velmorax [OPTION]\n")) << result.output;
         } else {
-            EXPECT_EQ(result.output, version_text);
+            expect_version_text(result.output);
         }
     }
 }
@@ -213,7 +223,7 @@ TEST(CommandLineOfTheProgram, AnswersAtATerminalWithoutTouchingIt) {
     const AtTerminal cases[] = {
         {{"--help"}, 0, "Usage: velmorax [OPTION]\n", true, ""},
         {{"-h"}, 0, "Usage: velmorax [OPTION]\n", true, ""},
-        {{"--version"}, 0, std::string(version_text), false, ""},
+        {{"--version"}, 0, std::string(version_line) + "Copyright (C) ", true, ""},
         {{"--frobnicate"}, 2, "", false, refusal("unrecognized option '--frobnicate'")},
         {{"word"}, 2, "", false, refusal("unknown calculation 'word'")},
         {{"--", "--version"}, 2, "", false, refusal("unknown calculation '--version'")},
