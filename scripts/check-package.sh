@@ -203,6 +203,8 @@ check_installed() {
     [ "$offered" = "1 2 3 4 5 6 7 8 9" ] || fail "$kind: bash completes --digits with '$offered'"
     offered=$(zsh -fc 'print -l $fpath' | grep -cx /usr/share/zsh/vendor-completions || true)
     [ "$offered" = 1 ] || fail "$kind: zsh does not look in /usr/share/zsh/vendor-completions"
+    offered=$(zsh -fc 'autoload -U compinit; compinit -u -D; print -r -- $_comps[velmorax]')
+    [ "$offered" = _velmorax ] || fail "$kind: zsh's compinit does not find _velmorax"
     offered=$(HOME="$scratch" XDG_CONFIG_HOME="$scratch/config" fish -c 'complete -C"velmorax --dig"' | cut -f1)
     [ "$offered" = --digits ] || fail "$kind: fish completes --dig with '$offered'"
 
