@@ -53,7 +53,7 @@ git ls-files -z --cached --others --exclude-standard |
 if ! unmet=$(cd "$source_tree" && dpkg-checkbuilddeps 2>&1); then
     # "dpkg-checkbuilddeps: error: Unmet build dependencies: a (>= 1) b"
     mapfile -t needed < <(sed -n 's/.*Unmet build dependencies: //p' <<<"$unmet" |
-        sed 's/([^)]*)//g; s/<[^>]*>//g' | tr ' ' '\n' | sed '/^$/d')
+        sed 's/([^)]*)//g; s/<[^>]*>//g; s/:native//g' | tr ' ' '\n' | sed '/^$/d')
     bash scripts/install-test-deps.sh "${needed[@]}"
 fi
 started=$SECONDS
