@@ -36,6 +36,12 @@ _velmorax()
         fi
     done
 
+    # Nothing after --help or --version, which answer whatever follows.
+    if [[ -n ${given[-h]-}${given[--help]-}${given[--version]-} ]]; then
+        COMPREPLY=()
+        return
+    fi
+
     local digits
     digits=$(seq 1 "$([[ -n $exact ]] && echo 17 || echo 9)")
     if [[ -z $options_ended ]]; then
@@ -51,10 +57,8 @@ _velmorax()
 
     if [[ -z $options_ended && $cur == -* ]]; then
         local option offered=()
-        for option in -h --help --version --value --json --si --exact --digits; do
+        for option in -h --help --version --value --json --si --exact --digits --; do
             [[ -n ${given[$option]-} ]] && continue
-            [[ $option == -h && -n ${given[--help]-} ]] && continue
-            [[ $option == --help && -n ${given[-h]-} ]] && continue
             [[ $option == --json && -n ${given[--value]-} ]] && continue
             [[ $option == --value && -n ${given[--json]-} ]] && continue
             offered+=("$option")

@@ -18,14 +18,20 @@ cases=(
     "velmorax |$calculations"
     "velmorax x|xc xl"
     "velmorax ind|inductance inductive-frequency inductive-reactance"
-    "velmorax --|$long_options"
+    "velmorax -|-h -- $long_options"
+    "velmorax --|-- $long_options"
+    # Nothing after --help or --version, which answer whatever follows.
+    "velmorax -h -|"
+    "velmorax --help |"
+    "velmorax --value --version x|"
+    "velmorax xc 1 2 --|-- $long_options"
     "velmorax --v|--value --version"
     "velmorax --js|--json"
     # One output style excludes the other.
-    "velmorax --value --|--digits --exact --help --si --version"
+    "velmorax --value --|-- --digits --exact --help --si --version"
     "velmorax --json --v|--version"
     # Each option once.
-    "velmorax --si --exact --|--digits --help --json --value --version"
+    "velmorax --si --exact --|-- --digits --help --json --value --version"
     "velmorax --digits 3 --d|"
     "velmorax --digits |1 2 3 4 5 6 7 8 9"
     "velmorax --digits 1|1"
