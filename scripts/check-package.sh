@@ -162,8 +162,8 @@ check_installed() {
         return
     fi
     local apt=(apt-get -qq -y -o DPkg::Lock::Timeout=300)
-    DEBIAN_FRONTEND=noninteractive "${apt[@]}" install "$(realpath "$deb")" >/dev/null ||
-        { fail "$kind: it does not install"; return; }
+    DEBIAN_FRONTEND=noninteractive "${apt[@]}" install "$(realpath "$deb")" >"$scratch/apt.log" 2>&1 ||
+        { cat "$scratch/apt.log" >&2; fail "$kind: it does not install"; return; }
     local files
     files=$(dpkg -L velmorax)
     [ "$(command -v velmorax)" = /usr/bin/velmorax ] || fail "$kind: velmorax is not /usr/bin/velmorax"
@@ -208,7 +208,8 @@ check_installed() {
     offered=$(HOME="$scratch" XDG_CONFIG_HOME="$scratch/config" fish -c 'complete -C"velmorax --dig"' | cut -f1)
     [ "$offered" = --digits ] || fail "$kind: fish completes --dig with '$offered'"
 
-    DEBIAN_FRONTEND=noninteractive "${apt[@]}" purge velmorax >/dev/null || fail "$kind: it does not remove"
+    DEBIAN_FRONTEND=noninteractive "${apt[@]}" purge velmorax >"$scratch/apt.log" 2>&1 ||
+        { cat "$scratch/apt.log" >&2; fail "$kind: it does not remove"; }
     if dpkg-query -W -f='${Status}' velmorax 2>/dev/null | grep -q 'installed'; then
         fail "$kind: still installed after its removal"
     fi
@@ -273,6 +274,7 @@ for dir in share/doc/velmorax share/bash-completion share/zsh share/fish; do
 done
 
 if [ "$status" -eq 0 ]; then
-    echo "package: velmorax $version for $arch, static and dynamic, built, checked, installed and removed"
+    echo "package: velmorax $version for $arch, static and dynamic, built, checked, installed and removed" \
+        "in $SECONDS s"
 fi
 exit "$status"
