@@ -3,7 +3,8 @@
 # suite twice, once in a Release build and once under AddressSanitizer and
 # UBSan, and runs clang-tidy and cppcheck. `make deb` builds the Debian
 # package; `make install` installs into PREFIX (default /usr/local), under
-# DESTDIR when that is set, as `make install DESTDIR=/tmp/root PREFIX=/usr`.
+# DESTDIR when that is set, as `make install DESTDIR=/tmp/root PREFIX=/usr`,
+# and `make uninstall` with the same PREFIX and DESTDIR removes it again.
 
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
@@ -11,7 +12,7 @@ DESTDIR ?=
 RELEASE_DIR := build/release
 SANITIZE_DIR := build/sanitize
 
-.PHONY: run build install deb test check test-release test-sanitize static-analysis fuzz deps clean
+.PHONY: run build install uninstall deb test check test-release test-sanitize static-analysis fuzz deps clean
 
 build:
 	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release -DVELMORAX_TESTS=OFF -DVELMORAX_BENCHMARKS=OFF
@@ -20,9 +21,13 @@ build:
 run: build
 	./$(RELEASE_DIR)/velmorax
 
-# The program, its manual page, the licence and the changelog.
+# The program, its manual page, the shell completion, the copyright file
+# and the changelog.
 install: build
 	DESTDIR="$(DESTDIR)" cmake --install $(RELEASE_DIR) --prefix "$(PREFIX)"
+
+uninstall: build
+	bash scripts/uninstall.sh $(RELEASE_DIR) "$(PREFIX)" "$(DESTDIR)"
 
 # velmorax_<version>_<arch>.deb in $(RELEASE_DIR)
 deb: build

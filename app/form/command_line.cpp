@@ -60,7 +60,7 @@ constexpr std::string_view usage_text =
     "                  screens' 0.159 and 6.2832; the result prints as with --si\n"
     "      --digits N  the significant digits of --si, 1 to 9 (to 17 with\n"
     "                  --exact); 6 without it\n"
-    "      --help      display this help and exit\n"
+    "  -h, --help      display this help and exit\n"
     "      --version   output version information and exit\n"
     "\n"
     "Exit status:\n"
@@ -71,7 +71,12 @@ constexpr std::string_view usage_text =
     "\n"
     "Full documentation: man velmorax (in the source tree: man -l doc/velmorax.1)\n";
 
-constexpr std::string_view version_text = "velmorax " VELMORAX_VERSION "\n";
+constexpr std::string_view version_text =
+    "velmorax " VELMORAX_VERSION "\n"
+    "Copyright (C) 2026 The VELMORAX developers\n"
+    "License MIT: <https://opensource.org/licenses/MIT>\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
 
 constexpr std::string_view try_help = "Try 'velmorax --help' for more information.\n";
 
@@ -329,6 +334,8 @@ CommandLineAnswer answer_command_line(std::span<const std::string_view> argument
             if (std::optional<CommandLineAnswer> answer = read_long_option(cursor, read)) {
                 return *std::move(answer);
             }
+        } else if (argument[1] == 'h') {
+            return ended_with(usage_text);
         } else {
             return refused("invalid option -- " + quoted(first_character(argument.substr(1))));
         }

@@ -23,11 +23,12 @@ struct CommandLineAnswer {
     std::optional<FormRequest> form;
 };
 
-// GNU style: --help and --version (or unique prefixes of them) act at
-// once; --value and --json choose how a calculation is written, --si,
-// --exact and --digits N (or --digits=N) how its result is worked out and
-// shown; "--" ends the options; an argument that is a negative number is an operand, as
-// there are no short options. The operands name a calculation and give
+// GNU style: --help (or -h, the one short option) and --version (or
+// unique prefixes of them) act at once; --value and --json choose how a
+// calculation is written, --si, --exact and --digits N (or --digits=N) how
+// its result is worked out and shown; "--" ends the options; an argument
+// that is a negative number is an operand, as no short option is a digit.
+// The operands name a calculation and give
 // either its two values or none (pairs from standard input); any other
 // form is refused with status 2.
 CommandLineAnswer answer_command_line(std::span<const std::string_view> arguments);

@@ -490,7 +490,9 @@ bool could_not_start(const ExitResult& result, const std::string& output) {
 // with the "Out of memory" report or the start-up message, and status 255;
 // never an abort. Below some size the kernel cannot start the static binary
 // at all (it dies by SIGSEGV before its first instruction, as a one-line
-// static C program does); above that, nothing else may kill it.
+// static C program does), nor the dynamic loader map a dynamic one's
+// libraries (status 127); above that, nothing else may kill it. A static
+// binary runs whole from 4 MiB on, a dynamic one from about 8 MiB.
 TEST(BatchFaults, EveryAddressSpaceLimitEndsWithAReportNeverAnAbort) {
     if (address_sanitizer) {
         GTEST_SKIP() << "the address sanitizer needs a vast address space of its own";
@@ -498,7 +500,7 @@ TEST(BatchFaults, EveryAddressSpaceLimitEndsWithAReportNeverAnAbort) {
     const std::string transcript = batch_data("worked_examples.out");
     bool reported = false;
     bool started = false;
-    for (rlim_t size = 1024 * 1024; size <= 4 * 1024 * 1024; size += 64 * 1024) {
+    for (rlim_t size = 1024 * 1024; size <= 12 * 1024 * 1024; size += 64 * 1024) {
         const BatchOutcome outcome = run_batch(Input::transcript, Output::file, {{RLIMIT_AS, size}}, {});
         SCOPED_TRACE("address space " + std::to_string(size));
         ASSERT_TRUE(outcome.result.has_value());
@@ -773,11 +775,12 @@ protected:
 
     // Below the title, each size ends before the terminal is taken: by the
     // kernel's SIGSEGV with nothing written (too small to start a static
-    // binary at all) or with the start-up message. The first size that
+    // binary at all), the dynamic loader's status 127 (too small to map a
+    // dynamic one's libraries) or the start-up message. The first size that
     // shows the title runs on to choice 5.
     void scan_address_space(const PtyRow& row) {
         bool message_seen = false;
-        for (rlim_t size = 1536 * 1024; size <= 4 * 1024 * 1024; size += 64 * 1024) {
+        for (rlim_t size = 1536 * 1024; size <= 12 * 1024 * 1024; size += 64 * 1024) {
             PtyOptions options = options_for(row);
             options.limits.emplace_back(RLIMIT_AS, size);
             run_.emplace(options);

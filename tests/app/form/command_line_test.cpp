@@ -23,6 +23,22 @@ using testing_support::PtyOptions;
 using testing_support::PtyRunner;
 
 constexpr std::string_view version_line = "velmorax " VELMORAX_VERSION "\n";
+
+// As GNU programs write it: the name and version, then one line each of
+// copyright, licence, freedom and warranty.
+void expect_version_text(const std::string& output) {
+    const std::string_view line_starts[] = {
+        version_line, "Copyright (C) 2026 The VELMORAX developers\n", "License MIT: <",
+        "This is free software: you are free to change and redistribute it.\n", "There is NO WARRANTY, "};
+    std::size_t start = 0;
+    for (const std::string_view line_start : line_starts) {
+        EXPECT_EQ(output.substr(start, line_start.size()), line_start) << output;
+        start = output.find('\n', start);
+        ASSERT_NE(start, std::string::npos) << output;
+        ++start;
+    }
+    EXPECT_EQ(start, output.size()) << output;
+}
 constexpr std::string_view try_help = "Try 'velmorax --help' for more information.\n";
 
 std::string refusal(std::string_view complaint) {
@@ -45,8 +61,9 @@ TEST(CommandLine, RefusesWhatItDoesNotKnowWithStatusTwoOnStandardError) {
         {{"--foo=1"}, "unrecognized option '--foo=1'"},
         {{"--help=yes"}, "option '--help' doesn't allow an argument"},
         {{"--ver=1"}, "option '--version' doesn't allow an argument"},
-        {{"-h"}, "invalid option -- 'h'"},
         {{"-xyz"}, "invalid option -- 'x'"},
+        {{"-xh"}, "invalid option -- 'x'"},
+        {{"-H"}, "invalid option -- 'H'"},
         {{"-e5"}, "invalid option -- 'e'"},
         {{"word"}, "unknown calculation 'word'"},
         {{"-"}, "unknown calculation '-'"},
@@ -108,6 +125,12 @@ TEST(CommandLine, HelpAndVersionAnswerOnStandardOutputWithStatusZero) {
         {{"--help", "--foo"}, true},
         {{"--version", "--help"}, false},
         {{"word", "--help"}, true},
+        // -h is --help, alone or first in a cluster, as getopt reads it.
+        {{"-h"}, true},
+        {{"-hx"}, true},
+        {{"xc", "1", "-h"}, true},
+        {{"-h", "--version"}, true},
+        {{"--version", "-h"}, false},
     };
     for (const Case& test_case : cases) {
         SCOPED_TRACE(testing::PrintToString(test_case.arguments));
@@ -118,7 +141,7 @@ TEST(CommandLine, HelpAndVersionAnswerOnStandardOutputWithStatusZero) {
         if (test_case.help) {
             EXPECT_TRUE(result.output.starts_with("Usage: velmorax [OPTION]\n")) << result.output;
         } else {
-            EXPECT_EQ(result.output, version_line);
+            expect_version_text(result.output);
         }
     }
 }
@@ -126,7 +149,7 @@ TEST(CommandLine, HelpAndVersionAnswerOnStandardOutputWithStatusZero) {
 TEST(CommandLine, HelpTellsTheBatchFormTheExitStatusesAndTheManual) {
     const std::string help = answer({"--help"}).output;
     for (const std::string_view part :
-         {"--help", "--version", "iconv -f CP437 -t UTF-8", "printf '\\n2\\n159\\n1000\\n\\n5\\n' | velmorax",
+         {"-h, --help", "--version", "iconv -f CP437 -t UTF-8", "printf '\\n2\\n159\\n1000\\n\\n5\\n' | velmorax",
           "  0 ", "  1 ", "  2 ", "  255 ", "man velmorax", "CALCULATION VALUE FREQUENCY", "--value", "--json",
           "capacitive-reactance, xc", "capacitance, c", "inductive-reactance, xl", "inductance, l",
           "velmorax c 159 1000", "prints 1 uf"}) {
@@ -212,7 +235,8 @@ std::string without_carriage_returns(std::string text) {
 TEST(CommandLineOfTheProgram, AnswersAtATerminalWithoutTouchingIt) {
     const AtTerminal cases[] = {
         {{"--help"}, 0, "Usage: velmorax [OPTION]\n", true, ""},
-        {{"--version"}, 0, std::string(version_line), false, ""},
+        {{"-h"}, 0, "Usage: velmorax [OPTION]\n", true, ""},
+        {{"--version"}, 0, std::string(version_line) + "Copyright (C) ", true, ""},
         {{"--frobnicate"}, 2, "", false, refusal("unrecognized option '--frobnicate'")},
         {{"word"}, 2, "", false, refusal("unknown calculation 'word'")},
         {{"--", "--version"}, 2, "", false, refusal("unknown calculation '--version'")},
