@@ -442,6 +442,17 @@ bool stop_until_continued() {
 
 void give_back_at_exit_now() { give_back_terminal(); }
 
+// No signal tells a process that its group lost the foreground (the
+// subshell that started it ended): a terminal held from the background is
+// given back at once, to be taken again only in the foreground.
+void give_back_if_in_background() {
+    SignalsBlocked blocked;
+    if (hold.held != 0 && hold.settings_fd >= 0 && !in_foreground(hold.settings_fd)) {
+        give_back_now();
+        hold.stopped = 1;
+    }
+}
+
 }  // namespace
 
 void note_dispositions_at_start() { broken_pipe_ignored_at_start = ignored_at_start(SIGPIPE); }
@@ -514,6 +525,7 @@ SystemError wait_for_foreground(int fd) {
 }
 
 SystemError take_terminal_back() {
+    give_back_if_in_background();
     while (hold.stopped != 0) {
         if (const SystemError error = wait_for_foreground(hold.settings_fd)) {
             return error;

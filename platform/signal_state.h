@@ -75,8 +75,9 @@ SignalNews take_signal_news();
 // editors do. EIO, as a read from the terminal would give, when that cannot
 // happen: SIGTTIN ignored or blocked, or the process group orphaned.
 SystemError wait_for_foreground(int fd);
-// After a stop: takes the terminal again once the program is in the
-// foreground, stopping until then, as at start. EIO when it is left in the
+// After a stop, or once the foreground is lost (the terminal is given back
+// then): takes the terminal again once the program is in the foreground,
+// stopping until then, as at start. EIO when it is left in the
 // background for good. Called before every paint and every wait for a key.
 SystemError take_terminal_back();
 // Stops the whole job, as the terminal's suspend key would.

@@ -83,6 +83,10 @@ std::uint8_t suspend_character(const termios& settings) {
     return key != _POSIX_VDISABLE && stops_allowed(SIGTSTP) ? static_cast<std::uint8_t>(key) : 0;
 }
 
+// The foreground can be lost without a signal (the subshell that started the
+// program ends): a wait for a key looks this often whether it still has it.
+constexpr int foreground_check_ms = 250;
+
 // The terminal display, kept up with the terminal's size, with job control
 // and with what a way out needs to give the terminal back.
 class SessionDisplay final : public Display {
@@ -335,7 +339,8 @@ void TerminalSession::open_keyboard(const termios& original) {
     key_settings.suspend_character = suspend_character(original);
     key_settings.escape_timeout = escape_timeout_from(std::getenv("ESCDELAY"));
     keyboard_ = std::make_unique<SessionKeyboard>(
-        make_terminal_keyboard(keyboard_fd, key_settings, wake_descriptor(), terminfo_key_sequences(STDIN_FILENO)),
+        make_terminal_keyboard(keyboard_fd, key_settings, wake_descriptor(), terminfo_key_sequences(STDIN_FILENO),
+                               foreground_check_ms),
         *display_);
 }
 

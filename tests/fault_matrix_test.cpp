@@ -981,6 +981,7 @@ enum class ShellFault : std::uint8_t {
     stopped_then_bg_for_good,   // kill -TSTP, bg, with SIGTTIN ignored: it cannot stop again
     suspend_key,                // Ctrl+Z, then fg
     suspend_key_in_a_pipeline,  // Ctrl+Z stops `velmorax | cat` whole
+    foreground_lost_in_a_subshell,  // `(velmorax < /dev/tty & sleep)`: the terminal taken, then the foreground lost
 };
 
 struct ShellRow {
@@ -1104,6 +1105,33 @@ TEST_P(ShellFaults, TheShellKeepsItsTerminalAndTheProgramItsRun) {
             EXPECT_EQ(shell_->home_file("err"), "");
             return;
         }
+        case ShellFault::foreground_lost_in_a_subshell: {
+            // The subshell holds the foreground while the program takes the
+            // terminal and paints; when it ends the shell takes the terminal
+            // back and leaves the program in an orphaned background group,
+            // which can neither stop nor take it again. It gives the
+            // terminal back as it found it (the settings a command runs
+            // with) and ends as when the keyboard fails.
+            ASSERT_TRUE(shell_->run("stty -g >found"));
+            std::string found = shell_->home_file("found");
+            found = found.substr(0, found.find('\n'));
+            const std::size_t start = terminal().output().size();
+            ASSERT_TRUE(shell_->run("(velmorax </dev/tty 2>err & sleep 1)", 5s)) << terminal().screen_dump();
+            EXPECT_NE(terminal().output().find(auto_wrap_off, start), std::string::npos)
+                << "the program never took the terminal\n" << terminal().screen_dump();
+            EXPECT_TRUE(terminal().wait_for([&](const testing_support::TerminalEmulator&) {
+                return shell_->programs().empty();
+            }, 3s)) << "still running, the terminal raw";
+            EXPECT_EQ(terminal().settings_text(), found);
+            EXPECT_EQ(shell_->home_file("err"), "velmorax: cannot read standard input: Input/output error\n");
+            // Readline took the raw settings for the shell's own when its
+            // prompt came back, before the program gave them back.
+            if (row.shell == JobShell::Kind::dash) {
+                EXPECT_TRUE(shell_->run("")) << "the prompt, below what the program left";
+                expect_shell_works("after-the-subshell");
+            }
+            return;
+        }
         case ShellFault::stopped_then_bg_then_fg: {
             const pid_t program = start_then_stop("velmorax 2>err");
             ASSERT_GT(program, 0);
@@ -1200,6 +1228,8 @@ std::vector<ShellRow> shell_rows() {
         {"CtrlZThenFgInBash", ShellFault::suspend_key, JobShell::Kind::bash},
         {"CtrlZThenFgInDash", ShellFault::suspend_key, JobShell::Kind::dash},
         {"CtrlZStopsAPipelineInBash", ShellFault::suspend_key_in_a_pipeline, JobShell::Kind::bash},
+        {"ForegroundLostInASubshellInBash", ShellFault::foreground_lost_in_a_subshell, JobShell::Kind::bash},
+        {"ForegroundLostInASubshellInDash", ShellFault::foreground_lost_in_a_subshell, JobShell::Kind::dash},
     };
 }
 
