@@ -3,6 +3,7 @@
 // bytes to the terminal in one write.
 
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "platform/display.h"
@@ -33,6 +34,8 @@ public:
 
     std::string restore_sequence() const { return renderer_.restore_sequence(); }
     void set_cursor_shape_reset(std::string reset) { renderer_.set_cursor_shape_reset(std::move(reset)); }
+    bool restores_cursor_shape() const { return renderer_.restores_cursor_shape(); }
+    std::string_view cursor_shape_reset() const { return renderer_.cursor_shape_reset(); }
     int fd() const { return fd_; }
 
 private:

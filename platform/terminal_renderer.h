@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "platform/cp437.h"
@@ -81,6 +82,12 @@ public:
     std::string restore_sequence() const;
     // The terminal told us its cursor shape after we started.
     void set_cursor_shape_reset(std::string reset) { options_.cursor_shape_reset = std::move(reset); }
+    // Whether restore_sequence holds cursor_shape_reset (the Linux console
+    // has a reset of its own).
+    bool restores_cursor_shape() const {
+        return shown_.ever_drawn && shown_.shape_changed && !options_.linux_console;
+    }
+    std::string_view cursor_shape_reset() const { return options_.cursor_shape_reset; }
 
 private:
     using Glyph = Utf8Bytes;

@@ -44,6 +44,12 @@ std::pair<int, int> terminal_size(int fd) {
     return {screen_rows, screen_columns};
 }
 
+bool same_terminal(int fd, int other) {
+    struct stat first {};
+    struct stat second {};
+    return fstat(fd, &first) == 0 && fstat(other, &second) == 0 && first.st_rdev == second.st_rdev;
+}
+
 // A descriptor on the terminal `fd` is open on, opened with `flags`.
 int open_terminal_again(int fd, int flags) {
     flags |= O_NOCTTY | O_CLOEXEC;
@@ -56,9 +62,7 @@ int open_terminal_again(int fd, int flags) {
     }
     // /dev/tty is the controlling terminal, which need not be the one `fd`
     // is open on: keys or the screen on another terminal would be wrong.
-    struct stat wanted {};
-    struct stat opened {};
-    if (again >= 0 && (fstat(fd, &wanted) != 0 || fstat(again, &opened) != 0 || wanted.st_rdev != opened.st_rdev)) {
+    if (again >= 0 && !same_terminal(fd, again)) {
         close(again);
         again = -1;
     }
@@ -123,14 +127,19 @@ public:
     void learn_cursor_style(int style) {
         note_question_answered();
         terminal_.set_cursor_shape_reset(cursor_shape_reset_for(style));
-        publish_restore_bytes(terminal_.restore_sequence());
+        publish_restore();
     }
 
 private:
+    void publish_restore() {
+        publish_restore_bytes(terminal_.restore_sequence(),
+                              terminal_.restores_cursor_shape() ? terminal_.cursor_shape_reset() : std::string_view{});
+    }
+
     void follow_terminal_size() {
         auto [rows, columns] = terminal_size(terminal_.fd());
         terminal_.set_size(rows, columns);
-        publish_restore_bytes(terminal_.restore_sequence());
+        publish_restore();
     }
 
     // The restore goes out before the bytes it undoes, so that a signal
@@ -142,7 +151,7 @@ private:
                 asks_question_ = false;
                 note_question_asked();
             }
-            publish_restore_bytes(terminal_.restore_sequence());
+            publish_restore();
         }
         // A terminal that takes no more output has gone away: the keyboard
         // sees that as the end of its input, which ends the run.
@@ -307,8 +316,10 @@ SystemError TerminalSession::open(const TerminalCapabilities& capabilities) {
 
     TerminalOptions options = capabilities.options;
     std::tie(options.rows, options.columns) = terminal_size(display_fd);
-    // Only the keyboard can take the answer, whenever it comes.
-    if (capabilities.ask_cursor_shape && kinds_.stdin_is_console) {
+    // Only the keyboard can take the answer, whenever it comes: the screens
+    // on another terminal (`velmorax > /dev/pts/N`) would leave it to that
+    // terminal's shell.
+    if (capabilities.ask_cursor_shape && kinds_.stdin_is_console && same_terminal(display_fd, STDIN_FILENO)) {
         options.first_paint_query = cursor_shape_query;
     }
     display_ = std::make_unique<SessionDisplay>(display_fd, options);

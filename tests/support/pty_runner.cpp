@@ -26,7 +26,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 bool environment_entry_replaced(std::string_view entry, const std::vector<std::string>& given) {
-    for (std::string_view name : {"TERM=", "LANG=", "LC_ALL=", "LC_CTYPE=", "COLUMNS=", "LINES=", "ESCDELAY="}) {
+    // TMUX and STY: a suite run inside tmux or GNU screen tries the terminal it makes, not theirs.
+    for (std::string_view name : {"TERM=", "LANG=", "LC_ALL=", "LC_CTYPE=", "COLUMNS=", "LINES=", "ESCDELAY=", "TMUX=", "STY=", "TERMINFO="}) {
         if (entry.starts_with(name)) {
             return true;
         }
