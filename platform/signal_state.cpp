@@ -219,6 +219,28 @@ bool read_answer_byte(int fd, long long deadline, char& byte) {
     }
 }
 
+// Puts a byte read from the keyboard back in front of what is still
+// waiting, where the kernel lets a process do that (TIOCSTI adds at the
+// end): the byte first, then what was waiting read and added after it.
+// Where it does not, only that byte is lost. Async-signal-safe.
+void put_back(int fd, char byte) {
+    int waiting = 0;
+    if (ioctl(fd, FIONREAD, &waiting) != 0 || ioctl(fd, TIOCSTI, &byte) != 0) {
+        return;
+    }
+    char rest[answer_most_bytes];
+    while (waiting > 0) {
+        const ssize_t got = ::read(fd, rest, std::min<std::size_t>(sizeof rest, static_cast<std::size_t>(waiting)));
+        if (got <= 0) {
+            return;
+        }
+        waiting -= static_cast<int>(got);
+        for (ssize_t i = 0; i < got; ++i) {
+            (void)!ioctl(fd, TIOCSTI, &rest[i]);
+        }
+    }
+}
+
 // Reads the cursor-shape answer still on its way, one byte at a time, up
 // to its string terminator; the cursor style it reports, or -1. It stops
 // at the first byte that cannot be part of the answer, a key typed for the
@@ -240,7 +262,7 @@ int consume_pending_answer() {
             return -1;
         }
         if (!may_follow(previous, byte)) {
-            (void)!ioctl(fd, TIOCSTI, &byte);
+            put_back(fd, byte);
             return -1;
         }
         if (ends_answer(previous, byte)) {

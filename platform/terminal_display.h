@@ -28,6 +28,10 @@ public:
     // resize, or after the terminal was used by someone else); nothing
     // before the first frame.
     bool render_again();
+    // The last frame made again with the window moved to the hidden
+    // cursor's row (see TerminalRenderer::bring_hidden_cursor_into_view);
+    // false when it needs no move, and nothing is made.
+    bool bring_hidden_cursor_into_view(bool& restore_changed);
 
     // After a resize: the next render clears the terminal and paints all.
     void set_size(int rows, int columns) { renderer_.resize(rows, columns); }

@@ -116,11 +116,21 @@ public:
         }
     }
 
+    // A wait for a key with the cursor hidden (the key pause) shows the row
+    // that asks for the key, on a window of a few rows too.
+    void before_wait_for_key() {
+        bool restore_changed = false;
+        if (!take_terminal_back() && terminal_.bring_hidden_cursor_into_view(restore_changed)) {
+            show(restore_changed);
+        }
+    }
+
     // After a resize or a continue: the size read again and the last frame
     // painted again whole.
     void catch_up() {
         follow_terminal_size();
         show(terminal_.render_again());
+        before_wait_for_key();
     }
 
     // The terminal reported the user's cursor style: the end puts it back.
@@ -183,6 +193,7 @@ public:
     bool key_waiting() override { return !left_in_background_ && keys_->key_waiting(); }
 
     std::optional<Key> read_key() override {
+        display_.before_wait_for_key();
         for (;;) {
             const SessionEvent event = wait_event();
             switch (event.kind) {
