@@ -1082,6 +1082,10 @@ TEST_P(TerminalFaults, EndAsTheRowSaysAndGiveTheTerminalBack) {
             run_->settle(50ms);
             run_->send("9");
             run_->settle(50ms);
+            if (!row.term.empty()) {
+                // A key of the terminal's own (F1) is no string: the 9 comes at once.
+                EXPECT_TRUE(run_->wait_for_row(8, std::string(field_label) + "  129", 2s)) << run_->screen_dump();
+            }
             run_->send(keys::left);
             EXPECT_TRUE(run_->wait_for_row(8, std::string(field_label) + "  129", 2s)) << run_->screen_dump();
             if (row.term.empty()) {
