@@ -285,7 +285,14 @@ void PtyRunner::suspend_output() { tcflow(slave_, TCOOFF); }
 
 bool PtyRunner::output_flows() {
     const std::size_t before = output_.size();
-    if (slave_ < 0 || write(slave_, "", 1) != 1) {
+    // A descriptor of its own that never blocks: on stopped output a write waits.
+    const char* name = slave_ >= 0 ? ttyname(slave_) : nullptr;
+    const int fd = name != nullptr ? open(name, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC) : -1;
+    const bool written = fd >= 0 && write(fd, "", 1) == 1;
+    if (fd >= 0) {
+        close(fd);
+    }
+    if (!written) {
         return false;
     }
     const auto deadline = Clock::now() + 500ms;
