@@ -1320,6 +1320,7 @@ struct ShellRow {
     std::string name;
     ShellFault fault;
     JobShell::Kind shell;
+    std::string command = {};  // where the row takes one
 };
 
 void PrintTo(const ShellRow& row, std::ostream* out) { *out << row.name; }
@@ -1448,12 +1449,20 @@ TEST_P(ShellFaults, TheShellKeepsItsTerminalAndTheProgramItsRun) {
             std::string found = shell_->home_file("found");
             found = found.substr(0, found.find('\n'));
             const std::size_t start = terminal().output().size();
-            ASSERT_TRUE(shell_->run("(velmorax </dev/tty 2>err & sleep 1)", 5s)) << terminal().screen_dump();
+            ASSERT_TRUE(shell_->run(row.command, 5s)) << terminal().screen_dump();
             EXPECT_NE(terminal().output().find(auto_wrap_off, start), std::string::npos)
                 << "the program never took the terminal\n" << terminal().screen_dump();
             EXPECT_TRUE(terminal().wait_for([&](const testing_support::TerminalEmulator&) {
                 return shell_->programs().empty();
             }, 3s)) << "still running, the terminal raw";
+            if (row.command.find("/dev/tty") == std::string::npos) {
+                // Without </dev/tty the subshell gives it /dev/null, whose end
+                // it reaches at once (Input past end of file), still in the
+                // foreground: the shell finds its terminal as it left it.
+                EXPECT_EQ(terminal().settings_text(), shell_settings);
+                expect_shell_works("after-the-subshell");
+                return;
+            }
             EXPECT_EQ(terminal().settings_text(), found);
             EXPECT_EQ(shell_->home_file("err"), "velmorax: cannot read standard input: Input/output error\n");
             // Readline took the raw settings for the shell's own when its
@@ -1560,8 +1569,12 @@ std::vector<ShellRow> shell_rows() {
         {"CtrlZThenFgInBash", ShellFault::suspend_key, JobShell::Kind::bash},
         {"CtrlZThenFgInDash", ShellFault::suspend_key, JobShell::Kind::dash},
         {"CtrlZStopsAPipelineInBash", ShellFault::suspend_key_in_a_pipeline, JobShell::Kind::bash},
-        {"ForegroundLostInASubshellInBash", ShellFault::foreground_lost_in_a_subshell, JobShell::Kind::bash},
-        {"ForegroundLostInASubshellInDash", ShellFault::foreground_lost_in_a_subshell, JobShell::Kind::dash},
+        {"ForegroundLostInASubshellInBash", ShellFault::foreground_lost_in_a_subshell, JobShell::Kind::bash,
+         "(velmorax </dev/tty 2>err & sleep 1)"},
+        {"ForegroundLostInASubshellInDash", ShellFault::foreground_lost_in_a_subshell, JobShell::Kind::dash,
+         "(velmorax </dev/tty 2>err & sleep 1)"},
+        {"ForegroundLostInASubshellReadingDevNullInBash", ShellFault::foreground_lost_in_a_subshell,
+         JobShell::Kind::bash, "(velmorax 2>err & sleep 1)"},
     };
 }
 
