@@ -1321,6 +1321,7 @@ struct ShellRow {
     ShellFault fault;
     JobShell::Kind shell;
     std::string command = {};  // where the row takes one
+    std::string setup = {};    // run first: the terminal's settings as the user has them
 };
 
 void PrintTo(const ShellRow& row, std::ostream* out) { *out << row.name; }
@@ -1445,6 +1446,9 @@ TEST_P(ShellFaults, TheShellKeepsItsTerminalAndTheProgramItsRun) {
             // which can neither stop nor take it again. It gives the
             // terminal back as it found it (the settings a command runs
             // with) and ends as when the keyboard fails.
+            if (!row.setup.empty()) {
+                ASSERT_TRUE(shell_->run(row.setup));
+            }
             ASSERT_TRUE(shell_->run("stty -g >found"));
             std::string found = shell_->home_file("found");
             found = found.substr(0, found.find('\n'));
@@ -1573,6 +1577,10 @@ std::vector<ShellRow> shell_rows() {
          "(velmorax </dev/tty 2>err & sleep 1)"},
         {"ForegroundLostInASubshellInDash", ShellFault::foreground_lost_in_a_subshell, JobShell::Kind::dash,
          "(velmorax </dev/tty 2>err & sleep 1)"},
+        // With tostop even the program's writes from the background stop
+        // or fail: the restore blocks SIGTTOU around its own.
+        {"ForegroundLostInASubshellWithTostopInDash", ShellFault::foreground_lost_in_a_subshell, JobShell::Kind::dash,
+         "(velmorax </dev/tty 2>err & sleep 1)", "stty tostop"},
         {"ForegroundLostInASubshellReadingDevNullInBash", ShellFault::foreground_lost_in_a_subshell,
          JobShell::Kind::bash, "(velmorax 2>err & sleep 1)"},
     };
