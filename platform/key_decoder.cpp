@@ -586,13 +586,7 @@ KeyDecoder::Step KeyDecoder::decode_escape(std::string_view bytes, bool at_end, 
         return decode_x10_mouse(bytes, at_end);
     }
     if (second == '[' || second == 'O') {
-        const Extent extent = second == '[' ? csi_extent(bytes) : ss3_extent(bytes);
-        if (!extent.complete) {
-            return at_end ? made(bytes.size(), other_key) : need_more_bytes;
-        }
-        Step step = made(extent.length, sequence_key(bytes.substr(0, extent.length)));
-        step.skip_after = extent.overlong ? Skipping::csi_body : Skipping::nothing;
-        return step;
+        return decode_structured(bytes, at_end);
     }
     if (is_string_introducer(second) && !begins_loose_sequence(second)) {
         const Step step = decode_control_string(bytes);
@@ -605,27 +599,42 @@ KeyDecoder::Step KeyDecoder::decode_escape(std::string_view bytes, bool at_end, 
         return made(1, esc_key);
     }
     if (second == esc) {
-        // ESC ESC [ ... is Alt with a cursor or function key (rxvt); any
-        // other ESC ESC is the Esc key pressed twice.
-        if (bytes.size() == 2) {
-            return at_end ? made(1, esc_key) : need_more_bytes;
-        }
-        const std::uint8_t third = byte_at(bytes, 2);
-        if (third != '[' && third != 'O') {
-            return made(1, esc_key);
-        }
-        Step inner = decode_escape(bytes.substr(1), at_end, false);
-        if (inner.need_more) {
-            return inner;
-        }
-        if (inner.no_key) {
-            return made(1, esc_key);  // Esc, then a mouse report
-        }
-        inner.length += 1;
-        inner.key = other_key;
-        return inner;
+        return decode_double_escape(bytes, at_end);
     }
     return decode_alt_key(bytes, at_end);
+}
+
+// ESC [ or ESC O, its parameters and its final byte.
+KeyDecoder::Step KeyDecoder::decode_structured(std::string_view bytes, bool at_end) const {
+    const Extent extent = byte_at(bytes, 1) == '[' ? csi_extent(bytes) : ss3_extent(bytes);
+    if (!extent.complete) {
+        return at_end ? made(bytes.size(), other_key) : need_more_bytes;
+    }
+    Step step = made(extent.length, sequence_key(bytes.substr(0, extent.length)));
+    step.skip_after = extent.overlong ? Skipping::csi_body : Skipping::nothing;
+    return step;
+}
+
+// ESC ESC [ ... is Alt with a cursor or function key (rxvt); any other
+// ESC ESC is the Esc key pressed twice.
+KeyDecoder::Step KeyDecoder::decode_double_escape(std::string_view bytes, bool at_end) const {
+    if (bytes.size() == 2) {
+        return at_end ? made(1, esc_key) : need_more_bytes;
+    }
+    const std::uint8_t third = byte_at(bytes, 2);
+    if (third != '[' && third != 'O') {
+        return made(1, esc_key);
+    }
+    Step inner = decode_escape(bytes.substr(1), at_end, false);
+    if (inner.need_more) {
+        return inner;
+    }
+    if (inner.no_key) {
+        return made(1, esc_key);  // Esc, then a mouse report
+    }
+    inner.length += 1;
+    inner.key = other_key;
+    return inner;
 }
 
 bool KeyDecoder::begins_loose_sequence(std::uint8_t second) const {

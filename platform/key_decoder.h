@@ -159,6 +159,8 @@ private:
     void expire(DecoderTime now);
     Step decode_one(std::string_view bytes, bool at_end, bool escape_alone) const;
     Step decode_escape(std::string_view bytes, bool at_end, bool escape_alone) const;
+    Step decode_structured(std::string_view bytes, bool at_end) const;
+    Step decode_double_escape(std::string_view bytes, bool at_end) const;
     Step decode_alt_key(std::string_view bytes, bool at_end) const;
     bool begins_loose_sequence(std::uint8_t second) const;
     bool skip_overlong(std::string_view bytes, std::size_t& position);
