@@ -1,7 +1,9 @@
 // The real binary under faults: full and closed output, file-size limits,
 // a reader that quits, input that cannot be read, signals, a stopped or
-// stalled terminal, a hang-up, job control from a real shell, terminals
-// that answer late or not at all, and tight limits. Each row names the
+// stalled terminal or one whose reader stops reading, a hang-up, job
+// control from a real shell (a subshell that ends under the program
+// included), terminals that answer late or not at all, odd terminfo
+// entries, keys that look like terminal strings, and tight limits. Each row names the
 // fault, how the program must end and what it must write; at a terminal,
 // every row also checks the terminal given back.
 

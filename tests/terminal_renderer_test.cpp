@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/signal_state.h"
+#include "platform/terminal_capabilities.h"
 #include "platform/terminal_display.h"
 #include "platform/terminal_renderer.h"
 #include "support/sample_frames.h"
@@ -617,6 +619,26 @@ TEST(Renderer, RestorePutsBackTheUsersCursorShapeOnlyIfItWasChanged) {
     }
     platform::TerminalRenderer untouched;
     EXPECT_EQ(untouched.restore_sequence(), "") << "nothing drawn, nothing to give back";
+}
+
+// The longest keypad string taken, the longest shape reset and the largest
+// window still give a restore that the signal handlers hold whole.
+TEST(TerminalRenderer, TheLongestRestoreFitsWhatTheHandlersHold) {
+    for (const auto& [rows, columns] : {std::pair{25, 80}, std::pair{65535, 65535}, std::pair{24, 80}}) {
+        platform::TerminalOptions options = Terminal::options(rows, columns, true, false, true);
+        options.keypad_on = std::string(platform::max_keypad_string, 'k');
+        options.keypad_off = std::string(platform::max_keypad_string, 'k');
+        platform::TerminalRenderer renderer(options);
+        renderer.set_cursor_shape_reset(platform::cursor_shape_reset_for(6));
+        SampleFrame s = testing_support::title_screen_frame();
+        s.cursor_shape = CursorShape::underline;
+        (void)renderer.render(s.frame());
+        const std::string restore = renderer.restore_sequence();
+        EXPECT_NE(restore.find(options.keypad_off), std::string::npos);
+        EXPECT_LE(restore.size(), platform::max_restore_bytes) << rows << "x" << columns;
+        EXPECT_TRUE(renderer.restores_cursor_shape());
+        EXPECT_EQ(restore.rfind(renderer.cursor_shape_reset()), restore.find("\x1b[6 q"));
+    }
 }
 
 // Smaller terminals: which rows and columns they show as the cursor moves.
