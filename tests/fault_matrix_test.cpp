@@ -3,9 +3,9 @@
 // stalled terminal or one whose reader stops reading, a hang-up, job
 // control from a real shell (a subshell that ends under the program
 // included), terminals that answer late or not at all, odd terminfo
-// entries, keys that look like terminal strings, and tight limits. Each row names the
-// fault, how the program must end and what it must write; at a terminal,
-// every row also checks the terminal given back.
+// entries, keys that look like terminal strings, and tight limits. Each
+// row names the fault, how the program must end and what it must write; at
+// a terminal, every row also checks the terminal given back.
 
 #include <fcntl.h>
 #include <pty.h>
