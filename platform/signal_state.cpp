@@ -282,7 +282,8 @@ int consume_pending_answer() {
 // Async-signal-safe.
 std::size_t restore_with_shape(const char* bytes, std::size_t length, std::size_t shape_at,
                                std::size_t shape_length, int style, char* out) {
-    if (style < 0 || style > 9 || shape_length == 0 || shape_at + shape_length > length) {
+    constexpr int last_style = 6;  // DECSCUSR has styles 0 to 6
+    if (style < 0 || style > last_style || shape_length == 0 || shape_at + shape_length > length) {
         std::memcpy(out, bytes, length);
         return length;
     }
@@ -546,8 +547,11 @@ void give_back_at_exit_now() { give_back_terminal(); }
 // subshell that started it ended): a terminal held from the background is
 // given back at once, to be taken again only in the foreground.
 void give_back_if_in_background() {
+    if (hold.held == 0 || hold.settings_fd < 0 || in_foreground(hold.settings_fd)) {
+        return;  // the usual case, looked at without blocking anything
+    }
     SignalsBlocked blocked;
-    if (hold.held != 0 && hold.settings_fd >= 0 && !in_foreground(hold.settings_fd)) {
+    if (hold.held != 0 && !in_foreground(hold.settings_fd)) {
         give_back_now();
         hold.stopped = 1;
     }
