@@ -54,6 +54,11 @@ struct TerminalHold {
 
 TerminalHold hold;
 
+// A reported cursor shape, ESC [ Ps SP q, takes the place of the reset in
+// the restore, which may then grow by as much.
+constexpr std::size_t reported_shape_length = 5;
+constexpr std::size_t restore_room = TerminalHold::capacity + reported_shape_length;
+
 bool broken_pipe_ignored_at_start = false;
 
 // Every signal whose default action ends the process. SIGPIPE among them:
@@ -142,7 +147,7 @@ Written write_within_wait(const char* bytes, std::size_t length) {
 // restore's first bytes. Async-signal-safe.
 void queue_in_place_of_unsent_output(const char* bytes, std::size_t length) {
     const int fd = restore_descriptor();
-    char queued[TerminalHold::capacity + 17];
+    char queued[restore_room + 1];
     constexpr char cancel = 0x18;
     queued[0] = cancel;
     std::memcpy(queued + 1, bytes, length);
@@ -278,7 +283,7 @@ int consume_pending_answer() {
 }
 
 // The restore with the cursor shape the terminal reported in place of the
-// reset it holds, into `out` (at least capacity + 16 bytes); its length.
+// reset it holds, into `out` (restore_room bytes); its length.
 // Async-signal-safe.
 std::size_t restore_with_shape(const char* bytes, std::size_t length, std::size_t shape_at,
                                std::size_t shape_length, int style, char* out) {
@@ -288,7 +293,7 @@ std::size_t restore_with_shape(const char* bytes, std::size_t length, std::size_
         return length;
     }
     std::memcpy(out, bytes, shape_at);
-    const char shape[] = {esc, '[', static_cast<char>('0' + style), ' ', 'q'};
+    const char shape[reported_shape_length] = {esc, '[', static_cast<char>('0' + style), ' ', 'q'};
     std::memcpy(out + shape_at, shape, sizeof shape);
     const std::size_t rest = length - shape_at - shape_length;
     std::memcpy(out + shape_at + sizeof shape, bytes + shape_at + shape_length, rest);
@@ -306,7 +311,7 @@ void give_back_now() {
     const int style = consume_pending_answer();
     const int i = hold.active;
     if (hold.display_fd >= 0 && hold.restore_length[i] > 0) {
-        char bytes[TerminalHold::capacity + 16];
+        char bytes[restore_room];
         const std::size_t length =
             restore_with_shape(hold.restore_bytes[i], static_cast<std::size_t>(hold.restore_length[i]),
                                static_cast<std::size_t>(hold.shape_at[i]),
