@@ -457,23 +457,37 @@ const std::vector<CraftedEntry>& crafted_entries() {
     return entries;
 }
 
-// The directory the entries are compiled into (TERMINFO), once per run.
-const std::string& crafted_terminfo_directory() {
-    static const std::string directory = [] {
-        const std::string made = ::testing::TempDir() + "velmorax-terminfo-" + std::to_string(getpid());
-        const std::string source_path = made + ".src";
+// The entries compiled into a directory for TERMINFO, once per run, and
+// removed at its end.
+class CraftedTerminfo {
+public:
+    CraftedTerminfo() : directory_(::testing::TempDir() + "velmorax-terminfo-" + std::to_string(getpid())) {
+        const std::string source_path = directory_ + "/entries.src";
+        const std::string make = "mkdir -p '" + directory_ + "'";
+        EXPECT_EQ(std::system(make.c_str()), 0) << make;
         std::ofstream source(source_path);
         for (const CraftedEntry& entry : crafted_entries()) {
-            const std::string capabilities =
-                entry.name == "vx-long-rmkx" ? "smkx=\\E[?1h\\E=, rmkx=" + long_keypad_off + "," : std::string(entry.capabilities);
+            const std::string capabilities = entry.name == "vx-long-rmkx"
+                                                 ? "smkx=\\E[?1h\\E=, rmkx=" + long_keypad_off + ","
+                                                 : std::string(entry.capabilities);
             source << entry.name << "|made for a fault row,\n\t" << capabilities << " use=xterm-256color,\n";
         }
         source.close();
-        const std::string command = "mkdir -p '" + made + "' && tic -x -o '" + made + "' '" + source_path + "' 2>/dev/null";
-        EXPECT_EQ(std::system(command.c_str()), 0) << command;
-        return made;
-    }();
-    return directory;
+        const std::string compile = "tic -x -o '" + directory_ + "' '" + source_path + "' 2>/dev/null";
+        EXPECT_EQ(std::system(compile.c_str()), 0) << compile;
+    }
+    ~CraftedTerminfo() { (void)!std::system(("rm -rf '" + directory_ + "'").c_str()); }
+    CraftedTerminfo(const CraftedTerminfo&) = delete;
+    CraftedTerminfo& operator=(const CraftedTerminfo&) = delete;
+    const std::string& directory() const { return directory_; }
+
+private:
+    std::string directory_;
+};
+
+const std::string& crafted_terminfo_directory() {
+    static const CraftedTerminfo made;
+    return made.directory();
 }
 
 const CraftedEntry* crafted_entry(std::string_view name) {
