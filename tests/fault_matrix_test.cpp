@@ -419,7 +419,7 @@ enum class Fault : std::uint8_t {
     output_redirected,           // standard output a file or a pipe, standard input the terminal
     crafted_terminfo,            // TERM `term`, an entry made here: padding, keypad strings it cannot undo or too long
     alt_string_typed,            // `text` (an Alt key that begins a terminal string, or a key like one), then a digit
-    esc_then_digit,              // Esc and a digit in two writes `number` ms apart, or in one (0)
+    esc_then_digit,              // Esc and a digit in two writes `number` ms apart, or in one (0); ESCDELAY 1000
     screens_on_another_terminal, // standard output another terminal, keys from this one
     keys_typed_after_a_quick_end,  // SIGTERM at the first paint, keys for the shell behind it, no answer
     question_not_asked,          // inside tmux or GNU screen: TERM `term`, or `text` set
@@ -657,6 +657,11 @@ protected:
                 } else {
                     options.stdout_pipe = PtyOptions::Pipe::read_by_test;
                 }
+                break;
+            case Fault::esc_then_digit:
+                // A long escape timeout: the two writes stay two reads
+                // however slowly the program is scheduled.
+                options.environment.push_back("ESCDELAY=1000");
                 break;
             case Fault::keys_typed_after_a_quick_end:
                 options.answers_queries = false;
@@ -1295,7 +1300,8 @@ std::vector<PtyRow> terminal_rows() {
     rows.push_back({"Vt52F1ThenADigit", Fault::alt_string_typed, Stage::typing, 0, Ending::none, 0, "\x1bP", "vt52"});
     rows.push_back({"ScoansiF1ThenADigit", Fault::alt_string_typed, Stage::typing, 0, Ending::none, 0, "\x1b[M",
                     "vx-scoansi-f1"});
-    rows.push_back({"EscThenADigit30msLater", Fault::esc_then_digit, Stage::typing, 0, Ending::none, 30});
+    rows.push_back({"EscThenADigit300msLaterWithEscdelay1000", Fault::esc_then_digit, Stage::typing, 0, Ending::none,
+                    300});
     rows.push_back({"AltDigitInOneWrite", Fault::esc_then_digit, Stage::typing, 0, Ending::none, 0});
     rows.push_back({"ScreensOnAnotherTerminal", Fault::screens_on_another_terminal});
     rows.push_back({"KeysTypedRightAfterAQuickEnd", Fault::keys_typed_after_a_quick_end});
