@@ -90,8 +90,8 @@ void drain(int fd) {
 class FdTerminalKeyboard final : public TerminalKeyboard {
 public:
     FdTerminalKeyboard(int fd, const DecoderSettings& settings, int wake_fd,
-                       const std::vector<KeySequence>& extra_sequences)
-        : fd_(fd), wake_fd_(wake_fd), decoder_(settings, extra_sequences) {}
+                       const std::vector<KeySequence>& extra_sequences, int idle_wake_ms)
+        : fd_(fd), wake_fd_(wake_fd), idle_wake_ms_(idle_wake_ms), decoder_(settings, extra_sequences) {}
 
     bool key_waiting() override {
         if (end_.ended) {
@@ -128,7 +128,11 @@ public:
                 return TerminalEvent{TerminalEvent::Kind::key, *key, 0};
             }
             std::array<pollfd, 2> entries{pollfd{fd_, POLLIN, 0}, pollfd{wake_fd_, POLLIN, 0}};
-            const PollResult polled = poll_for(entries.data(), entries.size(), wait_limit_ms());
+            const bool idle = !decoder_.flush_time().has_value();
+            const PollResult polled = poll_for(entries.data(), entries.size(), idle ? idle_wake_ms_ : wait_limit_ms());
+            if (idle && idle_wake_ms_ >= 0 && polled.ready == 0 && !polled.error) {
+                return TerminalEvent{TerminalEvent::Kind::woken, {}, 0};
+            }
             // A signal that cut the wait short may have written the pipe.
             if (entries[1].revents != 0 || (polled.error.number == EINTR && wake_pending())) {
                 drain(wake_fd_);
@@ -187,6 +191,7 @@ private:
 
     int fd_;
     int wake_fd_;
+    int idle_wake_ms_;
     KeyDecoder decoder_;
     InputEnd end_;
     std::array<char, 4096> buffer_{};
@@ -307,8 +312,9 @@ private:
 }  // namespace
 
 std::unique_ptr<TerminalKeyboard> make_terminal_keyboard(int fd, const DecoderSettings& settings, int wake_fd,
-                                                         const std::vector<KeySequence>& extra_sequences) {
-    return std::make_unique<FdTerminalKeyboard>(fd, settings, wake_fd, extra_sequences);
+                                                         const std::vector<KeySequence>& extra_sequences,
+                                                         int idle_wake_ms) {
+    return std::make_unique<FdTerminalKeyboard>(fd, settings, wake_fd, extra_sequences, idle_wake_ms);
 }
 
 std::unique_ptr<TerminalKeyboard> make_terminal_keyboard(int fd, const DecoderSettings& settings, int wake_fd) {

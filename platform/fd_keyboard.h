@@ -16,7 +16,8 @@ namespace platform {
 struct TerminalEvent {
     enum class Kind : std::uint8_t {
         key,           // `key` was typed (the suspend key among them)
-        woken,         // a byte came down the wake descriptor (a resize, a continue); drained
+        woken,         // a byte came down the wake descriptor (a resize, a continue), drained; or
+                       // nothing came for the idle wake time
         cursor_style,  // the terminal reported the user's cursor style, `cursor_style`
         ended,         // the input has ended; read_error says why
     };
@@ -40,9 +41,11 @@ public:
 // end of a non-blocking pipe, or -1 for none. read_key yields the keys
 // alone: it drains a wake and goes on waiting, and passes over a reported
 // cursor style. When the terminal goes away or a read fails, read_key
-// yields nothing from then on.
+// yields nothing from then on. `idle_wake_ms` (not -1): a wait with nothing
+// held is woken after so long, so that the caller can look at the terminal.
 std::unique_ptr<TerminalKeyboard> make_terminal_keyboard(int fd, const DecoderSettings& settings, int wake_fd,
-                                                         const std::vector<KeySequence>& extra_sequences);
+                                                         const std::vector<KeySequence>& extra_sequences,
+                                                         int idle_wake_ms = -1);
 
 // The same with terminfo's key strings for the terminal on fd.
 std::unique_ptr<TerminalKeyboard> make_terminal_keyboard(int fd, const DecoderSettings& settings, int wake_fd);

@@ -156,6 +156,10 @@ constexpr Step made(std::size_t length, Key made_key) {
     return Step{false, length, made_key, Skipping::nothing, false, -1};
 }
 
+// A string cut by a byte that cannot belong to it: never a reply, its
+// bytes are keys.
+constexpr Step cut_string{false, 0, {}, Skipping::nothing, true, -1};
+
 constexpr Step dropped(std::size_t length, int cursor_style = -1) {
     return Step{false, length, {}, Skipping::nothing, true, cursor_style};
 }
@@ -252,7 +256,7 @@ Step decode_control_string(std::string_view bytes) {
             case StringPiece::Kind::undecided:
                 return need_more_bytes;
             case StringPiece::Kind::cut:
-                return dropped(i);
+                return cut_string;
             case StringPiece::Kind::end:
                 return dropped(i + piece.length, cursor_style_of(byte_at(bytes, 1), bytes.substr(2, i - 2)));
             case StringPiece::Kind::body:
@@ -399,6 +403,8 @@ KeyDecoder::KeyDecoder(const DecoderSettings& settings, const std::vector<KeySeq
         }
         if (is_structured(sequence.bytes)) {
             sequences_.insert_or_assign(sequence.bytes, sequence.key);
+            // A terminal whose key sends ESC [ M (scoansi F1) has no X10 mouse reports.
+            x10_is_key_ = x10_is_key_ || sequence.bytes == "\x1b[M";
         } else {
             loose_sequences_.push_back(sequence);
         }
@@ -410,6 +416,11 @@ void KeyDecoder::feed(std::string_view bytes, DecoderTime now) {
         return;
     }
     expire(now);
+    // An ESC that ended its read is the Esc key unless what the next read
+    // brings begins a sequence: the Alt key comes in one write with its key.
+    if (!held_.empty() && byte_at(held_, held_.size() - 1) == esc) {
+        lone_escapes_.push_back(held_.size() - 1);
+    }
     held_.append(bytes);
     last_byte_time_ = now;
     decode(false);
@@ -441,6 +452,7 @@ void KeyDecoder::clear() {
     held_.clear();
     ready_.clear();
     skipping_ = Skipping::nothing;
+    lone_escapes_.clear();
     carriage_return_time_.reset();
 }
 
@@ -470,7 +482,8 @@ void KeyDecoder::decode(bool at_end) {
             }
             continue;
         }
-        const Step step = decode_one(bytes.substr(position), at_end);
+        const bool escape_alone = std::find(lone_escapes_.begin(), lone_escapes_.end(), position) != lone_escapes_.end();
+        const Step step = decode_one(bytes.substr(position), at_end, escape_alone);
         if (step.need_more) {
             break;
         }
@@ -479,6 +492,10 @@ void KeyDecoder::decode(bool at_end) {
         skipping_ = step.skip_after;
     }
     held_.erase(0, position);
+    std::erase_if(lone_escapes_, [&](std::size_t at) { return at < position; });
+    for (std::size_t& at : lone_escapes_) {
+        at -= position;
+    }
 }
 
 // Passes over one piece of a body too long to hold; false while the byte
@@ -549,10 +566,10 @@ std::optional<int> KeyDecoder::take_cursor_style() {
     return style;
 }
 
-KeyDecoder::Step KeyDecoder::decode_one(std::string_view bytes, bool at_end) const {
+KeyDecoder::Step KeyDecoder::decode_one(std::string_view bytes, bool at_end, bool escape_alone) const {
     const std::uint8_t first = byte_at(bytes, 0);
     if (first == esc) {
-        return decode_escape(bytes, at_end);
+        return decode_escape(bytes, at_end, escape_alone);
     }
     if (first < 0x80) {
         return made(1, plain_byte_key(first));
@@ -560,48 +577,69 @@ KeyDecoder::Step KeyDecoder::decode_one(std::string_view bytes, bool at_end) con
     return decode_utf8(bytes, at_end);
 }
 
-KeyDecoder::Step KeyDecoder::decode_escape(std::string_view bytes, bool at_end) const {
+KeyDecoder::Step KeyDecoder::decode_escape(std::string_view bytes, bool at_end, bool escape_alone) const {
     if (bytes.size() == 1) {
         return at_end ? made(1, esc_key) : need_more_bytes;
     }
     const std::uint8_t second = byte_at(bytes, 1);
-    if (second == '[' && bytes.size() > 2 && bytes[2] == 'M') {
+    if (second == '[' && bytes.size() > 2 && bytes[2] == 'M' && !x10_is_key_) {
         return decode_x10_mouse(bytes, at_end);
     }
     if (second == '[' || second == 'O') {
-        const Extent extent = second == '[' ? csi_extent(bytes) : ss3_extent(bytes);
-        if (!extent.complete) {
-            return at_end ? made(bytes.size(), other_key) : need_more_bytes;
-        }
-        Step step = made(extent.length, sequence_key(bytes.substr(0, extent.length)));
-        step.skip_after = extent.overlong ? Skipping::csi_body : Skipping::nothing;
-        return step;
+        return decode_structured(bytes, at_end);
     }
-    if (is_string_introducer(second)) {
-        return decode_control_string(bytes);
+    if (is_string_introducer(second) && !begins_loose_sequence(second)) {
+        const Step step = decode_control_string(bytes);
+        if (step.need_more || step.length > 0) {
+            return step;
+        }
+        return escape_alone ? made(1, esc_key) : made(2, other_key);
+    }
+    if (escape_alone && !begins_loose_sequence(second)) {
+        return made(1, esc_key);
     }
     if (second == esc) {
-        // ESC ESC [ ... is Alt with a cursor or function key (rxvt); any
-        // other ESC ESC is the Esc key pressed twice.
-        if (bytes.size() == 2) {
-            return at_end ? made(1, esc_key) : need_more_bytes;
-        }
-        const std::uint8_t third = byte_at(bytes, 2);
-        if (third != '[' && third != 'O') {
-            return made(1, esc_key);
-        }
-        Step inner = decode_escape(bytes.substr(1), at_end);
-        if (inner.need_more) {
-            return inner;
-        }
-        if (inner.no_key) {
-            return made(1, esc_key);  // Esc, then a mouse report
-        }
-        inner.length += 1;
-        inner.key = other_key;
-        return inner;
+        return decode_double_escape(bytes, at_end);
     }
     return decode_alt_key(bytes, at_end);
+}
+
+// ESC [ or ESC O, its parameters and its final byte.
+KeyDecoder::Step KeyDecoder::decode_structured(std::string_view bytes, bool at_end) const {
+    const Extent extent = byte_at(bytes, 1) == '[' ? csi_extent(bytes) : ss3_extent(bytes);
+    if (!extent.complete) {
+        return at_end ? made(bytes.size(), other_key) : need_more_bytes;
+    }
+    Step step = made(extent.length, sequence_key(bytes.substr(0, extent.length)));
+    step.skip_after = extent.overlong ? Skipping::csi_body : Skipping::nothing;
+    return step;
+}
+
+// ESC ESC [ ... is Alt with a cursor or function key (rxvt); any other
+// ESC ESC is the Esc key pressed twice.
+KeyDecoder::Step KeyDecoder::decode_double_escape(std::string_view bytes, bool at_end) const {
+    if (bytes.size() == 2) {
+        return at_end ? made(1, esc_key) : need_more_bytes;
+    }
+    const std::uint8_t third = byte_at(bytes, 2);
+    if (third != '[' && third != 'O') {
+        return made(1, esc_key);
+    }
+    Step inner = decode_escape(bytes.substr(1), at_end, false);
+    if (inner.need_more) {
+        return inner;
+    }
+    if (inner.no_key) {
+        return made(1, esc_key);  // Esc, then a mouse report
+    }
+    inner.length += 1;
+    inner.key = other_key;
+    return inner;
+}
+
+bool KeyDecoder::begins_loose_sequence(std::uint8_t second) const {
+    return std::any_of(loose_sequences_.begin(), loose_sequences_.end(),
+                       [&](const KeySequence& sequence) { return byte_at(sequence.bytes, 1) == second; });
 }
 
 // ESC and one more key: a loose extra sequence, or Alt with that key.

@@ -9,8 +9,13 @@
 // - Cursor, editing and function keys in the xterm, VTE, tmux/screen, rxvt
 //   and Linux console forms, and the keypad in application mode (its digits
 //   and operators are the characters printed on them).
-// - Any other complete escape sequence, and Alt+key (Esc, then the key), as
-//   one KeyName::other: its bytes never become typed characters.
+// - Any other complete escape sequence, and Alt+key (Esc, then the key, in
+//   one read), as one KeyName::other: its bytes never become typed
+//   characters. An ESC that ended its read and a byte that begins no known
+//   sequence (ESC [, ESC O, ESC ESC, the loose terminfo keys, a control
+//   string) in a later one are the Esc key and then that key: a terminal
+//   sends an Alt key in one write, a person pressing Esc and then a key
+//   makes two.
 // - The erase character and code 8 as character 8 (backspace); code 0 as
 //   KeyName::other; the suspend character, when one is set, as
 //   KeyName::suspend; every other code 1 to 127 as that character, except
@@ -28,19 +33,20 @@
 //   SOS (ESC X), each ended by BEL, ESC \ or 0x9C. Their body is bytes 32 to
 //   126 and 128 to 255 (0x9C apart). Once the introducer has come the string
 //   is held past the escape timeout until a byte decides, so a slow answer
-//   is not split into keys. Any other byte ends it early and is decoded as
-//   what it is: a control code (Enter, Tab, Backspace, Ctrl+C, ...), DEL and
-//   an ESC not followed by a backslash (Esc, a cursor key, ...). So after
-//   Alt+], Alt+P, Alt+_, Alt+^ or Alt+X typed by accident, the printable
-//   characters typed next vanish, but the next editing key ends the string
-//   and comes through. An ESC in a string may be the first half of ST, so
-//   it waits for the byte after it, past the timeout too: Esc pressed there
-//   acts only with the next key, which it makes an Alt key. Only the first
-//   max_held_string bytes are held; the rest of a longer string is skipped
-//   to its end without being stored.
+//   is not split into keys. Any other byte (a control code, DEL, an ESC not
+//   followed by a backslash) shows that it was never a reply: its bytes are
+//   decoded again as keys, the introducer as an Alt key (or Esc and a
+//   character, when the ESC came alone) and the body as typed characters.
+//   So after Alt+], Alt+P, Alt+_, Alt+^ or Alt+X typed by accident, the
+//   characters typed next wait for the next editing key and then come
+//   through. Only the first max_held_string bytes are held; the rest of a
+//   longer string is skipped to its end without being stored, and lost.
+//   Where a terminfo key is ESC and an introducer (F1 on vt52), that is the
+//   key and no string.
 //   The answer to a cursor-style request (DECRQSS for DECSCUSR,
 //   ESC P 1 $ r Ps SP q ST) keeps its Ps for take_cursor_style.
-// - X10 mouse reports: ESC [ M and exactly three more bytes of any value.
+// - X10 mouse reports: ESC [ M and exactly three more bytes of any value,
+//   unless a terminfo key is ESC [ M (F1 on scoansi).
 //
 // Other bytes that may still grow into a longer sequence are held until the
 // next byte decides, or until the escape timeout has passed since the last
@@ -78,9 +84,11 @@ inline constexpr DecoderTime default_escape_timeout{100};
 // leave Esc, which erases the line, hanging for seconds.
 inline constexpr DecoderTime max_escape_timeout{1000};
 
-// The longest control string held whole, introducer included; the answers
-// the decoder reads are far shorter (a cursor-style answer is about 10).
-inline constexpr std::size_t max_held_string = 64;
+// The longest control string held whole, introducer included: the answers
+// the decoder reads are far shorter (a cursor-style answer is about 10),
+// but a whole field, 255 characters, typed after an accidental Alt key
+// must still come through.
+inline constexpr std::size_t max_held_string = 264;
 
 // What the decoder needs to know of the terminal.
 struct DecoderSettings {
@@ -149,9 +157,12 @@ public:
 private:
     void decode(bool at_end);
     void expire(DecoderTime now);
-    Step decode_one(std::string_view bytes, bool at_end) const;
-    Step decode_escape(std::string_view bytes, bool at_end) const;
+    Step decode_one(std::string_view bytes, bool at_end, bool escape_alone) const;
+    Step decode_escape(std::string_view bytes, bool at_end, bool escape_alone) const;
+    Step decode_structured(std::string_view bytes, bool at_end) const;
+    Step decode_double_escape(std::string_view bytes, bool at_end) const;
     Step decode_alt_key(std::string_view bytes, bool at_end) const;
+    bool begins_loose_sequence(std::uint8_t second) const;
     bool skip_overlong(std::string_view bytes, std::size_t& position);
     void take_step(const Step& step);
     bool line_feed_pairs() const;
@@ -166,6 +177,9 @@ private:
     // Extra sequences outside the CSI and SS3 forms (ESC and a letter, say),
     // matched by prefix.
     std::vector<KeySequence> loose_sequences_;
+    bool x10_is_key_ = false;  // a terminfo key is ESC [ M
+    // Where in held_ each ESC that ended the read it came in stands.
+    std::vector<std::size_t> lone_escapes_;
     std::string held_;              // bytes not yet decoded
     std::deque<Key> ready_;         // keys decoded, not yet taken
     DecoderTime last_byte_time_{};  // when the newest held byte arrived

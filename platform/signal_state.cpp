@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -21,7 +22,7 @@ namespace {
 // leave for the normal path. Two byte buffers, so that a handler always
 // finds a complete one while the other is redone.
 struct TerminalHold {
-    static constexpr std::size_t capacity = 256;
+    static constexpr std::size_t capacity = max_restore_bytes;
     int settings_fd = -1;
     termios original{};
     termios raw{};
@@ -32,6 +33,9 @@ struct TerminalHold {
     int restore_fd = -1;
     char restore_bytes[2][capacity]{};
     volatile std::sig_atomic_t restore_length[2]{};
+    // Where each holds the cursor-shape reset; a length of 0 for none.
+    volatile std::sig_atomic_t shape_at[2]{};
+    volatile std::sig_atomic_t shape_length[2]{};
     volatile std::sig_atomic_t active = 0;
     volatile std::sig_atomic_t held = 0;     // the terminal is ours and not yet given back
     volatile std::sig_atomic_t stopped = 0;  // given back for a stop, to be taken again
@@ -49,6 +53,11 @@ struct TerminalHold {
 };
 
 TerminalHold hold;
+
+// A reported cursor shape, ESC [ Ps SP q, takes the place of the reset in
+// the restore, which may then grow by as much.
+constexpr std::size_t reported_shape_length = 5;
+constexpr std::size_t restore_room = TerminalHold::capacity + reported_shape_length;
 
 bool broken_pipe_ignored_at_start = false;
 
@@ -138,7 +147,7 @@ Written write_within_wait(const char* bytes, std::size_t length) {
 // restore's first bytes. Async-signal-safe.
 void queue_in_place_of_unsent_output(const char* bytes, std::size_t length) {
     const int fd = restore_descriptor();
-    char queued[TerminalHold::capacity + 1];
+    char queued[restore_room + 1];
     constexpr char cancel = 0x18;
     queued[0] = cancel;
     std::memcpy(queued + 1, bytes, length);
@@ -153,70 +162,163 @@ void queue_in_place_of_unsent_output(const char* bytes, std::size_t length) {
 }
 
 // The answer comes within a round trip of the question, or not at all (tmux
-// and GNU screen give none): a run that ends soon after its first paint
-// waits a little for it, and later ones do not wait.
+// and GNU screen give none, and are not asked): a run that ends soon after
+// its first paint waits a little for it, and later ones do not wait.
 constexpr long long answer_wait_ms = 200;
 constexpr long long answer_expected_within_ms = 1000;
 constexpr int answer_most_bytes = 64;
 
-// Reads the cursor-shape answer still on its way, up to its string
-// terminator (ESC \, BEL or 0x9C), one byte at a time so that a key typed
-// after it stays for the shell. Part of it may have been read already; what
-// comes before it was typed before it, as the program would have read it.
-// Async-signal-safe.
-void consume_pending_answer() {
-    const int fd = hold.keyboard_fd;
-    if (hold.question_pending == 0 || fd < 0 || !in_foreground(fd)) {
-        return;
+constexpr char esc = 0x1b;
+constexpr char bell = 0x07;
+constexpr char string_terminator = static_cast<char>(0x9c);
+
+// The answer, ESC P 1 $ r Ps SP q ST (ESC P 0 $ r ST where the request is
+// not known), as the bytes that may follow each of its bytes; 0 stands for
+// the start, where any of them may come, since the keyboard may have read
+// the answer's front already. ST is ESC \, BEL or 0x9C.
+struct AnswerStep {
+    char byte;
+    const char* followers;
+};
+constexpr char answer_digits_then[] = "0123456789$ \x1b\x07\x9c";
+constexpr AnswerStep answer_steps[] = {
+    {0, "\x1bP01$r23456789 q\\\x07\x9c"},
+    {esc, "P\\"},
+    {'P', "01"},
+    {'$', "r"},
+    {'r', "0123456789\x1b\x07\x9c"},
+    {' ', "q"},
+    {'q', "\x1b\x07\x9c"},
+};
+
+bool is_digit(char byte) { return byte >= '0' && byte <= '9'; }
+
+// Whether `byte` can follow `previous` in the answer. Async-signal-safe.
+bool may_follow(char previous, char byte) {
+    const char* followers = is_digit(previous) ? answer_digits_then : nullptr;
+    for (const AnswerStep& step : answer_steps) {
+        if (step.byte == previous) {
+            followers = step.followers;
+        }
     }
-    hold.question_pending = 0;
-    const long long deadline =
-        std::min(monotonic_ms() + answer_wait_ms, milliseconds_of(hold.question_time) + answer_expected_within_ms);
-    constexpr char esc = 0x1b;
-    constexpr char bell = 0x07;
-    constexpr char string_terminator = static_cast<char>(0x9c);
-    char previous = 0;
-    for (int taken = 0; taken < answer_most_bytes;) {
+    return followers != nullptr && byte != 0 && std::strchr(followers, byte) != nullptr;
+}
+
+bool ends_answer(char previous, char byte) {
+    return byte == bell || byte == string_terminator || (previous == esc && byte == '\\');
+}
+
+// One byte from the keyboard within the deadline; false when none came.
+bool read_answer_byte(int fd, long long deadline, char& byte) {
+    for (;;) {
         const long long left = deadline - monotonic_ms();
         if (left <= 0) {
-            return;
+            return false;
         }
         pollfd ready{fd, POLLIN, 0};
         const int result = ::poll(&ready, 1, static_cast<int>(left));
         if (result < 0 && errno == EINTR) {
             continue;
         }
-        char byte = 0;
-        if (result <= 0 || (ready.revents & POLLIN) == 0 || ::read(fd, &byte, 1) != 1) {
-            return;
-        }
-        ++taken;
-        if (byte == bell || byte == string_terminator || (previous == esc && byte == '\\')) {
-            return;
-        }
-        previous = byte;
+        return result > 0 && (ready.revents & POLLIN) != 0 && ::read(fd, &byte, 1) == 1;
     }
 }
 
-// Async-signal-safe: write, poll, read and the terminal calls only.
+// Puts a byte read from the keyboard back in front of what is still
+// waiting, where the kernel lets a process do that (TIOCSTI adds at the
+// end): the byte first, then what was waiting read and added after it.
+// Where it does not, only that byte is lost. Async-signal-safe.
+void put_back(int fd, char byte) {
+    int waiting = 0;
+    if (ioctl(fd, FIONREAD, &waiting) != 0 || ioctl(fd, TIOCSTI, &byte) != 0) {
+        return;
+    }
+    char rest[answer_most_bytes];
+    while (waiting > 0) {
+        const ssize_t got = ::read(fd, rest, std::min<std::size_t>(sizeof rest, static_cast<std::size_t>(waiting)));
+        if (got <= 0) {
+            return;
+        }
+        waiting -= static_cast<int>(got);
+        for (ssize_t i = 0; i < got; ++i) {
+            (void)!ioctl(fd, TIOCSTI, &rest[i]);
+        }
+    }
+}
+
+// Reads the cursor-shape answer still on its way, one byte at a time, up
+// to its string terminator; the cursor style it reports, or -1. It stops
+// at the first byte that cannot be part of the answer, a key typed for the
+// shell, which is put back where the kernel allows it. Async-signal-safe.
+int consume_pending_answer() {
+    const int fd = hold.keyboard_fd;
+    if (hold.question_pending == 0 || fd < 0 || !in_foreground(fd)) {
+        return -1;
+    }
+    hold.question_pending = 0;
+    const long long deadline =
+        std::min(monotonic_ms() + answer_wait_ms, milliseconds_of(hold.question_time) + answer_expected_within_ms);
+    char previous = 0;
+    int style = -1;
+    bool after_r = false;
+    for (int taken = 0; taken < answer_most_bytes; ++taken) {
+        char byte = 0;
+        if (!read_answer_byte(fd, deadline, byte)) {
+            return -1;
+        }
+        if (!may_follow(previous, byte)) {
+            put_back(fd, byte);
+            return -1;
+        }
+        if (ends_answer(previous, byte)) {
+            return style;
+        }
+        if (after_r && is_digit(byte) && style < 10) {
+            style = (style < 0 ? 0 : style * 10) + (byte - '0');
+        }
+        after_r = (after_r || byte == 'r') && byte != ' ';
+        previous = byte;
+    }
+    return -1;
+}
+
+// The restore with the cursor shape the terminal reported in place of the
+// reset it holds, into `out` (restore_room bytes); its length.
+// Async-signal-safe.
+std::size_t restore_with_shape(const char* bytes, std::size_t length, std::size_t shape_at,
+                               std::size_t shape_length, int style, char* out) {
+    constexpr int last_style = 6;  // DECSCUSR has styles 0 to 6
+    if (style < 0 || style > last_style || shape_length == 0 || shape_at + shape_length > length) {
+        std::memcpy(out, bytes, length);
+        return length;
+    }
+    std::memcpy(out, bytes, shape_at);
+    const char shape[reported_shape_length] = {esc, '[', static_cast<char>('0' + style), ' ', 'q'};
+    std::memcpy(out + shape_at, shape, sizeof shape);
+    const std::size_t rest = length - shape_at - shape_length;
+    std::memcpy(out + shape_at + sizeof shape, bytes + shape_at + shape_length, rest);
+    return shape_at + sizeof shape + rest;
+}
+
+// Async-signal-safe: write, poll, read and the terminal calls only. The
+// answer to the question is read first, so that the shape it reports is
+// the one put back.
 void give_back_now() {
     if (hold.held == 0) {
         return;
     }
     hold.held = 0;
+    const int style = consume_pending_answer();
     const int i = hold.active;
-    Written written = Written::all;
     if (hold.display_fd >= 0 && hold.restore_length[i] > 0) {
-        const char* bytes = hold.restore_bytes[i];
-        const auto length = static_cast<std::size_t>(hold.restore_length[i]);
-        written = write_within_wait(bytes, length);
-        if (written == Written::stalled) {
+        char bytes[restore_room];
+        const std::size_t length =
+            restore_with_shape(hold.restore_bytes[i], static_cast<std::size_t>(hold.restore_length[i]),
+                               static_cast<std::size_t>(hold.shape_at[i]),
+                               static_cast<std::size_t>(hold.shape_length[i]), style, bytes);
+        if (write_within_wait(bytes, length) == Written::stalled) {
             queue_in_place_of_unsent_output(bytes, length);
         }
-    }
-    // The question may never have reached a terminal that takes no output.
-    if (written == Written::all) {
-        consume_pending_answer();
     }
     if (hold.settings_changed) {
         set_settings(hold.settings_fd, hold.original);
@@ -235,11 +337,15 @@ void take_terminal_now() {
 
 }  // namespace
 
-void publish_restore_bytes(std::string_view bytes) {
+void publish_restore_bytes(std::string_view bytes, std::string_view shape_reset) {
     int next = 1 - hold.active;
     std::size_t length = std::min(bytes.size(), TerminalHold::capacity);
     std::memcpy(hold.restore_bytes[next], bytes.data(), length);
     hold.restore_length[next] = static_cast<std::sig_atomic_t>(length);
+    const std::size_t shape_at = shape_reset.empty() ? std::string_view::npos : bytes.rfind(shape_reset);
+    const bool has_shape = shape_at != std::string_view::npos && shape_at + shape_reset.size() <= length;
+    hold.shape_at[next] = has_shape ? static_cast<std::sig_atomic_t>(shape_at) : 0;
+    hold.shape_length[next] = has_shape ? static_cast<std::sig_atomic_t>(shape_reset.size()) : 0;
     std::atomic_signal_fence(std::memory_order_seq_cst);
     hold.active = next;
 }
@@ -442,6 +548,20 @@ bool stop_until_continued() {
 
 void give_back_at_exit_now() { give_back_terminal(); }
 
+// No signal tells a process that its group lost the foreground (the
+// subshell that started it ended): a terminal held from the background is
+// given back at once, to be taken again only in the foreground.
+void give_back_if_in_background() {
+    if (hold.held == 0 || hold.settings_fd < 0 || in_foreground(hold.settings_fd)) {
+        return;  // the usual case, looked at without blocking anything
+    }
+    SignalsBlocked blocked;
+    if (hold.held != 0 && !in_foreground(hold.settings_fd)) {
+        give_back_now();
+        hold.stopped = 1;
+    }
+}
+
 }  // namespace
 
 void note_dispositions_at_start() { broken_pipe_ignored_at_start = ignored_at_start(SIGPIPE); }
@@ -514,6 +634,7 @@ SystemError wait_for_foreground(int fd) {
 }
 
 SystemError take_terminal_back() {
+    give_back_if_in_background();
     while (hold.stopped != 0) {
         if (const SystemError error = wait_for_foreground(hold.settings_fd)) {
             return error;

@@ -10,6 +10,7 @@
 
 #include <termios.h>
 
+#include <cstddef>
 #include <string_view>
 
 #include "platform/system_error.h"
@@ -55,9 +56,16 @@ void give_back_terminal();
 // Gives it back and forgets it, closing the restore descriptor.
 void release_terminal();
 
+// The most the restore holds; what can go in it (the keypad string apart,
+// which is refused at start when longer than max_keypad_string) is far
+// shorter.
+inline constexpr std::size_t max_restore_bytes = 256;
+
 // The bytes that give the screen back, as they stand now: any way out from
-// here on writes these. At most 256 bytes.
-void publish_restore_bytes(std::string_view bytes);
+// here on writes these. At most max_restore_bytes. `shape_reset`: the
+// cursor-shape reset they end with, if any, which the shape reported by an
+// answer still on its way replaces.
+void publish_restore_bytes(std::string_view bytes, std::string_view shape_reset = {});
 // The cursor-shape question has gone out (its answer is to be consumed on
 // the way out), or its answer has come.
 void note_question_asked();
@@ -75,8 +83,9 @@ SignalNews take_signal_news();
 // editors do. EIO, as a read from the terminal would give, when that cannot
 // happen: SIGTTIN ignored or blocked, or the process group orphaned.
 SystemError wait_for_foreground(int fd);
-// After a stop: takes the terminal again once the program is in the
-// foreground, stopping until then, as at start. EIO when it is left in the
+// After a stop, or once the foreground is lost (the terminal is given back
+// then): takes the terminal again once the program is in the foreground,
+// stopping until then, as at start. EIO when it is left in the
 // background for good. Called before every paint and every wait for a key.
 SystemError take_terminal_back();
 // Stops the whole job, as the terminal's suspend key would.

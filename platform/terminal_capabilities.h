@@ -18,9 +18,10 @@ struct TerminalFacts {
     bool back_colour_erase = false;  // bce
     bool erase_characters = false;   // ech
     bool cursor_addressing = false;  // cup
-    std::string keypad_on;       // smkx
-    std::string keypad_off;      // rmkx
+    std::string keypad_on;       // smkx, its padding taken out
+    std::string keypad_off;      // rmkx, its padding taken out
     bool utf8_locale = false;
+    bool multiplexer = false;    // inside tmux or GNU screen (TMUX or STY set)
 };
 
 struct TerminalCapabilities {
@@ -37,6 +38,15 @@ TerminalCapabilities capabilities_from(const TerminalFacts& facts);
 // From the environment and the terminfo entry of the terminal on fd.
 TerminalFacts read_terminal_facts(int fd);
 inline TerminalCapabilities terminal_capabilities(int fd) { return capabilities_from(read_terminal_facts(fd)); }
+
+// A terminfo string as tputs sends it to a terminal that needs no delays:
+// each well-formed padding, $<5>, $<10/>, $<2.5*>, taken out; a $ that
+// begins none stays text.
+std::string without_padding(std::string_view capability);
+
+// The longest keypad string taken: the restore holds rmkx, and the terminal
+// must be given back whole.
+inline constexpr std::size_t max_keypad_string = 64;
 
 // The character encoding as the locale variables name it, without loading
 // the locale itself.

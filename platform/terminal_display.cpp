@@ -35,6 +35,15 @@ SystemError TerminalDisplay::write() {
 
 void TerminalDisplay::bell() { (void)write_all(fd_, "\a", 1); }
 
+bool TerminalDisplay::bring_hidden_cursor_into_view(bool& restore_changed) {
+    buffer_.clear();
+    if (!presented_ || !renderer_.bring_hidden_cursor_into_view(last_frame_)) {
+        return false;
+    }
+    restore_changed = renderer_.render(last_frame_, buffer_);
+    return true;
+}
+
 bool TerminalDisplay::render_again() {
     renderer_.repaint_all();
     buffer_.clear();

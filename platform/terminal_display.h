@@ -3,6 +3,7 @@
 // bytes to the terminal in one write.
 
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "platform/display.h"
@@ -27,12 +28,18 @@ public:
     // resize, or after the terminal was used by someone else); nothing
     // before the first frame.
     bool render_again();
+    // The last frame made again with the window moved to the hidden
+    // cursor's row (see TerminalRenderer::bring_hidden_cursor_into_view);
+    // false when it needs no move, and nothing is made.
+    bool bring_hidden_cursor_into_view(bool& restore_changed);
 
     // After a resize: the next render clears the terminal and paints all.
     void set_size(int rows, int columns) { renderer_.resize(rows, columns); }
 
     std::string restore_sequence() const { return renderer_.restore_sequence(); }
     void set_cursor_shape_reset(std::string reset) { renderer_.set_cursor_shape_reset(std::move(reset)); }
+    bool restores_cursor_shape() const { return renderer_.restores_cursor_shape(); }
+    std::string_view cursor_shape_reset() const { return renderer_.cursor_shape_reset(); }
     int fd() const { return fd_; }
 
 private:

@@ -175,12 +175,8 @@ void TerminalRenderer::follow_cursor(const Frame& frame) {
         frame.cursor_column > screen_columns + 1) {
         return;
     }
-    int rows = options_.rows;
-    if (rows < screen_rows) {
-        // The lowest window that holds the cursor: a screen shows the same
-        // rows whatever came before it. Row 25 is shown below any window
-        // (but in a single row), so there the window stands lowest.
-        view_.top = std::min(lowest_top(rows), row);
+    if (options_.rows < screen_rows) {
+        view_.top = window_top_for(row);
     }
     if (options_.columns < screen_columns) {
         // While a line is edited the text stays put as long as the cursor
@@ -189,6 +185,28 @@ void TerminalRenderer::follow_cursor(const Frame& frame) {
         view_.left = row == view_.row ? std::clamp(view_.left, leftmost, column) : leftmost;
         view_.row = row;
     }
+}
+
+// The lowest window that holds the row: a screen shows the same rows
+// whatever came before it. Row 25 is shown below any window (but in a
+// single row), so there the window stands lowest.
+int TerminalRenderer::window_top_for(int row) const { return std::min(lowest_top(options_.rows), row); }
+
+bool TerminalRenderer::bring_hidden_cursor_into_view(const Frame& frame) {
+    const int row = frame.cursor_row;
+    if (frame.cursor_shape != CursorShape::hidden || options_.rows >= screen_rows || row < 1 || row > screen_rows) {
+        return false;
+    }
+    // The row as the window's last, so that what led to it (the error
+    // report) shows above it; row 25 is shown below any window.
+    const int rows = options_.rows;
+    const int top = row == screen_rows ? lowest_top(rows) : std::clamp(row - window_height(rows) + 1, 1, lowest_top(rows));
+    const bool shown = row == screen_rows || (row >= view_.top && row < view_.top + window_height(rows));
+    if (shown || top == view_.top) {
+        return false;
+    }
+    view_.top = top;
+    return true;
 }
 
 int TerminalRenderer::model_row(int row) const {

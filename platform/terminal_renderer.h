@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "platform/cp437.h"
@@ -79,8 +80,20 @@ public:
     // line below the last screen, which stays visible. Empty while nothing
     // was ever drawn.
     std::string restore_sequence() const;
+
+    // Before a wait for a key with the cursor hidden (the key pause): the
+    // hidden cursor stands where the last text went, and a window smaller
+    // than the screen that does not show its row is moved to show it last.
+    // True when it moved: the frame is to be rendered again.
+    bool bring_hidden_cursor_into_view(const Frame& frame);
     // The terminal told us its cursor shape after we started.
     void set_cursor_shape_reset(std::string reset) { options_.cursor_shape_reset = std::move(reset); }
+    // Whether restore_sequence holds cursor_shape_reset (the Linux console
+    // has a reset of its own).
+    bool restores_cursor_shape() const {
+        return shown_.ever_drawn && shown_.shape_changed && !options_.linux_console;
+    }
+    std::string_view cursor_shape_reset() const { return options_.cursor_shape_reset; }
 
 private:
     using Glyph = Utf8Bytes;
@@ -157,6 +170,7 @@ private:
 
     void reset_view();
     void follow_cursor(const Frame& frame);
+    int window_top_for(int row) const;
     int model_row(int row) const;
     const CellGrid& view_of(const CellGrid& model);
     Placement place_cursor(const Frame& frame) const;

@@ -44,6 +44,12 @@ std::pair<int, int> terminal_size(int fd) {
     return {screen_rows, screen_columns};
 }
 
+bool same_terminal(int fd, int other) {
+    struct stat first {};
+    struct stat second {};
+    return fstat(fd, &first) == 0 && fstat(other, &second) == 0 && first.st_rdev == second.st_rdev;
+}
+
 // A descriptor on the terminal `fd` is open on, opened with `flags`.
 int open_terminal_again(int fd, int flags) {
     flags |= O_NOCTTY | O_CLOEXEC;
@@ -56,9 +62,7 @@ int open_terminal_again(int fd, int flags) {
     }
     // /dev/tty is the controlling terminal, which need not be the one `fd`
     // is open on: keys or the screen on another terminal would be wrong.
-    struct stat wanted {};
-    struct stat opened {};
-    if (again >= 0 && (fstat(fd, &wanted) != 0 || fstat(again, &opened) != 0 || wanted.st_rdev != opened.st_rdev)) {
+    if (again >= 0 && !same_terminal(fd, again)) {
         close(again);
         again = -1;
     }
@@ -82,6 +86,10 @@ std::uint8_t suspend_character(const termios& settings) {
     const cc_t key = settings.c_cc[VSUSP];
     return key != _POSIX_VDISABLE && stops_allowed(SIGTSTP) ? static_cast<std::uint8_t>(key) : 0;
 }
+
+// The foreground can be lost without a signal (the subshell that started the
+// program ends): a wait for a key looks this often whether it still has it.
+constexpr int foreground_check_ms = 250;
 
 // The terminal display, kept up with the terminal's size, with job control
 // and with what a way out needs to give the terminal back.
@@ -108,25 +116,40 @@ public:
         }
     }
 
+    // A wait for a key with the cursor hidden (the key pause) shows the row
+    // that asks for the key, on a window of a few rows too.
+    void before_wait_for_key() {
+        bool restore_changed = false;
+        if (!take_terminal_back() && terminal_.bring_hidden_cursor_into_view(restore_changed)) {
+            show(restore_changed);
+        }
+    }
+
     // After a resize or a continue: the size read again and the last frame
     // painted again whole.
     void catch_up() {
         follow_terminal_size();
         show(terminal_.render_again());
+        before_wait_for_key();
     }
 
     // The terminal reported the user's cursor style: the end puts it back.
     void learn_cursor_style(int style) {
         note_question_answered();
         terminal_.set_cursor_shape_reset(cursor_shape_reset_for(style));
-        publish_restore_bytes(terminal_.restore_sequence());
+        publish_restore();
     }
 
 private:
+    void publish_restore() {
+        publish_restore_bytes(terminal_.restore_sequence(),
+                              terminal_.restores_cursor_shape() ? terminal_.cursor_shape_reset() : std::string_view{});
+    }
+
     void follow_terminal_size() {
         auto [rows, columns] = terminal_size(terminal_.fd());
         terminal_.set_size(rows, columns);
-        publish_restore_bytes(terminal_.restore_sequence());
+        publish_restore();
     }
 
     // The restore goes out before the bytes it undoes, so that a signal
@@ -138,7 +161,7 @@ private:
                 asks_question_ = false;
                 note_question_asked();
             }
-            publish_restore_bytes(terminal_.restore_sequence());
+            publish_restore();
         }
         // A terminal that takes no more output has gone away: the keyboard
         // sees that as the end of its input, which ends the run.
@@ -170,6 +193,7 @@ public:
     bool key_waiting() override { return !left_in_background_ && keys_->key_waiting(); }
 
     std::optional<Key> read_key() override {
+        display_.before_wait_for_key();
         for (;;) {
             const SessionEvent event = wait_event();
             switch (event.kind) {
@@ -303,8 +327,10 @@ SystemError TerminalSession::open(const TerminalCapabilities& capabilities) {
 
     TerminalOptions options = capabilities.options;
     std::tie(options.rows, options.columns) = terminal_size(display_fd);
-    // Only the keyboard can take the answer, whenever it comes.
-    if (capabilities.ask_cursor_shape && kinds_.stdin_is_console) {
+    // Only the keyboard can take the answer, whenever it comes: the screens
+    // on another terminal (`velmorax > /dev/pts/N`) would leave it to that
+    // terminal's shell.
+    if (capabilities.ask_cursor_shape && kinds_.stdin_is_console && same_terminal(display_fd, STDIN_FILENO)) {
         options.first_paint_query = cursor_shape_query;
     }
     display_ = std::make_unique<SessionDisplay>(display_fd, options);
@@ -335,7 +361,8 @@ void TerminalSession::open_keyboard(const termios& original) {
     key_settings.suspend_character = suspend_character(original);
     key_settings.escape_timeout = escape_timeout_from(std::getenv("ESCDELAY"));
     keyboard_ = std::make_unique<SessionKeyboard>(
-        make_terminal_keyboard(keyboard_fd, key_settings, wake_descriptor(), terminfo_key_sequences(STDIN_FILENO)),
+        make_terminal_keyboard(keyboard_fd, key_settings, wake_descriptor(), terminfo_key_sequences(STDIN_FILENO),
+                               foreground_check_ms),
         *display_);
 }
 

@@ -6,7 +6,7 @@
 # As root it installs them; otherwise it prints the line to run and fails.
 set -euo pipefail
 
-packages=(libvterm-dev libgmp-dev libncurses-dev pkg-config libgtest-dev libbenchmark-dev clang-14 libclang-rt-14-dev clang-tidy-14 cppcheck groff-base tmux screen bash-completion zsh fish)
+packages=(libvterm-dev libgmp-dev libncurses-dev pkg-config libgtest-dev libbenchmark-dev clang-14 libclang-rt-14-dev clang-tidy-14 cppcheck groff-base tmux screen ncurses-bin ncurses-base bash-completion zsh fish)
 if [ $# -gt 0 ]; then
     packages=("$@")
 fi

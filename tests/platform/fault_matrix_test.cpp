@@ -1,9 +1,11 @@
 // The real binary under faults: full and closed output, file-size limits,
 // a reader that quits, input that cannot be read, signals, a stopped or
-// stalled terminal, a hang-up, job control from a real shell, terminals
-// that answer late or not at all, and tight limits. Each row names the
-// fault, how the program must end and what it must write; at a terminal,
-// every row also checks the terminal given back.
+// stalled terminal or one whose reader stops reading, a hang-up, job
+// control from a real shell (a subshell that ends under the program
+// included), terminals that answer late or not at all, odd terminfo
+// entries, keys that look like terminal strings, and tight limits. Each
+// row names the fault, how the program must end and what it must write; at
+// a terminal, every row also checks the terminal given back.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -19,7 +21,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -529,9 +533,9 @@ constexpr std::string_view key_pause_text = "Hit any key to return to system";
 constexpr std::string_view field_label = "Capacitive Reactance (in ohms)=";
 constexpr std::string_view invalid_choice_notice = "You must select 1 to 5 from the MAIN MENU";
 constexpr std::string_view start_up_failure = "Error during run-time initialization";
-// The question the first paint asks, and the emulator's answer to it.
+// The question the first paint asks, and an answer that reports a bar cursor.
 constexpr std::string_view cursor_shape_question = "\x1bP$q q\x1b\\";
-constexpr std::string_view cursor_shape_answer = "\x1bP1$r1 q\x1b\\";
+constexpr std::string_view bar_cursor_answer = "\x1bP1$r6 q\x1b\\";
 // What the program sends first whenever it paints a screen of its own.
 constexpr std::string_view auto_wrap_off = "\x1b[?7l";
 
@@ -554,7 +558,87 @@ enum class Fault : std::uint8_t {
     invalid_choice_at_24_rows,   // the notice, then the menu and a calculator at 80x24
     window_larger_than_screen,   // 100x30: outside 80x25 the terminal's own colours
     output_redirected,           // standard output a file or a pipe, standard input the terminal
+    crafted_terminfo,            // TERM `term`, an entry made here: padding, keypad strings it cannot undo or too long
+    alt_string_typed,            // `text` (an Alt key that begins a terminal string, or a key like one), then a digit
+    esc_then_digit,              // Esc and a digit in two writes `number` ms apart, or in one (0); ESCDELAY 1000
+    screens_on_another_terminal, // standard output another terminal, keys from this one
+    keys_typed_after_a_quick_end,  // SIGTERM at the first paint, keys for the shell behind it, no answer
+    question_not_asked,          // inside tmux or GNU screen: TERM `term`, or `text` set
+    key_pause_on_a_tiny_window,  // `number` rows: the line that asks for the key in view
+    reader_stops_reading,        // SIGTERM while the reader reads nothing; it resumes after `number` ms
+    not_the_controlling_terminal,  // a session of its own, the terminal not its controlling one
+    flow_control_keys,           // Ctrl+S and Ctrl+Q typed: codes 19 and 17, no flow control
 };
+
+// Terminfo entries made for the rows that need an odd terminal: what each
+// has and whether its keypad mode can be used.
+struct CraftedEntry {
+    std::string_view row_name;
+    std::string_view name;
+    std::string_view capabilities;  // terminfo source, before use=xterm-256color
+    std::string_view keypad_on;     // as sent, padding taken out; empty: never sent
+};
+
+const std::string long_keypad_off = [] {
+    std::string off = "\\E[?1l\\E>";
+    for (int i = 0; i < 73; ++i) {
+        off += "\\E[0m";  // 300 bytes in all
+    }
+    return off;
+}();
+
+const std::vector<CraftedEntry>& crafted_entries() {
+    static const std::vector<CraftedEntry> entries{
+        {"TerminfoPaddingInTheKeypadStrings", "vx-padded", "smkx=\\E[?1h\\E=$<10/>, rmkx=\\E[?1l\\E>$<10/>,", "\x1b[?1h\x1b="},  // as wy75ap
+        {"TerminfoRmkxTheSameAsSmkx", "vx-same-rmkx", "smkx=\\E=$<4>, rmkx=\\E=$<4>,", ""},                             // as ergo4000
+        {"TerminfoSmkxWithoutRmkx", "vx-no-rmkx", "smkx=\\E=, rmkx@,", ""},                                             // as tek4125
+        {"TerminfoRmkxOf300Bytes", "vx-long-rmkx", "", ""},
+        {"TerminfoF1AsScoansiSendsIt", "vx-scoansi-f1", "kf1=\\E[M,", "\x1b[?1h\x1b="},  // F1 as scoansi sends it
+    };
+    return entries;
+}
+
+// The entries compiled into a directory for TERMINFO, once per run, and
+// removed at its end.
+class CraftedTerminfo {
+public:
+    CraftedTerminfo() : directory_(::testing::TempDir() + "velmorax-terminfo-" + std::to_string(getpid())) {
+        const std::string source_path = directory_ + "/entries.src";
+        const std::string make = "mkdir -p '" + directory_ + "'";
+        EXPECT_EQ(std::system(make.c_str()), 0) << make;
+        std::ofstream source(source_path);
+        for (const CraftedEntry& entry : crafted_entries()) {
+            const std::string capabilities = entry.name == "vx-long-rmkx"
+                                                 ? "smkx=\\E[?1h\\E=, rmkx=" + long_keypad_off + ","
+                                                 : std::string(entry.capabilities);
+            source << entry.name << "|made for a fault row,\n\t" << capabilities << " use=xterm-256color,\n";
+        }
+        source.close();
+        const std::string compile = "tic -x -o '" + directory_ + "' '" + source_path + "' 2>/dev/null";
+        EXPECT_EQ(std::system(compile.c_str()), 0) << compile;
+    }
+    ~CraftedTerminfo() { (void)!std::system(("rm -rf '" + directory_ + "'").c_str()); }
+    CraftedTerminfo(const CraftedTerminfo&) = delete;
+    CraftedTerminfo& operator=(const CraftedTerminfo&) = delete;
+    const std::string& directory() const { return directory_; }
+
+private:
+    std::string directory_;
+};
+
+const std::string& crafted_terminfo_directory() {
+    static const CraftedTerminfo made;
+    return made.directory();
+}
+
+const CraftedEntry* crafted_entry(std::string_view name) {
+    for (const CraftedEntry& entry : crafted_entries()) {
+        if (entry.name == name) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
 
 // How a row ends the program right after its first paint, or which stream
 // a row closes.
@@ -568,6 +652,7 @@ struct PtyRow {
     Ending ending = Ending::none;
     int number = 0;
     std::string text = {};
+    std::string term = {};  // TERM, where not xterm-256color
 };
 
 void PrintTo(const PtyRow& row, std::ostream* out) { *out << row.name; }
@@ -677,6 +762,7 @@ protected:
                 break;
             case Fault::ended_before_the_answer:
                 options.answers_queries = false;
+                options.terminal_setup = "\x1b[6 q";  // the user's bar cursor, which the answer reports
                 arrange_ending(row.ending, options);
                 break;
             case Fault::suspend_key_is_a_character:
@@ -713,8 +799,39 @@ protected:
                     options.stdout_pipe = PtyOptions::Pipe::read_by_test;
                 }
                 break;
+            case Fault::esc_then_digit:
+                // A long escape timeout: the two writes stay two reads
+                // however slowly the program is scheduled.
+                options.environment.push_back("ESCDELAY=1000");
+                break;
+            case Fault::keys_typed_after_a_quick_end:
+                options.answers_queries = false;
+                break;
+            case Fault::screens_on_another_terminal:
+                if (other_ != nullptr && other_->open_terminal()) {
+                    options.stdout_file = ttyname(other_->slave);
+                }
+                break;
+            case Fault::question_not_asked:
+                options.answers_queries = false;
+                if (!row.text.empty()) {
+                    options.environment.push_back(row.text);
+                }
+                break;
+            case Fault::key_pause_on_a_tiny_window:
+                options.rows = row.number;
+                break;
+            case Fault::not_the_controlling_terminal:
+                options.controlling_terminal = false;
+                break;
             default:
                 break;
+        }
+        if (!row.term.empty()) {
+            options.term = row.term;
+        }
+        if (crafted_entry(row.term) != nullptr) {
+            options.environment.push_back("TERMINFO=" + crafted_terminfo_directory());
         }
         return options;
     }
@@ -808,15 +925,85 @@ protected:
         });
     }
 
+    // With the screens on another terminal: the program's side of it, for
+    // standard output, and what reached that terminal.
+    struct OtherTerminal {
+        int master = -1;
+        int slave = -1;
+        std::string output;
+        OtherTerminal() = default;
+        OtherTerminal(const OtherTerminal&) = delete;
+        OtherTerminal& operator=(const OtherTerminal&) = delete;
+        ~OtherTerminal() {
+            for (int fd : {master, slave}) {
+                if (fd >= 0) {
+                    close(fd);
+                }
+            }
+        }
+        bool open_terminal() {
+            winsize size{};
+            size.ws_row = 25;
+            size.ws_col = 80;
+            if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) {
+                return false;
+            }
+            return fcntl(master, F_SETFL, O_NONBLOCK) == 0;
+        }
+        void read_available() {
+            char buffer[16384];
+            for (ssize_t n = 0; (n = read(master, buffer, sizeof buffer)) > 0;) {
+                output.append(buffer, static_cast<std::size_t>(n));
+            }
+        }
+    };
+
+    bool other_terminal_shows(std::string_view text) {
+        const auto deadline = std::chrono::steady_clock::now() + testing_support::default_wait;
+        while (other_->output.find(text) == std::string::npos) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                return false;
+            }
+            run_->pump(10ms);
+            other_->read_available();
+        }
+        return true;
+    }
+
+    // Keys from the test's terminal, the screens on another one: the
+    // question would leave its answer in that terminal's input.
+    std::optional<ExitResult> run_on_another_terminal() {
+        EXPECT_TRUE(other_terminal_shows(title_text)) << other_->output;
+        run_->send(keys::enter);
+        EXPECT_TRUE(other_terminal_shows("Selection is")) << other_->output;
+        run_->send("5\r");
+        while (run_->running()) {
+            run_->pump(10ms);
+            other_->read_available();
+        }
+        other_->read_available();
+        std::optional<ExitResult> result = run_->wait_exit();
+        EXPECT_EQ(result, exited_with(0));
+        EXPECT_EQ(other_->output.find(cursor_shape_question), std::string::npos) << "asked on the screens' terminal";
+        EXPECT_EQ(run_->output().find(cursor_shape_question), std::string::npos);
+        EXPECT_EQ(run_->settings_text(), run_->settings_text_before());
+        EXPECT_EQ(run_->error_output(), "");
+        return result;
+    }
+
     std::optional<PtyRunner> run_;
     GivenBack given_back_;
     bool full_check_ = true;
+    std::unique_ptr<OtherTerminal> other_;
 };
 
 TEST_P(TerminalFaults, EndAsTheRowSaysAndGiveTheTerminalBack) {
     const PtyRow& row = GetParam();
     if (address_sanitizer && (row.fault == Fault::small_address_space || row.fault == Fault::small_stack)) {
         GTEST_SKIP() << "the address sanitizer needs a vast address space and deep stacks of its own";
+    }
+    if (row.fault == Fault::screens_on_another_terminal) {
+        other_ = std::make_unique<OtherTerminal>();
     }
     run_.emplace(options_for(row));
     std::string why;
@@ -904,9 +1091,13 @@ TEST_P(TerminalFaults, EndAsTheRowSaysAndGiveTheTerminalBack) {
                 run_->send_signal(SIGTERM);
             }
             // An Enter typed right behind the answer is the shell's.
-            run_->send(std::string(cursor_shape_answer) + "\r");
+            run_->send(std::string(bar_cursor_answer) + "\r");
             result = run_->wait_exit();
             EXPECT_EQ(result, end_of(row.ending));
+            // The answer is read before the restore goes out, which puts back
+            // the shape it reports, not the terminal's default.
+            const std::string shape = testing_support::last_cursor_shape(run_->output());
+            EXPECT_TRUE(shape.empty() || shape == "\x1b[6 q") << ::testing::PrintToString(shape);
             EXPECT_EQ(run_->error_output(), output_failure(row.ending));
             EXPECT_EQ(run_->take_pending_input(), "\r") << "the answer left for the shell";
             given_back_.no_error_output = false;
@@ -1033,6 +1224,136 @@ TEST_P(TerminalFaults, EndAsTheRowSaysAndGiveTheTerminalBack) {
             EXPECT_EQ(recorded, batch_data("choice_5.out")) << "what a redirected output receives";
             break;
         }
+        case Fault::crafted_terminfo: {
+            const CraftedEntry& entry = *crafted_entry(row.term);
+            reach(Stage::typing);
+            result = end_from_typing();
+            EXPECT_EQ(run_->output().find("$<"), std::string::npos) << "padding sent as text";
+            if (entry.keypad_on.empty()) {
+                EXPECT_EQ(run_->output().find("\x1b="), std::string::npos) << "a keypad mode it cannot undo";
+            } else {
+                EXPECT_NE(run_->output().find(entry.keypad_on), std::string::npos) << "the keypad mode, without padding";
+            }
+            break;
+        }
+        case Fault::alt_string_typed: {
+            // 12, the key, 9 and an editing key that shows the string was
+            // no reply: the key rings the bell and 9 is typed.
+            reach(Stage::typing);
+            const int bells = run_->screen().bells();
+            run_->send(row.text);
+            run_->settle(50ms);
+            run_->send("9");
+            run_->settle(50ms);
+            if (!row.term.empty()) {
+                // A key of the terminal's own (F1) is no string: the 9 comes at once.
+                EXPECT_TRUE(run_->wait_for_row(8, std::string(field_label) + "  129", 2s)) << run_->screen_dump();
+            }
+            run_->send(keys::left);
+            EXPECT_TRUE(run_->wait_for_row(8, std::string(field_label) + "  129", 2s)) << run_->screen_dump();
+            if (row.term.empty()) {
+                EXPECT_GT(run_->screen().bells(), bells) << "the Alt key rings the bell";
+            }
+            result = end_from_typing();
+            break;
+        }
+        case Fault::esc_then_digit: {
+            reach(Stage::typing);
+            const int bells = run_->screen().bells();
+            if (row.number > 0) {
+                run_->send(keys::escape);
+                std::this_thread::sleep_for(std::chrono::milliseconds(row.number));
+                run_->send("1");
+            } else {
+                run_->send("\x1b" "1");
+            }
+            run_->send("3");
+            // In two writes Esc erases the line and 13 is typed; in one it
+            // is Alt+1, a bell, and only the 3 is typed.
+            const std::string field = std::string(field_label) + "  " + (row.number > 0 ? "13" : "123");
+            EXPECT_TRUE(run_->wait_for_row(8, field, 2s)) << run_->screen_dump();
+            run_->settle(100ms);
+            EXPECT_EQ(testing_support::trimmed(run_->screen().row_text(8)).substr(18), field);
+            EXPECT_EQ(run_->screen().bells() > bells, row.number == 0) << "a bell for Alt+1 only";
+            result = end_from_typing();
+            break;
+        }
+        case Fault::screens_on_another_terminal: {
+            result = run_on_another_terminal();
+            full_check_ = false;
+            break;
+        }
+        case Fault::keys_typed_after_a_quick_end: {
+            // The terminal never answers; keys typed right behind the end
+            // are the shell's and stay in its input.
+            ASSERT_TRUE(run_->wait_for([&](const testing_support::TerminalEmulator&) {
+                return run_->output().find(cursor_shape_question) != std::string::npos;
+            })) << "the question was never asked\n" << run_->output();
+            run_->send_signal(SIGTERM);
+            std::this_thread::sleep_for(20ms);
+            run_->send("echo typed\r");
+            result = run_->wait_exit();
+            EXPECT_EQ(result, killed_by(SIGTERM));
+            EXPECT_EQ(run_->take_pending_input(), "echo typed\r") << "keys typed for the shell thrown away";
+            break;
+        }
+        case Fault::question_not_asked: {
+            reach(Stage::typing);
+            result = end_from_typing();
+            EXPECT_EQ(run_->output().find(cursor_shape_question), std::string::npos) << "asked where no answer comes";
+            break;
+        }
+        case Fault::key_pause_on_a_tiny_window: {
+            // Blind from the title to the field: the window shows too little to wait for text.
+            run_->settle(300ms);
+            run_->send(keys::enter);
+            run_->settle(300ms);
+            run_->send("2\r");
+            run_->settle(300ms);
+            run_->send("4E38\r");
+            EXPECT_TRUE(run_->wait_for_text(key_pause_text, 3s)) << "the key pause out of view\n" << run_->screen_dump();
+            EXPECT_TRUE(run_->wait_for_text("Overflow", 1s)) << "the report above it\n" << run_->screen_dump();
+            run_->settle(400ms);
+            run_->send("x");
+            result = run_->wait_exit();
+            EXPECT_EQ(result, exited_with(255));
+            break;
+        }
+        case Fault::reader_stops_reading: {
+            // The reader stops reading, and repaints fill the terminal's
+            // buffer until the program's writes block; then SIGTERM.
+            reach(Stage::typing);
+            run_->stop_reading();
+            for (int i = 0; i < 60; ++i) {
+                run_->resize(i % 2 == 0 ? 30 : 25, i % 2 == 0 ? 100 : 80);
+                std::this_thread::sleep_for(5ms);
+            }
+            std::this_thread::sleep_for(100ms);
+            run_->send_signal(SIGTERM);
+            std::this_thread::sleep_for(std::chrono::milliseconds(row.number));
+            run_->resume_reading();
+            result = run_->wait_exit(2s);
+            EXPECT_EQ(result, killed_by(SIGTERM));
+            run_->settle(200ms);
+            EXPECT_TRUE(run_->output_flows()) << "the terminal's output left stopped";
+            constexpr char cancel = 0x18;
+            if (row.number < 200) {
+                // Reading again within the restore's wait: nothing discarded.
+                EXPECT_EQ(run_->output().find(cancel), std::string::npos) << "screen output discarded";
+            }
+            break;
+        }
+        case Fault::not_the_controlling_terminal:
+            reach(Stage::typing);
+            result = end_from_typing();
+            break;
+        case Fault::flow_control_keys:
+            reach(Stage::typing);
+            run_->send("\x13\x11");
+            // Codes 19 and 17 show as their code page 437 glyphs.
+            EXPECT_TRUE(run_->wait_for_row(8, "12\u203c\u25c4", 2s)) << run_->screen_dump();
+            result = end_from_typing();
+            break;
     }
     ASSERT_TRUE(result.has_value()) << "still running\n" << run_->screen_dump();
     if (full_check_) {
@@ -1108,6 +1429,39 @@ std::vector<PtyRow> terminal_rows() {
     rows.push_back({"WindowOf100x30", Fault::window_larger_than_screen});
     rows.push_back({"OutputToAFile", Fault::output_redirected, Stage::title, 0, Ending::none, 0, "file"});
     rows.push_back({"OutputToAPipe", Fault::output_redirected, Stage::title, 0, Ending::none, 0, "pipe"});
+    for (const CraftedEntry& entry : crafted_entries()) {
+        rows.push_back({std::string(entry.row_name), Fault::crafted_terminfo, Stage::typing, 0, Ending::none, 0, "", std::string(entry.name)});
+    }
+    const std::pair<std::string_view, std::string_view> string_keys[] = {
+        {"AltBracket", "\x1b]"}, {"AltP", "\x1bP"}, {"AltUnderscore", "\x1b_"}, {"AltCaret", "\x1b^"},
+        {"AltX", "\x1bX"}};
+    for (const auto& [name, bytes] : string_keys) {
+        rows.push_back({std::string(name) + "ThenADigit", Fault::alt_string_typed, Stage::typing, 0, Ending::none, 0,
+                        std::string(bytes)});
+    }
+    rows.push_back({"Vt52F1ThenADigit", Fault::alt_string_typed, Stage::typing, 0, Ending::none, 0, "\x1bP", "vt52"});
+    rows.push_back({"ScoansiF1ThenADigit", Fault::alt_string_typed, Stage::typing, 0, Ending::none, 0, "\x1b[M",
+                    "vx-scoansi-f1"});
+    rows.push_back({"EscThenADigit300msLaterWithEscdelay1000", Fault::esc_then_digit, Stage::typing, 0, Ending::none,
+                    300});
+    rows.push_back({"AltDigitInOneWrite", Fault::esc_then_digit, Stage::typing, 0, Ending::none, 0});
+    rows.push_back({"ScreensOnAnotherTerminal", Fault::screens_on_another_terminal});
+    rows.push_back({"KeysTypedRightAfterAQuickEnd", Fault::keys_typed_after_a_quick_end});
+    rows.push_back({"NoQuestionWithTermTmux", Fault::question_not_asked, Stage::typing, 0, Ending::none, 0, "",
+                    "tmux-256color"});
+    rows.push_back({"NoQuestionWithTermScreen", Fault::question_not_asked, Stage::typing, 0, Ending::none, 0, "",
+                    "screen"});
+    rows.push_back({"NoQuestionWithTmuxSet", Fault::question_not_asked, Stage::typing, 0, Ending::none, 0,
+                    "TMUX=/tmp/tmux-0/default,1,0"});
+    rows.push_back({"NoQuestionWithStySet", Fault::question_not_asked, Stage::typing, 0, Ending::none, 0,
+                    "STY=1.pts-0.host"});
+    rows.push_back({"KeyPauseOn5Rows", Fault::key_pause_on_a_tiny_window, Stage::key_pause, 0, Ending::none, 5});
+    rows.push_back({"ReaderStopsReadingThenResumes", Fault::reader_stops_reading, Stage::typing, 0, Ending::none,
+                    600});
+    rows.push_back({"ReaderResumesWithinTheRestoreWait", Fault::reader_stops_reading, Stage::typing, 0,
+                    Ending::none, 60});
+    rows.push_back({"NotTheControllingTerminal", Fault::not_the_controlling_terminal, Stage::typing});
+    rows.push_back({"CtrlSAndCtrlQAreCharacters", Fault::flow_control_keys, Stage::typing});
     return rows;
 }
 
@@ -1123,12 +1477,15 @@ enum class ShellFault : std::uint8_t {
     stopped_then_bg_for_good,   // kill -TSTP, bg, with SIGTTIN ignored: it cannot stop again
     suspend_key,                // Ctrl+Z, then fg
     suspend_key_in_a_pipeline,  // Ctrl+Z stops `velmorax | cat` whole
+    foreground_lost_in_a_subshell,  // `(velmorax < /dev/tty & sleep)`: the terminal taken, then the foreground lost
 };
 
 struct ShellRow {
     std::string name;
     ShellFault fault;
     JobShell::Kind shell;
+    std::string command = {};  // where the row takes one
+    std::string setup = {};    // run first: the terminal's settings as the user has them
 };
 
 void PrintTo(const ShellRow& row, std::ostream* out) { *out << row.name; }
@@ -1246,6 +1603,44 @@ TEST_P(ShellFaults, TheShellKeepsItsTerminalAndTheProgramItsRun) {
             EXPECT_EQ(shell_->home_file("err"), "");
             return;
         }
+        case ShellFault::foreground_lost_in_a_subshell: {
+            // The subshell holds the foreground while the program takes the
+            // terminal and paints; when it ends the shell takes the terminal
+            // back and leaves the program in an orphaned background group,
+            // which can neither stop nor take it again. It gives the
+            // terminal back as it found it (the settings a command runs
+            // with) and ends as when the keyboard fails.
+            if (!row.setup.empty()) {
+                ASSERT_TRUE(shell_->run(row.setup));
+            }
+            ASSERT_TRUE(shell_->run("stty -g >found"));
+            std::string found = shell_->home_file("found");
+            found = found.substr(0, found.find('\n'));
+            const std::size_t start = terminal().output().size();
+            ASSERT_TRUE(shell_->run(row.command, 5s)) << terminal().screen_dump();
+            EXPECT_NE(terminal().output().find(auto_wrap_off, start), std::string::npos)
+                << "the program never took the terminal\n" << terminal().screen_dump();
+            EXPECT_TRUE(terminal().wait_for([&](const testing_support::TerminalEmulator&) {
+                return shell_->programs().empty();
+            }, 3s)) << "still running, the terminal raw";
+            if (row.command.find("/dev/tty") == std::string::npos) {
+                // Without </dev/tty the subshell gives it /dev/null, whose end
+                // it reaches at once (Input past end of file), still in the
+                // foreground: the shell finds its terminal as it left it.
+                EXPECT_EQ(terminal().settings_text(), shell_settings);
+                expect_shell_works("after-the-subshell");
+                return;
+            }
+            EXPECT_EQ(terminal().settings_text(), found);
+            EXPECT_EQ(shell_->home_file("err"), "velmorax: cannot read standard input: Input/output error\n");
+            // Readline took the raw settings for the shell's own when its
+            // prompt came back, before the program gave them back.
+            if (row.shell == JobShell::Kind::dash) {
+                EXPECT_TRUE(shell_->run("")) << "the prompt, below what the program left";
+                expect_shell_works("after-the-subshell");
+            }
+            return;
+        }
         case ShellFault::stopped_then_bg_then_fg: {
             const pid_t program = start_then_stop("velmorax 2>err");
             ASSERT_GT(program, 0);
@@ -1342,6 +1737,16 @@ std::vector<ShellRow> shell_rows() {
         {"CtrlZThenFgInBash", ShellFault::suspend_key, JobShell::Kind::bash},
         {"CtrlZThenFgInDash", ShellFault::suspend_key, JobShell::Kind::dash},
         {"CtrlZStopsAPipelineInBash", ShellFault::suspend_key_in_a_pipeline, JobShell::Kind::bash},
+        {"ForegroundLostInASubshellInBash", ShellFault::foreground_lost_in_a_subshell, JobShell::Kind::bash,
+         "(velmorax </dev/tty 2>err & sleep 1)"},
+        {"ForegroundLostInASubshellInDash", ShellFault::foreground_lost_in_a_subshell, JobShell::Kind::dash,
+         "(velmorax </dev/tty 2>err & sleep 1)"},
+        // With tostop even the program's writes from the background stop
+        // or fail: the restore blocks SIGTTOU around its own.
+        {"ForegroundLostInASubshellWithTostopInDash", ShellFault::foreground_lost_in_a_subshell, JobShell::Kind::dash,
+         "(velmorax </dev/tty 2>err & sleep 1)", "stty tostop"},
+        {"ForegroundLostInASubshellReadingDevNullInBash", ShellFault::foreground_lost_in_a_subshell,
+         JobShell::Kind::bash, "(velmorax 2>err & sleep 1)"},
     };
 }
 

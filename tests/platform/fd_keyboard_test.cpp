@@ -519,6 +519,25 @@ TEST(TerminalKeyboard, OnlyTheWakePipeCutsTheWaitShort) {
     ::sigaction(SIGUSR1, &previous, nullptr);
 }
 
+// With an idle wake time a wait with nothing held comes back woken, so that
+// the caller can look at the terminal; a key typed meanwhile still comes
+// through, and a half sequence is waited for until its timeout, not woken.
+TEST(TerminalKeyboard, AnIdleWaitIsWokenAfterTheIdleWakeTime) {
+    RawPty pty;
+    auto keyboard = platform::make_terminal_keyboard(pty.slave, escape_timeout_of(1000), -1, {}, 20);
+    EXPECT_EQ(keyboard->wait_event().kind, platform::TerminalEvent::Kind::woken);
+    pty.type("\x1b[");
+    pty.wait_for_bytes(2);
+    std::thread typist([&] {
+        pause_for(200);
+        pty.type("A");
+    });
+    const platform::TerminalEvent event = keyboard->wait_event();
+    typist.join();
+    EXPECT_EQ(event.kind, platform::TerminalEvent::Kind::key) << "a held half sequence is no idle wait";
+    EXPECT_EQ(event.key, Key{KeyName::up});
+}
+
 // The escape timeout the keyboard is given decides, over the terminal, when
 // bytes that come apart still make one key. The gaps are wide of the
 // timeouts, so that a busy machine cannot turn one case into the other.

@@ -174,18 +174,7 @@ const std::vector<DecodeCase> decode_cases{
     {"answer ending in 8-bit st", {"\x1bP1$r4 q\x9c"}, false, {}},
     {"answer between letters", {"a\x1bP1$r5 q\x1b\\b"}, false, {ch('a'), ch('b')}},
     {"answer in pieces", {"\x1bP", "1$", "r6", " q\x1b", "\\"}, false, {}},
-    {"answer cut by a key", {"\x1bP1$r2\x1b[A"}, false, {named(KeyName::up)}},
-    {"answer cut by a control code", {"\x1bP1$r2\r"}, false, {ch(13)}},
-    {"alt shift p starts a string enter ends", {"\x1bPx\r"}, false, {ch(13)}},
-    {"alt shift p then digit", {"\x1bP1x\x7f"}, false, {ch(8)}},
-    // Alt combinations: consumed whole.
-    {"alt letter", {"\x1bx"}, false, {other}},
-    {"alt enter", {"\x1b\r"}, false, {other}},
     {"alt bracket then letter", {"\x1b[", "x"}, false, {other}},
-    {"alt up rxvt", {"\x1b\x1b[A"}, false, {other}},
-    {"alt F1 rxvt", {"\x1b\x1bOP"}, false, {other}},
-    {"alt e acute", {"\x1b\xc3\xa9"}, false, {other}},
-    {"esc then alt letter", {"\x1b\x1bx"}, false, {esc, other}},
     // Sequences among typed characters.
     {"keys between letters", {"a\x1b[Ab\x1b[3~c"}, false, {ch('a'), named(KeyName::up), ch('b'), named(KeyName::delete_key), ch('c')}},
     {"unknown sequence then digit", {"\x1b[99z5"}, false, {other, ch('5')}},
@@ -204,7 +193,6 @@ const std::vector<DecodeCase> decode_cases{
     {"split in three", {"\x1b", "[2", "4~"}, false, {fn(12)}},
     {"split utf-8", {"\xc3", "\xa9"}, false, {ch(130)}},
     {"split 3-byte utf-8", {"\xe2\x8c", "\x82"}, false, {ch(127)}},
-    {"split alt up", {"\x1b\x1b", "[A"}, false, {other}},
     // Timeout: what is held is flushed.
     {"lone esc", {"\x1b"}, true, {esc}},
     {"esc esc", {"\x1b\x1b"}, true, {esc, esc}},
@@ -212,7 +200,6 @@ const std::vector<DecodeCase> decode_cases{
     {"esc bracket cut short", {"\x1b["}, true, {other}},
     {"ss3 cut short", {"\x1bO"}, true, {other}},
     {"parameters cut short", {"\x1b[1;"}, true, {other}},
-    {"alt with half a character", {"\x1b\xc3"}, true, {other}},
     {"half a character", {"\xe2\x82"}, true, {other}},
     // Characters and control codes.
     {"letters", {"Az"}, false, {ch('A'), ch('z')}},
@@ -280,6 +267,88 @@ std::string case_name(const ::testing::TestParamInfo<Case>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, DecodeTable, ::testing::ValuesIn(decode_cases), case_name<DecodeCase>);
+
+// An Alt key comes in one write, ESC and the key together; Esc pressed and
+// then a key make two. So the same bytes one read apiece are Esc and then
+// the keys, unless what follows the ESC begins a sequence. A string that
+// ends with anything but its own terminator was never a reply: its bytes
+// are keys.
+struct AltCase {
+    const char* name;
+    std::string bytes;
+    std::vector<Key> in_one_read;
+    std::vector<Key> byte_by_byte;
+};
+
+void PrintTo(const AltCase& test, std::ostream* out) { *out << test.name; }
+
+const std::vector<AltCase> alt_cases{
+    {"alt letter", "\x1bx", {other}, {esc, ch('x')}},
+    {"alt enter", "\x1b\r", {other}, {esc, ch(13)}},
+    {"alt digit", "\x1b" "1", {other}, {esc, ch('1')}},
+    {"alt up rxvt", "\x1b\x1b[A", {other}, {esc, named(KeyName::up)}},
+    {"alt F1 rxvt", "\x1b\x1bOP", {other}, {esc, fn(1)}},
+    {"alt e acute", "\x1b\xc3\xa9", {other}, {esc, ch(130)}},
+    {"esc then alt letter", "\x1b\x1bx", {esc, other}, {esc, esc, ch('x')}},
+    {"alt with half a character", "\x1b\xc3", {other}, {esc, other}},
+    {"answer cut by a key", "\x1bP1$r2\x1b[A", {other, ch('1'), ch('$'), ch('r'), ch('2'), named(KeyName::up)},
+     {esc, ch('P'), ch('1'), ch('$'), ch('r'), ch('2'), named(KeyName::up)}},
+    {"answer cut by a control code", "\x1bP1$r2\r", {other, ch('1'), ch('$'), ch('r'), ch('2'), ch(13)},
+     {esc, ch('P'), ch('1'), ch('$'), ch('r'), ch('2'), ch(13)}},
+    {"alt shift p then a letter and enter", "\x1bPx\r", {other, ch('x'), ch(13)}, {esc, ch('P'), ch('x'), ch(13)}},
+    {"alt bracket then digit and backspace", "\x1b]9\x7f", {other, ch('9'), ch(8)}, {esc, ch(']'), ch('9'), ch(8)}},
+    {"alt underscore cut by esc and a digit", "\x1b_9\x1b" "1", {other, ch('9'), other},
+     {esc, ch('_'), ch('9'), esc, ch('1')}},
+    {"alt caret then enter", "\x1b^\r", {other, ch(13)}, {esc, ch('^'), ch(13)}},
+    {"alt x then enter", "\x1bX5\r", {other, ch('5'), ch(13)}, {esc, ch('X'), ch('5'), ch(13)}},
+    {"a reply ended by st stays whole", "\x1b]1\x1b\\", {}, {}},
+};
+
+class AltTable : public ::testing::TestWithParam<AltCase> {};
+
+TEST_P(AltTable, InOneReadIsAltByteByByteIsEsc) {
+    const AltCase& test = GetParam();
+    KeyDecoder whole;
+    EXPECT_EQ(run_case(DecodeCase{test.name, {test.bytes}, true, {}}, whole), test.in_one_read);
+    DecodeCase bytewise{test.name, {}, true, {}};
+    for (char byte : test.bytes) {
+        bytewise.feeds.emplace_back(1, byte);
+    }
+    KeyDecoder pieces;
+    EXPECT_EQ(run_case(bytewise, pieces), test.byte_by_byte);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, AltTable, ::testing::ValuesIn(alt_cases), case_name<AltCase>);
+
+// Where terminfo says a string introducer or ESC [ M is a key (F1 on vt52
+// and on scoansi), it is that key, and what follows it is typed.
+TEST(KeyDecoderStrings, AnIntroducerThatIsATerminfoKeyIsThatKey) {
+    struct Case {
+        std::string key_bytes;
+        std::string typed;
+    };
+    for (const Case& test : {Case{"\x1bP", "\x1bP9\r"}, Case{"\x1b[M", "\x1b[M9\r"}, Case{"\x1b[M", "\x1b[M123"}}) {
+        KeyDecoder decoder(DecoderSettings{}, {KeySequence{test.key_bytes, fn(1)}});
+        decoder.feed(test.typed, ms(0));
+        std::vector<Key> expected{fn(1)};
+        for (char byte : test.typed.substr(test.key_bytes.size())) {
+            expected.push_back(ch(byte == '\r' ? 13 : static_cast<std::uint8_t>(byte)));
+        }
+        EXPECT_EQ(drain(decoder, ms(1000)), expected) << ::testing::PrintToString(test.typed);
+    }
+}
+
+// Only the known sequences wait for the rest after an ESC read on its own.
+TEST(KeyDecoderTimeout, EscThenAKnownSequenceInAnotherReadStillJoins) {
+    platform::KeySequence vt52_f1{"\x1bP", fn(1)};
+    for (const std::string& rest : {std::string("[D"), std::string("OP"), std::string("P")}) {
+        KeyDecoder decoder(DecoderSettings{}, {vt52_f1});
+        decoder.feed("\x1b", ms(0));
+        decoder.feed(rest, ms(90));
+        const Key expected = rest == "[D" ? named(KeyName::left) : fn(1);
+        EXPECT_EQ(drain(decoder, ms(90)), std::vector<Key>{expected}) << rest;
+    }
+}
 
 DecoderSettings with_timeout(long milliseconds) {
     DecoderSettings settings;
@@ -381,9 +450,16 @@ TEST(KeyDecoderTimeout, CountsFromTheLastByte) {
 
 TEST(KeyDecoderTimeout, AltLetterNeedsNoTimeout) {
     KeyDecoder decoder;
+    decoder.feed("\x1bq", ms(0));
+    EXPECT_EQ(decoder.next_key(ms(0)), other);
+    EXPECT_EQ(decoder.flush_time(), std::nullopt);
+}
+
+TEST(KeyDecoderTimeout, EscThenALetterInAnotherReadNeedsNoTimeoutEither) {
+    KeyDecoder decoder;
     decoder.feed("\x1b", ms(0));
     decoder.feed("q", ms(10));
-    EXPECT_EQ(decoder.next_key(ms(10)), other);
+    EXPECT_EQ(drain(decoder, ms(10)), (std::vector<Key>{esc, ch('q')}));
     EXPECT_EQ(decoder.flush_time(), std::nullopt);
 }
 
@@ -525,7 +601,7 @@ TEST(KeyDecoderSuspend, YieldsTheSuspendKeyOnlyWhereItsCodeIsFree) {
         {"only its own code", 127, 26, "\x19\x1a", {ch(25), suspend}},
         {"another code", 127, 25, "\x19\x1a", {suspend, ch(26)}},
         {"alt ctrl z is alt", 127, 26, "\x1b\x1a", {other}},
-        {"ends a string early", 127, 26, "\x1b]11;rgb\x1a", {suspend}},
+        {"ends a string early", 127, 26, "\x1b]1;r\x1a", {other, ch('1'), ch(';'), ch('r'), suspend}},
         {"same as the erase character", 127, 127, "\x7f", {ch(8)}},
         {"same as another erase character", 0x17, 0x17, "\x17", {ch(8)}},
         {"delete when erase is 8", 8, 127, "\x7f\x08", {suspend, ch(8)}},
@@ -625,7 +701,9 @@ TEST(KeyDecoderStrings, OverTheCapIsSkippedWhole) {
     }
 }
 
-// The bytes that cannot belong to a string end it early and are keys.
+// The bytes that cannot belong to a string end it early and are keys; the
+// string, never a reply, is keys too: its introducer an Alt key, its body
+// typed characters. Only a body too long to hold is lost.
 TEST(KeyDecoderStrings, AByteThatCannotBelongEndsItAndIsAKey) {
     struct Cut {
         std::string bytes;
@@ -652,7 +730,16 @@ TEST(KeyDecoderStrings, AByteThatCannotBelongEndsItAndIsAKey) {
                 KeyDecoder decoder;
                 decoder.feed(kind.opening + body, ms(0));
                 decoder.feed(cut.bytes, ms(5000));
-                EXPECT_EQ(drain(decoder, ms(10000)), cut.keys)
+                std::vector<Key> keys;
+                if (kind.opening.size() + body.size() < platform::max_held_string) {
+                    // The body as typed on its own.
+                    KeyDecoder typed;
+                    typed.feed(kind.opening.substr(2) + body, ms(0));
+                    keys = drain(typed, ms(1000));
+                    keys.insert(keys.begin(), other);
+                }
+                keys.insert(keys.end(), cut.keys.begin(), cut.keys.end());
+                EXPECT_EQ(drain(decoder, ms(10000)), keys)
                     << kind.name << " body " << body.size() << " cut by " << ::testing::PrintToString(cut.bytes);
                 decoder.feed("z", ms(20000));
                 const std::vector<Key> after = drain(decoder, ms(20000));
@@ -663,9 +750,9 @@ TEST(KeyDecoderStrings, AByteThatCannotBelongEndsItAndIsAKey) {
     }
 }
 
-// Alt+] or Alt+P typed by accident: the characters after it vanish, but the
-// next editing key ends it and does its work.
-TEST(KeyDecoderStrings, AnAccidentalAltKeyLosesOnlyTheCharactersUpToTheNextEditingKey) {
+// Alt+] or Alt+P typed by accident: held until the next editing key shows
+// it was no reply, then the Alt key and every character typed after it.
+TEST(KeyDecoderStrings, AnAccidentalAltKeyLosesNoCharacterTypedAfterIt) {
     KeyDecoder decoder;
     long now = 0;
     std::vector<Key> keys;
@@ -676,7 +763,8 @@ TEST(KeyDecoderStrings, AnAccidentalAltKeyLosesOnlyTheCharactersUpToTheNextEditi
             keys.push_back(key);
         }
     }
-    EXPECT_EQ(keys, (std::vector<Key>{ch('1'), ch(13), ch('4'), named(KeyName::left), ch('6'), other}));
+    EXPECT_EQ(keys, (std::vector<Key>{ch('1'), other, ch('2'), ch('3'), ch(13), ch('4'), other, ch('5'),
+                                      named(KeyName::left), ch('6'), other, esc, ch('7')}));
 }
 
 TEST(KeyDecoderStrings, AmongTypedKeysInOneRead) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -81,6 +82,79 @@ TEST(TerminalCapabilities, UnsetOrUnknownTermKeepsTheAnsiDefaults) {
         EXPECT_TRUE(result.options.erase_characters) << term;
         EXPECT_EQ(result.options.keypad_on, "") << term;
         EXPECT_EQ(result.options.cursor_shape_reset, defaults.cursor_shape_reset) << term;
+    }
+}
+
+struct KeypadCase {
+    const char* name;
+    std::string on;
+    std::string off;
+    bool used;
+};
+
+// Keypad mode only where it can be undone and the restore holds the undoing.
+TEST(TerminalCapabilities, KeypadModeOnlyWhereItCanBeUndone) {
+    const std::vector<KeypadCase> cases{
+        {"xterm", "\x1b[?1h\x1b=", "\x1b[?1l\x1b>", true},
+        {"no rmkx (tek4125)", "\x1b=", "", false},
+        {"rmkx the same as smkx (ergo4000)", "\x1b=", "\x1b=", false},
+        {"rmkx over the limit", "\x1b=", "\x1b>" + std::string(platform::max_keypad_string - 1, 'm'), false},
+        {"rmkx at the limit", "\x1b=", "\x1b>" + std::string(platform::max_keypad_string - 2, 'm'), true},
+        {"smkx over the limit", "\x1b=" + std::string(platform::max_keypad_string - 1, 'm'), "\x1b>", false},
+        {"rmkx without smkx", "", "\x1b>", true},
+    };
+    for (const KeypadCase& test : cases) {
+        TerminalFacts facts = xterm_256color();
+        facts.keypad_on = test.on;
+        facts.keypad_off = test.off;
+        const auto result = capabilities_from(facts);
+        EXPECT_EQ(result.options.keypad_on, test.used ? test.on : "") << test.name;
+        EXPECT_EQ(result.options.keypad_off, test.used ? test.off : "") << test.name;
+    }
+}
+
+struct PaddingCase {
+    std::string capability;
+    std::string sent;
+};
+
+TEST(TerminalCapabilities, PaddingIsTakenOutAsTputsDoes) {
+    const std::vector<PaddingCase> cases{
+        {"\x1b[?1h\x1b=$<10/>", "\x1b[?1h\x1b="},
+        {"\x1b=$<4>", "\x1b="},
+        {"$<2.5*>\x1b>$<1*/>", "\x1b>"},
+        {"a$<5>b$<7>", "ab"},
+        {"$<>", "$<>"},
+        {"$<x>", "$<x>"},
+        {"$<5", "$<5"},
+        {"$5>", "$5>"},
+        {"$", "$"},
+        {"", ""},
+    };
+    for (const PaddingCase& test : cases) {
+        EXPECT_EQ(platform::without_padding(test.capability), test.sent) << ::testing::PrintToString(test.capability);
+    }
+}
+
+struct QuestionCase {
+    const char* term;
+    bool multiplexer_environment;
+    bool asked;
+};
+
+// Where no answer comes the question is not asked.
+TEST(TerminalCapabilities, NoCursorShapeQuestionInsideTmuxOrScreen) {
+    const std::vector<QuestionCase> cases{
+        {"xterm-256color", false, true},  {"xterm-256color", true, false}, {"tmux-256color", false, false},
+        {"tmux", false, false},           {"screen", false, false},        {"screen.xterm-256color", false, false},
+        {"rxvt-unicode", false, true},    {"vt220", false, true},
+    };
+    for (const QuestionCase& test : cases) {
+        TerminalFacts facts = xterm_256color();
+        facts.term = test.term;
+        facts.multiplexer = test.multiplexer_environment;
+        EXPECT_EQ(capabilities_from(facts).ask_cursor_shape, test.asked)
+            << test.term << (test.multiplexer_environment ? " with TMUX or STY" : "");
     }
 }
 

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/signal_state.h"
+#include "platform/terminal_capabilities.h"
 #include "platform/terminal_display.h"
 #include "platform/terminal_renderer.h"
 #include "support/sample_frames.h"
@@ -617,6 +619,57 @@ TEST(Renderer, RestorePutsBackTheUsersCursorShapeOnlyIfItWasChanged) {
     }
     platform::TerminalRenderer untouched;
     EXPECT_EQ(untouched.restore_sequence(), "") << "nothing drawn, nothing to give back";
+}
+
+// The longest keypad string taken, the longest shape reset and the largest
+// window still give a restore that the signal handlers hold whole.
+TEST(TerminalRenderer, TheLongestRestoreFitsWhatTheHandlersHold) {
+    for (const auto& [rows, columns] : {std::pair{25, 80}, std::pair{65535, 65535}, std::pair{24, 80}}) {
+        platform::TerminalOptions options = Terminal::options(rows, columns, true, false, true);
+        options.keypad_on = std::string(platform::max_keypad_string, 'k');
+        options.keypad_off = std::string(platform::max_keypad_string, 'k');
+        platform::TerminalRenderer renderer(options);
+        renderer.set_cursor_shape_reset(platform::cursor_shape_reset_for(6));
+        SampleFrame s = testing_support::title_screen_frame();
+        s.cursor_shape = CursorShape::underline;
+        (void)renderer.render(s.frame());
+        const std::string restore = renderer.restore_sequence();
+        EXPECT_NE(restore.find(options.keypad_off), std::string::npos);
+        EXPECT_LE(restore.size(), platform::max_restore_bytes) << rows << "x" << columns;
+        EXPECT_TRUE(renderer.restores_cursor_shape());
+        EXPECT_EQ(restore.rfind(renderer.cursor_shape_reset()), restore.find("\x1b[6 q"));
+    }
+}
+
+struct HiddenCursorCase {
+    int rows;
+    int cursor_row;
+    bool moves;
+    int shown_on;  // the terminal row that then shows the cursor's row
+    std::string_view text;  // what the title screen has on that row
+};
+
+// Before a wait for a key with the cursor hidden (the key pause) a window of
+// a few rows that does not show the cursor's row is moved to show it last.
+TEST(TerminalRenderer, AHiddenCursorsRowIsBroughtIntoViewForAWait) {
+    constexpr std::string_view description = "This program computes capacitive";
+    const std::vector<HiddenCursorCase> cases{
+        {5, 11, true, 4, description},      {5, 25, false, 5, "Press <ENTER>"}, {1, 11, true, 1, description},
+        {24, 11, false, 10, description},   {25, 11, false, 11, description},   {3, 11, true, 2, description},
+    };
+    for (const HiddenCursorCase& c : cases) {
+        Terminal t(c.rows, 80, true, false);
+        SampleFrame s = testing_support::title_screen_frame();
+        s.cursor_shape = CursorShape::hidden;
+        s.cursor_row = c.cursor_row;
+        t.show(s);
+        const std::string where = std::to_string(c.rows) + " rows, row " + std::to_string(c.cursor_row);
+        EXPECT_EQ(t.renderer.bring_hidden_cursor_into_view(s.frame()), c.moves) << where;
+        t.emulator.feed(t.renderer.render(s.frame()));
+        EXPECT_NE(t.emulator.row_text(c.shown_on).find(c.text), std::string::npos)
+            << where << "\n" << t.emulator.row_text(c.shown_on);
+        EXPECT_FALSE(t.renderer.bring_hidden_cursor_into_view(s.frame())) << where << ": once in view it stays";
+    }
 }
 
 // Smaller terminals: which rows and columns they show as the cursor moves.

@@ -26,7 +26,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 bool environment_entry_replaced(std::string_view entry, const std::vector<std::string>& given) {
-    for (std::string_view name : {"TERM=", "LANG=", "LC_ALL=", "LC_CTYPE=", "COLUMNS=", "LINES=", "ESCDELAY="}) {
+    // TMUX and STY: a suite run inside tmux or GNU screen tries the terminal it makes, not theirs.
+    for (std::string_view name : {"TERM=", "LANG=", "LC_ALL=", "LC_CTYPE=", "COLUMNS=", "LINES=", "ESCDELAY=", "TMUX=", "STY=", "TERMINFO="}) {
         if (entry.starts_with(name)) {
             return true;
         }
@@ -194,7 +195,9 @@ bool PtyRunner::start(std::string* why) {
         // The child: a session of its own with the pseudo-terminal as its
         // controlling terminal, and default signal handling.
         setsid();
-        ioctl(slave_, TIOCSCTTY, 0);
+        if (options_.controlling_terminal) {
+            ioctl(slave_, TIOCSCTTY, 0);
+        }
         dup2(input_fd, STDIN_FILENO);
         dup2(output_fd, STDOUT_FILENO);
         dup2(error_fd, STDERR_FILENO);
@@ -280,11 +283,30 @@ void PtyRunner::hang_up() {
 
 void PtyRunner::suspend_output() { tcflow(slave_, TCOOFF); }
 
+bool PtyRunner::output_flows() {
+    const std::size_t before = output_.size();
+    // A descriptor of its own that never blocks: on stopped output a write waits.
+    const char* name = slave_ >= 0 ? ttyname(slave_) : nullptr;
+    const int fd = name != nullptr ? open(name, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC) : -1;
+    const bool written = fd >= 0 && write(fd, "", 1) == 1;
+    if (fd >= 0) {
+        close(fd);
+    }
+    if (!written) {
+        return false;
+    }
+    const auto deadline = Clock::now() + 500ms;
+    while (output_.size() == before && Clock::now() < deadline) {
+        pump(10ms);
+    }
+    return output_.size() > before;
+}
+
 void PtyRunner::resume_output() { tcflow(slave_, TCOON); }
 
 void PtyRunner::read_available() {
     char buffer[16384];
-    if (master_ >= 0) {
+    if (master_ >= 0 && !reading_stopped_) {
         for (;;) {
             ssize_t n = read(master_, buffer, sizeof buffer);
             if (n <= 0) {
@@ -314,7 +336,7 @@ bool PtyRunner::pump(std::chrono::milliseconds timeout) {
     std::size_t before = output_.size() + error_output_.size() + pipe_output_.size();
     pollfd fds[3];
     nfds_t count = 0;
-    for (int fd : {master_, error_pipe_, output_pipe_}) {
+    for (int fd : {reading_stopped_ ? -1 : master_, error_pipe_, output_pipe_}) {
         if (fd >= 0) {
             fds[count++] = pollfd{fd, POLLIN, 0};
         }

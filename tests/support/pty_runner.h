@@ -77,6 +77,9 @@ struct PtyOptions {
     // The terminal answers queries (the cursor style, say); false: it stays
     // silent, as tmux and GNU screen do.
     bool answers_queries = true;
+    // The pseudo-terminal is the program's controlling terminal; false: a
+    // session of its own without one (setsid without TIOCSCTTY).
+    bool controlling_terminal = true;
 };
 
 struct ExitResult {
@@ -144,6 +147,14 @@ public:
     // flowing, and its writes block, until it is resumed.
     void suspend_output();
     void resume_output();
+    // The terminal's reader stops reading (a terminal program that hangs):
+    // the program's output fills the terminal's buffer and its writes
+    // block, until reading resumes. Nothing is read meanwhile.
+    void stop_reading() { reading_stopped_ = true; }
+    void resume_reading() { reading_stopped_ = false; }
+    // Whether a byte written on the program's side now reaches the reader:
+    // the terminal's output is not left stopped. A NUL, which shows nothing.
+    bool output_flows();
 
     // Reads what the program wrote within `timeout` into the emulator;
     // true when anything arrived.
@@ -190,6 +201,7 @@ private:
     int error_pipe_ = -1;
     int output_pipe_ = -1;  // Pipe::read_by_test
     pid_t pid_ = -1;
+    bool reading_stopped_ = false;
     std::optional<ExitResult> result_;
     termios settings_before_{};
     std::string output_;

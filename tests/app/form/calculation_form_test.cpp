@@ -108,6 +108,8 @@ TEST(CalculationForm, PrintsWhatTheScreenShowsAfterItsResultLabel) {
         {{"c", "1M", "1k"}, true, "159 pf\n"},
         {{"xl", "1", "60"}, true, "376.992 " + ohm + "\n"},
         {{"xl", "1m", "100"}, true, "628.3201 mili" + ohm + "\n"},
+        // Exactly 999999 ohms, the kilohm row's limit.
+        {{"xl", "159154.421875", "1"}, true, "999.999 K" + ohm + "\n"},
         {{"inductive-reactance", "10", "1E5"}, true, "6.2832 M" + ohm + "\n"},
         {{"l", "376.992", "60"}, true, "1 Henerys\n"},
         {{"l", "6.2832", "1MHz"}, true, "1 uh\n"},
@@ -188,6 +190,7 @@ TEST(CalculationForm, ARefusalIsOneLineOnStandardErrorWithStatusOneAndNothingOnS
         {{"c", "1e30", "1e30"}, "velmorax: c: the result is below the single-precision range\n"},
         // Control codes never reach a terminal through a refusal.
         {{"xc", "1\x1b[2J\n", "1"}, "velmorax: xc: '1?[2J?' is not a capacitance (F)\n"},
+        {{"xc", "1\x7f" "2", "1"}, "velmorax: xc: '1?2' is not a capacitance (F)\n"},
         {{"xc", long_value, "1"}, "velmorax: xc: a value of more than 255 characters\n"},
         // The usual mistakes, with what was meant where mending gives a value.
         {{"xc", "100 pF", "1k"},

@@ -110,6 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
         ResultCase{"3\r1\r60\r", 38, " 376.992 \xEA"},
         ResultCase{"3\r.001\r100\r", 38, " 628.3201 mili\xEA"},
         ResultCase{"3\r10\r1E5\r", 38, " 6.2832 M\xEA"},
+        ResultCase{"3\r159154.421875\r1\r", 38, " 999.999 K\xEA"},  // exactly 999999, the kilohm limit
         // Inductance: limits 0.000999, 1, 999 and 1E8.
         ResultCase{"4\r376.992\r60\r", 39, " 1 Henerys"},
         ResultCase{"4\r6.2832\r1E6\r", 39, " 1 uh"},
