@@ -55,17 +55,72 @@ struct EditLine {
     bool finished = false;
 };
 
-// Edits one line on the screen until Enter; yields the raw text, which
-// stays in `line`. (Ctrl+C / Ctrl+Break and the end of non-console input
-// do not return.)
-std::string_view edit_line(Console& console, EditLine& line);
+// A place on the screen as the editor has put the cursor: column 81 is the
+// pending position past a full row.
+struct ScreenPlace {
+    int row = 1;
+    int column = 1;
+};
 
-// The steps edit_line is made of, open so that the editor can be driven key
-// by key: start a line (settling a cursor left past column 80), act on one
-// key, and put the characters typed ahead into the text.
-EditLine begin_edit_line(Console& console);
-void apply_key(Console& console, EditLine& line, const platform::Key& key);
-void put_typed_ahead(Console& console, EditLine& line);
-std::string_view line_text(const EditLine& line);
+// What each echo strategy does differently, decided once for the editor.
+struct EchoRules {
+    bool draws_line;              // the line is drawn on the cells
+    bool shows_typed_every_wait;  // characters typed are put before each wait, not in full groups
+    bool takes_whole_lines;       // nothing is shown, so a plain line may be taken whole
+};
+
+EchoRules echo_rules(EchoStrategy echo);
+
+// What one editing operation changed, for the editor to show.
+struct EditChange;
+
+// One line editor on one console and keyboard. It keeps where its line
+// stands on the screen and works out every cursor move itself from the
+// text positions, so that it never asks the screen where the cursor is
+// after the line has started.
+class LineEditor {
+public:
+    // fast_paths: see ConsoleDevices.
+    LineEditor(Console& console, platform::Keyboard& keyboard, EchoStrategy echo, bool fast_paths);
+
+    // Edits one line on the screen until Enter; yields the raw text, valid
+    // until the next line. (Ctrl+C / Ctrl+Break and the end of non-console
+    // input do not return.)
+    std::string_view edit_line();
+    // A line for read_field: in batch a plain line the keyboard already
+    // holds whole is taken as it stands.
+    std::string_view take_line();
+
+private:
+    struct Before {
+        int cursor;
+        int length;
+    };
+
+    Before before() const { return Before{line_.cursor, line_.length}; }
+    void begin_line();
+    std::optional<platform::Key> next_key();
+    void apply_key(const platform::Key& key);
+    void hold_typed(std::uint8_t code);
+    void take_waiting_characters();
+    void put_typed_ahead();
+    [[noreturn]] void input_ended();
+
+    EditChange run_operation(EditChange (*operation)(EditLine&));
+    void show(Before before, const EditChange& change);
+
+    void write(std::string_view codes);
+    void step_back(int cells);
+    void settle_pending_position();
+    void redraw(int first_changed, int old_cursor, int old_length);
+    void move_over(int old_cursor);
+
+    Console& console_;
+    platform::Keyboard& keyboard_;
+    EchoRules echo_;
+    bool fast_paths_;
+    EditLine line_{};
+    ScreenPlace at_{};  // where the screen cursor stands
+};
 
 }  // namespace console

@@ -133,11 +133,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     keyboard.screen = &console;
     console.move_cursor(start_row, start_column);
 
+    console::LineEditor editor(console, keyboard, console.echo(), true);
     try {
         for (;;) {
             if (mode.raw_lines) {
-                console::EditLine line;
-                check_raw_line(console::edit_line(console, line));
+                check_raw_line(editor.edit_line());
             } else {
                 check_field(console::read_field(console, std::string_view(prompt)));
             }
