@@ -52,7 +52,6 @@ constexpr std::array raise_sites{
     RaiseSite{ErrorSite::integer_type_mark, type_mismatch, {0xE6C1, 0x1142}},
     RaiseSite{ErrorSite::long_type_mark, type_mismatch, {0xE6C1, 0x11C0}},
     RaiseSite{ErrorSite::negative_count, illegal_function_call, {0xE6C1, 0x1236}},
-    RaiseSite{ErrorSite::text_too_long, out_of_string_space, {0xE6C1, 0x1688}},
     RaiseSite{ErrorSite::input_past_end, input_past_end_of_file, {0xFEC9, 0x1EE0}},
     RaiseSite{ErrorSite::input_unreadable, device_io_error, {0xFEC9, 0x1F3A}},
     RaiseSite{ErrorSite::storage_exhausted, out_of_memory, {0xCFB6, 0x0120}},

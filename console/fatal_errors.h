@@ -56,8 +56,7 @@ enum class ErrorSite : std::uint8_t {
     decimal_type_mark,             // text_to_number, a decimal number
     integer_type_mark,             // text_to_number, &H or &O with %
     long_type_mark,                // text_to_number, &H or &O with &
-    negative_count,                // left_text, repeat_char
-    text_too_long,                 // repeat_char
+    negative_count,                // left_text
     input_past_end,                // line input from a redirected standard input
     input_unreadable,              // line input, reading the input failed
     storage_exhausted,             // run_program, storage not obtained

@@ -512,7 +512,7 @@ void LineEditor::apply_key(const Key& key) {
     apply_insert_effect(line_, command->insert_effect);
     if (run_operation(command->act).then == Then::stop) {
         // break_program throws away the keys still queued.
-        break_program(console_);
+        break_program(console_, keyboard_);
     }
 }
 
@@ -638,7 +638,7 @@ std::optional<std::string_view> line_to_field(std::string_view line) {
 }
 
 FieldText read_field(Console& console, const Prompt& prompt) {
-    LineEditor editor(console, console.keyboard(), console.echo(), console.fast_paths());
+    LineEditor editor(console, *console.devices_.keyboard, console.echo_, console.devices_.fast_paths);
     for (;;) {
         if (prompt.only_glyphs()) {
             console.put_glyphs(prompt.text());

@@ -17,6 +17,7 @@
 
 #include <string_view>
 
+#include "platform/keyboard.h"
 #include "platform/system_error.h"
 
 namespace console {
@@ -34,7 +35,9 @@ struct OutputFailure {
 // reason and a line end, to standard error.
 void report_system_failure(Console& console, std::string_view what_failed, platform::SystemError error);
 
-[[noreturn]] void break_program(Console& console);
+// "*Break*" after the line, the keys still queued thrown away, and the
+// unwinding to run_program.
+[[noreturn]] void break_program(Console& console, platform::Keyboard& keyboard);
 [[noreturn]] void end_program(Console& console);
 
 // Runs the application under the error state on an open console. The end

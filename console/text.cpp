@@ -9,9 +9,6 @@ namespace console {
 
 namespace {
 
-// The longest text a helper builds; beyond it the text store is full.
-constexpr long longest_text = 32767;
-
 void check_count(long n) {
     if (n < 0) {
         raise_error(ErrorSite::negative_count);
@@ -20,8 +17,6 @@ void check_count(long n) {
 
 bool is_leading_blank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 
-char upper_of(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 char lower_of(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 }  // namespace
@@ -29,12 +24,6 @@ char lower_of(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' 
 std::string left_text(std::string_view text, long n) {
     check_count(n);
     return std::string(text.substr(0, static_cast<std::size_t>(n)));
-}
-
-std::string upper_text(std::string_view text) {
-    std::string result(text);
-    std::transform(result.begin(), result.end(), result.begin(), upper_of);
-    return result;
 }
 
 std::string lower_text(std::string_view text) {
@@ -55,14 +44,6 @@ std::string_view without_leading_blanks(std::string_view text) {
         start = std::find_if_not(start, text.end(), is_leading_blank);
     }
     return {start, text.end()};
-}
-
-std::string repeat_char(long n, int code) {
-    check_count(n);
-    if (n > longest_text) {
-        raise_error(ErrorSite::text_too_long);
-    }
-    return std::string(static_cast<std::size_t>(n), static_cast<char>(code & 0xFF));
 }
 
 }  // namespace console

@@ -36,8 +36,6 @@ std::uint8_t attribute_of(int foreground, int background) {
 
 bool within(long value, long low, long high) { return value >= low && value <= high; }
 
-std::string_view one_code(const std::uint8_t& code) { return {reinterpret_cast<const char*>(&code), 1}; }
-
 }  // namespace
 
 Console::Console(const ConsoleDevices& devices)
@@ -175,8 +173,6 @@ void Console::apply_step(const ScreenStep& step, const Outputs& outputs) {
 
 // ---- The console layer's own operations --------------------------------------
 
-void Console::put_char(std::uint8_t code) { put_chars(one_code(code)); }
-
 void Console::put_chars(std::string_view codes) {
     model().cursor_shape = CursorShape::hidden;
     for (Output* output : outputs_) {
@@ -252,12 +248,6 @@ void Console::write_standard_error(std::string_view text) const {
     if (devices_.errors != nullptr) {
         // Nothing can be told of a standard error that cannot be written.
         (void)devices_.errors->write(text);
-    }
-}
-
-void Console::hand_on_output() {
-    if (stream_) {
-        stream_->hand_on();
     }
 }
 

@@ -12,10 +12,12 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "console/console_devices.h"
 #include "console/output.h"
+#include "console/program.h"
 #include "console/screen_cells.h"
 #include "console/screen_table.h"
 #include "console/stream_output.h"
@@ -40,6 +42,9 @@ struct CursorPosition {
     int column = 1;
 };
 
+class Prompt;
+struct ConsoleProbe;
+
 class Console {
 public:
     // open_screen: takes the devices and sets the start state.
@@ -61,7 +66,6 @@ public:
     void draw(const Screen& screen);
 
     // The console layer's own operations.
-    void put_char(std::uint8_t code);
     // put_char for each code, without the item rule: a prompt or a message
     // is never moved to the next row first. A text already known to hold
     // only glyphs (holds_only_glyphs) is written as it stands.
@@ -83,31 +87,25 @@ public:
     void flush();
 
     // Line input's side. The echo is drawn on the cells whatever the output.
-    EchoStrategy echo() const { return echo_; }
     void echo_chars(std::string_view codes);
     void end_typed_line(std::string_view line);
-    platform::Keyboard& keyboard() const { return *devices_.keyboard; }
-    bool fast_paths() const { return devices_.fast_paths; }
 
     // Program end's side: the report, "*Break*" and the key pause always go
-    // to standard output; the pause is shown only when both streams are the
-    // terminal.
+    // to standard output.
     void write_standard_output(std::string_view text);
-    bool shows_key_pause() const { return shows_key_pause_; }
-    std::chrono::milliseconds key_pause_delay() const { return devices_.key_pause_delay; }
-    platform::Process& process() const { return *devices_.process; }
     // Why the program ends, when the system failed it: in any mode, and
     // never part of the screen.
     void write_standard_error(std::string_view text) const;
 
-    OutputStrategy output_strategy() const { return output_strategy_; }
-    // The model, any pending clear written into its cells.
-    const TextScreen& text_screen() { return cells_.settled(); }
-    int stream_column() const { return stream_ ? stream_->column() : 1; }
-    // Hands what is collected for the output stream to it, without a flush.
-    void hand_on_output();
-
 private:
+    // The keyboard and the process are reached only through the console's
+    // own ways in and out, which hand them on to what they call.
+    friend std::string read_field(Console& console, const Prompt& prompt);
+    friend void run_program(Console& console, void (*application)(Console&));
+    friend void end_program(Console& console);
+    // The tests look at the model and the stream through this alone.
+    friend struct ConsoleProbe;
+
     // The outputs a write goes to.
     struct Outputs {
         std::array<Output*, 2> list{};

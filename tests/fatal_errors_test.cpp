@@ -62,7 +62,6 @@ constexpr SiteCase site_cases[] = {
     {ErrorSite::integer_type_mark, 13, "E6C1:1142"},
     {ErrorSite::long_type_mark, 13, "E6C1:11C0"},
     {ErrorSite::negative_count, 5, "E6C1:1236"},
-    {ErrorSite::text_too_long, 14, "E6C1:1688"},
     {ErrorSite::input_unreadable, 57, "FEC9:1F3A"},
     {ErrorSite::storage_exhausted, 7, "CFB6:0120"},
 };

@@ -66,7 +66,7 @@ enum class Pace { slow, pasted };
 
 // The editor as read_field makes it for the fakes' mode.
 console::LineEditor editor_of(ConsoleFakes& fakes) {
-    return console::LineEditor(fakes.console, fakes.keyboard, fakes.console.echo(), true);
+    return console::LineEditor(fakes.console, fakes.keyboard, console::ConsoleProbe::echo(fakes.console), true);
 }
 
 // What one line's edit showed: the raw text, and what the terminal showed
@@ -686,7 +686,7 @@ TEST(ReadField, CursorShownOnlyWhileWaiting) {
     EXPECT_THROW((void)console::read_field(fakes.console, ""), console::RunTimeError);
     // The last wait, after Insert, showed the insert-mode shape.
     EXPECT_EQ(fakes.display.last_frame.cursor_shape, platform::CursorShape::half_block);
-    EXPECT_EQ(fakes.console.text_screen().cursor_shape, platform::CursorShape::hidden);
+    EXPECT_EQ(testing_support::model_of(fakes.console).cursor_shape, platform::CursorShape::hidden);
     EXPECT_EQ(fakes.display.presents, 3);
 }
 
@@ -840,14 +840,14 @@ TEST(StreamOutput, BreakWritesAfterThePrompt) {
 TEST(StreamOutput, NothingShownWhenNeitherIsTheConsole) {
     ConsoleFakes fakes(false, false);
     fakes.console.clear_screen();
-    const platform::CellGrid before = fakes.console.text_screen().cells;
+    const platform::CellGrid before = testing_support::model_of(fakes.console).cells;
     fakes.keyboard.slow_typist = true;
     fakes.keyboard.type("abc");
     fakes.keyboard.press(KeyName::home);
     fakes.keyboard.press(KeyName::insert);
     fakes.keyboard.type("xy\r");
     EXPECT_EQ(console::read_field(fakes.console, ""), "xyabc");
-    EXPECT_EQ(fakes.console.text_screen().cells, before);
+    EXPECT_EQ(testing_support::model_of(fakes.console).cells, before);
     EXPECT_EQ(fakes.display.last_frame.cursor_shape, platform::CursorShape::hidden);
     EXPECT_EQ(fakes.output_bytes(), "xyabc\r\n");
 }

@@ -220,8 +220,8 @@ TEST_F(PrintNumber, AnItemThatFitsExactlyFillsTheRow) {
     fakes.console.locate(3, 71);
     console::print_number(fakes.console, value);
     EXPECT_EQ(fakes.row_text(3).substr(70), " 1.23E+07 ");
-    EXPECT_EQ(fakes.console.text_screen().row, 3);
-    EXPECT_EQ(fakes.console.text_screen().column, 81);
+    EXPECT_EQ(testing_support::model_of(fakes.console).row, 3);
+    EXPECT_EQ(testing_support::model_of(fakes.console).column, 81);
 }
 
 TEST_F(PrintNumber, AtColumnOneNothingMoves) {

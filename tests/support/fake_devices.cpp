@@ -43,7 +43,7 @@ void ScriptedKeyboard::note_wait() {
 }
 
 void ScriptedKeyboard::look_at_screen() {
-    const platform::CellGrid& cells = screen->text_screen().cells;
+    const platform::CellGrid& cells = testing_support::model_of(*screen).cells;
     if (seen_cells && *seen_cells != cells) {
         ++screen_changes;
     }
@@ -151,7 +151,7 @@ ConsoleFakes::ConsoleFakes(bool stdin_is_console, bool stdout_is_console, platfo
 }
 
 const std::string& ConsoleFakes::output_bytes() {
-    console.hand_on_output();
+    console::ConsoleProbe::hand_on_output(console);
     return output.bytes;
 }
 
@@ -166,7 +166,7 @@ std::string ConsoleFakes::row_text(int row) {
 std::string ConsoleFakes::row_text_trimmed(int row) { return trimmed(row_text(row)); }
 
 console::Cell ConsoleFakes::cell_at(int row, int column) {
-    return console.text_screen().cells[platform::cell_index(row, column)];
+    return testing_support::model_of(console).cells[platform::cell_index(row, column)];
 }
 
 }  // namespace testing_support

@@ -12,6 +12,7 @@
 
 #include "console/console_devices.h"
 #include "console/text_screen.h"
+#include "support/console_probe.h"
 #include "platform/display.h"
 #include "platform/keyboard.h"
 #include "platform/process.h"

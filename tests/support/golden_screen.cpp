@@ -23,7 +23,7 @@ struct CapturingKeyboard : ScriptedKeyboard {
 
     std::optional<platform::Key> read_key() override {
         if (keys.empty() && !capture->taken) {
-            const console::TextScreen& screen = this->screen->text_screen();
+            const console::TextScreen& screen = testing_support::model_of(*this->screen);
             capture->taken = true;
             capture->cells = screen.cells;
             capture->cursor_row = screen.row;
@@ -162,7 +162,7 @@ ProgramRun run_program_with_keys(std::string_view keys) {
     console::Console console(fake_devices(&display, keyboard, output, errors, process, true, true));
     keyboard.screen = &console;
     run.exit_status = run_until_end(console, app::run_velmorax);
-    run.final_cells = console.text_screen().cells;
+    run.final_cells = testing_support::model_of(console).cells;
     run.bells = display.bells;
     run.output = output.bytes;
     return run;
