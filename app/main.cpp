@@ -30,7 +30,7 @@ int run_session() {
     }
     platform::Session& session = *opened.session;
     console::set_floating_point_environment();
-    console::Console console(console::make_console_devices(session));
+    console::Console console(console::make_console_devices(session, opened.mode));
     console::run_program(console, app::run_velmorax);
 }
 

@@ -48,7 +48,7 @@ struct Devices {
 
     explicit Devices(bool redirected)
         : console(console::make_console_devices(nullptr, keyboard, output, errors, process,
-                                                platform::StreamKinds{!redirected, !redirected, false})) {}
+                                                platform::run_mode_for(platform::StreamKinds{!redirected, !redirected}, redirected))) {}
 };
 
 void BM_clear_screen(benchmark::State& state) {

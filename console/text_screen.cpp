@@ -11,22 +11,6 @@ namespace {
 constexpr long max_foreground = 31;
 constexpr long max_background = 15;
 
-OutputStrategy output_strategy_for(const ConsoleDevices& devices) {
-    if (devices.streams.stdout_is_console) {
-        return OutputStrategy::cells;
-    }
-    // Standard output records the session while the terminal shows it.
-    return devices.streams.stdin_is_console && devices.display != nullptr ? OutputStrategy::both
-                                                                            : OutputStrategy::stream;
-}
-
-EchoStrategy echo_strategy_for(const ConsoleDevices& devices) {
-    if (devices.streams.stdin_is_console) {
-        return EchoStrategy::as_typed;
-    }
-    return devices.streams.stdout_is_console ? EchoStrategy::grouped : EchoStrategy::none;
-}
-
 // Foreground 16 to 31 blinks; a background of 8 to 15 shows as that less 8.
 std::uint8_t attribute_of(int foreground, int background) {
     const auto fore = static_cast<unsigned>(foreground);
@@ -39,14 +23,13 @@ bool within(long value, long low, long high) { return value >= low && value <= h
 }  // namespace
 
 Console::Console(const ConsoleDevices& devices)
-    : devices_(devices), cells_(devices.display), output_strategy_(output_strategy_for(devices)),
-      echo_(echo_strategy_for(devices)),
-      shows_key_pause_(devices.streams.stdin_is_console && devices.streams.stdout_is_console) {
+    : devices_(devices), cells_(devices.display), output_strategy_(devices.mode.output), echo_(devices.mode.echo),
+      shows_key_pause_(platform::shows_key_pause(devices.mode)) {
     if (output_strategy_ != OutputStrategy::stream) {
         outputs_.add(&cells_);
     }
     if (output_strategy_ != OutputStrategy::cells) {
-        stream_ = std::make_unique<StreamOutput>(*devices.output, devices.streams.input_echoed);
+        stream_ = std::make_unique<StreamOutput>(*devices.output, devices.mode.typed_lines_echoed);
         outputs_.add(stream_.get());
     }
 }

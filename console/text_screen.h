@@ -24,18 +24,8 @@
 
 namespace console {
 
-enum class OutputStrategy : std::uint8_t {
-    cells,   // standard output is the terminal
-    stream,  // standard output is redirected, and no screen is shown
-    both,    // standard output is redirected from a terminal that shows the screens
-};
-
-// How line input shows the line being edited.
-enum class EchoStrategy : std::uint8_t {
-    none,      // neither stream is the terminal: nothing is shown
-    grouped,   // keys from a stream, shown on the screen as they are put in
-    as_typed,  // keys from the terminal: what is typed is shown before every wait
-};
+using platform::EchoStrategy;
+using platform::OutputStrategy;
 
 struct CursorPosition {
     int row = 1;

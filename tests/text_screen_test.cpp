@@ -765,34 +765,23 @@ TEST(OpenScreen, StartState) {
     EXPECT_EQ(fakes.display.presents, 0);
 }
 
-// Where character output goes and how line input shows its line, for each
-// of the four kinds of standard input and output.
-struct StrategyCase {
-    const char* name;
-    bool stdin_is_console;
-    bool stdout_is_console;
-    console::OutputStrategy output;
-    console::EchoStrategy echo;
-};
-
-class Strategies : public ::testing::TestWithParam<StrategyCase> {};
-
-TEST_P(Strategies, AreChosenAtOpen) {
-    const StrategyCase& c = GetParam();
-    ConsoleFakes fakes(c.stdin_is_console, c.stdout_is_console);
-    EXPECT_EQ(console::ConsoleProbe::output_strategy(fakes.console), c.output);
-    EXPECT_EQ(console::ConsoleProbe::echo(fakes.console), c.echo);
-    EXPECT_EQ(console::ConsoleProbe::shows_key_pause(fakes.console), c.stdin_is_console && c.stdout_is_console);
+// The console takes the strategies it is given and works none out again.
+TEST(Strategies, AreTakenAsGiven) {
+    for (const auto output : {console::OutputStrategy::cells, console::OutputStrategy::stream,
+                              console::OutputStrategy::both}) {
+        for (const auto echo : {console::EchoStrategy::none, console::EchoStrategy::grouped,
+                                console::EchoStrategy::as_typed}) {
+            ConsoleFakes fakes;
+            console::ConsoleDevices devices = testing_support::fake_devices(
+                &fakes.display, fakes.keyboard, fakes.output, fakes.errors, fakes.process, true, true);
+            devices.mode = platform::RunMode{output, echo, false};
+            const console::Console given(devices);
+            EXPECT_EQ(console::ConsoleProbe::output_strategy(given), output);
+            EXPECT_EQ(console::ConsoleProbe::echo(given), echo);
+            EXPECT_EQ(console::ConsoleProbe::shows_key_pause(given), platform::shows_key_pause(devices.mode));
+        }
+    }
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    StdinStdout, Strategies,
-    ::testing::Values(
-        StrategyCase{"console_console", true, true, console::OutputStrategy::cells, console::EchoStrategy::as_typed},
-        StrategyCase{"console_redirected", true, false, console::OutputStrategy::both, console::EchoStrategy::as_typed},
-        StrategyCase{"stream_console", false, true, console::OutputStrategy::cells, console::EchoStrategy::grouped},
-        StrategyCase{"stream_redirected", false, false, console::OutputStrategy::stream, console::EchoStrategy::none}),
-    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Redirected standard output ------------------------------------------------------
 

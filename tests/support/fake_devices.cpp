@@ -116,8 +116,11 @@ void EndingProcess::end_by_broken_pipe() { throw ProcessEnded{128 + 13, true}; }
 console::ConsoleDevices fake_devices(platform::Display* display, platform::Keyboard& keyboard,
                                      platform::Stream& output, platform::Stream& errors, platform::Process& process,
                                      bool stdin_is_console, bool stdout_is_console) {
+    // Both redirected, the program opens a line session; otherwise a terminal one.
+    const platform::StreamKinds kinds{stdin_is_console, stdout_is_console};
     console::ConsoleDevices devices = console::make_console_devices(
-        display, keyboard, output, errors, process, platform::StreamKinds{stdin_is_console, stdout_is_console, false});
+        display, keyboard, output, errors, process,
+        platform::run_mode_for(kinds, !stdin_is_console && !stdout_is_console));
     devices.key_pause_delay = std::chrono::milliseconds{0};
     return devices;
 }
