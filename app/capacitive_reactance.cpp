@@ -30,7 +30,7 @@ constexpr std::string_view unit_refusal = " You must type a <p> or an <u>.      
 constexpr console::Prompt unit_retry_prompt{" Press <ENTER> to try agian.          "sv};
 
 static_assert(capacitance_label.size() == 46 && unit_question.size() == 46);
-static_assert(unit_refusal.size() == 38 && unit_retry_prompt.text().size() == 38);
+static_assert(unit_refusal.size() == 38 && unit_retry_prompt.size() == 38);
 
 // The unit's box fills the gap inside the label's parentheses.
 constexpr auto unit_panel = console::steps_of(

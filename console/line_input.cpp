@@ -365,21 +365,6 @@ void redo_step(Console& console) {
 
 }  // namespace
 
-EchoRules echo_rules(EchoStrategy echo) {
-    switch (echo) {
-        case EchoStrategy::none:
-            return EchoRules{false, false, true};
-        case EchoStrategy::grouped:
-            return EchoRules{true, false, false};
-        case EchoStrategy::as_typed:
-            break;
-    }
-    return EchoRules{true, true, false};
-}
-
-LineEditor::LineEditor(Console& console, platform::Keyboard& keyboard, EchoStrategy echo, bool fast_paths)
-    : console_(console), keyboard_(keyboard), echo_(echo_rules(echo)), fast_paths_(fast_paths) {}
-
 // ---- Showing the line --------------------------------------------------------
 // Nothing is drawn while neither standard input nor standard output is the
 // console. The echo always goes to the cells, even while character output
@@ -599,20 +584,6 @@ std::string_view LineEditor::edit_line() {
     return text_view(line_, 0, line_.length);
 }
 
-// In batch a line that the keyboard already holds whole, of plain
-// characters and not too long, is taken as it stands: editing its keys
-// would change nothing but the EditLine, since nothing is shown and such a
-// line is never refused. (A line feed left over from a CR LF pair, which
-// the keyboard passes over, does nothing at the start of a line.)
-std::string_view LineEditor::take_line() {
-    if (echo_.takes_whole_lines && fast_paths_) {
-        if (const std::optional<std::string_view> whole = keyboard_.take_plain_line(max_line_length)) {
-            return *whole;
-        }
-    }
-    return edit_line();
-}
-
 std::optional<std::string_view> line_to_field(std::string_view line) {
     constexpr char quote = '"';
     const std::size_t start = line.size() - without_leading_blanks(line).size();
@@ -637,14 +608,10 @@ std::optional<std::string_view> line_to_field(std::string_view line) {
     return field;
 }
 
-FieldText read_field(Console& console, const Prompt& prompt) {
+FieldText read_field(Console& console, Prompt prompt) {
     LineEditor editor(console, *console.devices_.keyboard, console.echo_, console.devices_.fast_paths);
     for (;;) {
-        if (prompt.only_glyphs()) {
-            console.put_glyphs(prompt.text());
-        } else {
-            console.put_chars(prompt.text());
-        }
+        console.put_chars(prompt);
         const std::string_view typed = editor.take_line();
         console.end_typed_line(typed);
         try {

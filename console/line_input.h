@@ -19,23 +19,7 @@ using FieldText = std::string;
 inline constexpr std::size_t max_line_length = 255;
 inline constexpr std::size_t max_typed_ahead = 16;
 
-// What read_field writes before the line: any text, possibly empty.
-// Whether it holds only glyphs is looked at once, when it is made, so that
-// a constant prompt is looked at when the program is compiled and then
-// written as it stands.
-class Prompt {
-public:
-    constexpr Prompt(std::string_view text) : text_(text), only_glyphs_(holds_only_glyphs(text)) {}
-    constexpr Prompt(const char* text) : Prompt(std::string_view(text)) {}
-    constexpr std::string_view text() const { return text_; }
-    constexpr bool only_glyphs() const { return only_glyphs_; }
-
-private:
-    std::string_view text_;
-    bool only_glyphs_;
-};
-
-FieldText read_field(Console& console, const Prompt& prompt);
+FieldText read_field(Console& console, Prompt prompt);
 
 // Reduces a raw typed line to one field, a piece of the line itself;
 // nothing when the line holds more than one field and must be asked for
@@ -69,7 +53,17 @@ struct EchoRules {
     bool takes_whole_lines;       // nothing is shown, so a plain line may be taken whole
 };
 
-EchoRules echo_rules(EchoStrategy echo);
+constexpr EchoRules echo_rules(EchoStrategy echo) {
+    switch (echo) {
+        case EchoStrategy::none:
+            return EchoRules{false, false, true};
+        case EchoStrategy::grouped:
+            return EchoRules{true, false, false};
+        case EchoStrategy::as_typed:
+            break;
+    }
+    return EchoRules{true, true, false};
+}
 
 // What one editing operation changed, for the editor to show.
 struct EditChange;
@@ -81,15 +75,27 @@ struct EditChange;
 class LineEditor {
 public:
     // fast_paths: see ConsoleDevices.
-    LineEditor(Console& console, platform::Keyboard& keyboard, EchoStrategy echo, bool fast_paths);
+    LineEditor(Console& console, platform::Keyboard& keyboard, EchoStrategy echo, bool fast_paths)
+        : console_(console), keyboard_(keyboard), echo_(echo_rules(echo)), fast_paths_(fast_paths) {}
 
     // Edits one line on the screen until Enter; yields the raw text, valid
     // until the next line. (Ctrl+C / Ctrl+Break and the end of non-console
     // input do not return.)
     std::string_view edit_line();
-    // A line for read_field: in batch a plain line the keyboard already
-    // holds whole is taken as it stands.
-    std::string_view take_line();
+    // A line for read_field. In batch a line that the keyboard already
+    // holds whole, of plain characters and not too long, is taken as it
+    // stands: editing its keys would change nothing but the EditLine, since
+    // nothing is shown and such a line is never refused. (A line feed left
+    // over from a CR LF pair, which the keyboard passes over, does nothing
+    // at the start of a line.)
+    std::string_view take_line() {
+        if (echo_.takes_whole_lines && fast_paths_) {
+            if (const std::optional<std::string_view> whole = keyboard_.take_plain_line(max_line_length)) {
+                return *whole;
+            }
+        }
+        return edit_line();
+    }
 
 private:
     struct Before {
@@ -119,7 +125,7 @@ private:
     platform::Keyboard& keyboard_;
     EchoRules echo_;
     bool fast_paths_;
-    EditLine line_{};
+    EditLine line_;  // reset for each line; its arrays are never cleared
     ScreenPlace at_{};  // where the screen cursor stands
 };
 

@@ -32,18 +32,6 @@ constexpr std::array control_entries{
 constexpr std::array<Control, 256> control_table = make_code_table(control_entries);
 static_assert(marks_only_control_codes(control_table));
 
-constexpr bool marks_the_acting_codes() {
-    for (int code = 0; code < 256; ++code) {
-        const std::array<char, 1> one{static_cast<char>(code)};
-        if ((control_table[static_cast<std::size_t>(code)] == Control::glyph) !=
-            holds_only_glyphs(std::string_view(one.data(), one.size()))) {
-            return false;
-        }
-    }
-    return true;
-}
-static_assert(marks_the_acting_codes());
-
 // Row 25 while the function-key line is shown: slot k starts at column 8k - 7.
 constexpr std::array<std::string_view, 10> key_slot_labels{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"};
 constexpr int key_slot_width = 8;
@@ -189,6 +177,11 @@ void ScreenCells::cursor_down() {
 
 void ScreenCells::put_chars(std::string_view codes) {
     keep_cursor_on_grid();
+    // Most often glyphs alone: the echo of a line, a prompt, a message.
+    if (!holds_control_code(codes)) {
+        write_glyphs(codes);
+        return;
+    }
     for_each_run(codes, control_table, [this](std::string_view glyphs) { write_glyphs(glyphs); },
                  [this](Control action, std::string_view) {
                      switch (action) {
@@ -224,11 +217,6 @@ void ScreenCells::put_chars(std::string_view codes) {
                              break;
                      }
                  });
-}
-
-void ScreenCells::put_glyphs(std::string_view glyphs) {
-    keep_cursor_on_grid();
-    write_glyphs(glyphs);
 }
 
 void ScreenCells::new_line() {

@@ -52,7 +52,6 @@ public:
     void draw_key_line(bool shown);
 
     void put_chars(std::string_view codes) override;
-    void put_glyphs(std::string_view glyphs) override;
     void new_line() override;
     void print_item(std::string_view text) override;
     void bell() override;

@@ -41,11 +41,15 @@ void StreamOutput::hand_on() {
 
 void StreamOutput::flush() { hand_on(); }
 
-void StreamOutput::put_chars(std::string_view codes) { stream_codes(codes, column_, *this); }
-
-void StreamOutput::put_glyphs(std::string_view glyphs) {
-    (*this)(glyphs);
-    column_ = column_after(column_, glyphs.size());
+// A prompt or a message is most often glyphs alone, which are copied as
+// they stand.
+void StreamOutput::put_chars(std::string_view codes) {
+    if (!holds_control_code(codes)) {
+        (*this)(codes);
+        column_ = column_after(column_, codes.size());
+        return;
+    }
+    stream_codes(codes, column_, *this);
 }
 
 void StreamOutput::new_line() { stream_new_line(column_, *this); }

@@ -24,7 +24,6 @@ public:
     int column() const { return column_; }
 
     void put_chars(std::string_view codes) override;
-    void put_glyphs(std::string_view glyphs) override;
     void new_line() override;
     void print_item(std::string_view text) override;
     void bell() override;

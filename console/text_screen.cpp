@@ -163,13 +163,6 @@ void Console::put_chars(std::string_view codes) {
     }
 }
 
-void Console::put_glyphs(std::string_view glyphs) {
-    model().cursor_shape = CursorShape::hidden;
-    for (Output* output : outputs_) {
-        output->put_glyphs(glyphs);
-    }
-}
-
 void Console::new_line() {
     model().cursor_shape = CursorShape::hidden;
     for (Output* output : outputs_) {

@@ -32,7 +32,8 @@ struct CursorPosition {
     int column = 1;
 };
 
-class Prompt;
+// What read_field writes before the line: any text, possibly empty.
+using Prompt = std::string_view;
 struct ConsoleProbe;
 
 class Console {
@@ -57,10 +58,8 @@ public:
 
     // The console layer's own operations.
     // put_char for each code, without the item rule: a prompt or a message
-    // is never moved to the next row first. A text already known to hold
-    // only glyphs (holds_only_glyphs) is written as it stands.
+    // is never moved to the next row first.
     void put_chars(std::string_view codes);
-    void put_glyphs(std::string_view glyphs);
     void new_line();
     CursorPosition cursor_position() const;
     // No error for any value: a row outside 1 to 25 or a column outside 1
@@ -90,7 +89,7 @@ public:
 private:
     // The keyboard and the process are reached only through the console's
     // own ways in and out, which hand them on to what they call.
-    friend std::string read_field(Console& console, const Prompt& prompt);
+    friend std::string read_field(Console& console, Prompt prompt);
     friend void run_program(Console& console, void (*application)(Console&));
     friend void end_program(Console& console);
     // The tests look at the model and the stream through this alone.

@@ -559,24 +559,23 @@ TEST(ReadField, PromptWrapsWithoutMovingToTheNextRowFirst) {
 }
 
 // A prompt's codes go through put_char like any output: a tab moves to the
-// next stop, a bell rings, a code 28 moves the cursor, whether the prompt is
-// made at run time or is a constant looked at when the program was compiled.
+// next stop, a bell rings, a code 28 moves the cursor; codes that do not act
+// are glyphs. Short prompts and long ones (looked at 16 codes a step) alike.
 TEST(ReadField, PromptCodesThatActStillAct) {
-    static constexpr console::Prompt constant_prompt{"a\tb\a\x1C"};
-    static_assert(!constant_prompt.only_glyphs());
-    for (const console::Prompt& prompt : {constant_prompt, console::Prompt(std::string_view("a\tb\a\x1C"))}) {
+    for (const std::string& lead : {std::string(), std::string(20, 'p')}) {
+        const std::string prompt = lead + "a\tb\a\x1C\x01";
         ConsoleFakes fakes;
         fakes.console.clear_screen();
         fakes.console.move_cursor(3, 1);
         fakes.keyboard.type("x\r");
         EXPECT_EQ(console::read_field(fakes.console, prompt), "x");
-        EXPECT_EQ(fakes.row_text_trimmed(3), "a       b x");
+        EXPECT_EQ(fakes.row_text_trimmed(3), lead + "a" + std::string(7 - lead.size() % 8, ' ') + "b \x01x");
         EXPECT_EQ(fakes.display.bells, 1);
 
         ConsoleFakes stream(false, false);
         stream.keyboard.type("x\r");
         EXPECT_EQ(console::read_field(stream.console, prompt), "x");
-        EXPECT_EQ(stream.output_bytes(), "a\tb\a\x1Cx\r\n");
+        EXPECT_EQ(stream.output_bytes(), prompt + "x\r\n");
     }
 }
 

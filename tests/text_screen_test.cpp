@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "console/code_runs.h"
 #include "console/fatal_errors.h"
 #include "support/fake_devices.h"
 
@@ -959,6 +960,28 @@ TEST(Redirected, FlushHandsTheBytesToTheStream) {
     fakes.console.flush();
     EXPECT_EQ(fakes.output.bytes, "a");
     EXPECT_EQ(fakes.output.writes, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The look for a code below 32 that lets most texts be written as one run:
+// every length around the 16-code steps, the code at every place, every
+// code below 32 and the glyphs next to them.
+TEST(CodeRuns, AControlCodeIsFoundAtEveryPlace) {
+    for (std::size_t length = 1; length <= 50; ++length) {
+        for (std::size_t place = 0; place < length; ++place) {
+            for (const int code : {0, 1, 9, 13, 31, 32, 127, 128, 255}) {
+                std::string text(length, 'g');
+                text[place] = static_cast<char>(code);
+                EXPECT_EQ(console::holds_control_code(text), code < 32)
+                    << "length " << length << ", place " << place << ", code " << code;
+            }
+        }
+    }
+    EXPECT_FALSE(console::holds_control_code(""));
+    EXPECT_FALSE(console::holds_control_code(std::string(80, '\xCD')));
 }
 
 }  // namespace
