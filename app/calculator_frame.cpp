@@ -5,8 +5,8 @@
 
 #include <compare>
 
+#include "console/console.h"
 #include "console/number_display.h"
-#include "console/text_screen.h"
 #include "console/text_to_number.h"
 
 namespace app {

@@ -11,11 +11,11 @@
 #include "app/app.h"
 #include "app/calculator_frame.h"
 #include "app/calculators.h"
+#include "console/console.h"
 #include "console/line_input.h"
 #include "console/numeric.h"
 #include "console/screen_table.h"
 #include "console/text.h"
-#include "console/text_screen.h"
 #include "console/text_to_number.h"
 
 namespace app {

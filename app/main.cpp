@@ -7,10 +7,10 @@
 
 #include "app/app.h"
 #include "app/command_line.h"
+#include "console/console.h"
 #include "console/console_devices.h"
 #include "console/numeric.h"
 #include "console/program.h"
-#include "console/text_screen.h"
 #include "platform/session.h"
 
 namespace {

@@ -7,11 +7,11 @@
 #include "app/app.h"
 #include "app/module_values.h"
 #include "app/screen_writes.h"
+#include "console/console.h"
 #include "console/line_input.h"
 #include "console/numeric.h"
 #include "console/program.h"
 #include "console/screen_table.h"
-#include "console/text_screen.h"
 #include "console/text_to_number.h"
 
 namespace app {

@@ -7,9 +7,9 @@
 #include "app/app.h"
 #include "app/module_values.h"
 #include "app/screen_writes.h"
+#include "console/console.h"
 #include "console/line_input.h"
 #include "console/screen_table.h"
-#include "console/text_screen.h"
 
 namespace app {
 namespace {

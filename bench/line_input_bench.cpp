@@ -10,9 +10,9 @@
 
 #include <cstdlib>
 
+#include "console/console.h"
 #include "console/console_devices.h"
 #include "console/line_input.h"
-#include "console/text_screen.h"
 #include "platform/terminal_renderer.h"
 
 namespace {

@@ -8,12 +8,12 @@
 
 #include <cstdlib>
 
+#include "console/console.h"
 #include "console/console_devices.h"
-#include "console/text_screen.h"
-#include "support/console_probe.h"
-#include "platform/process.h"
 #include "platform/keyboard.h"
+#include "platform/process.h"
 #include "platform/stream.h"
+#include "support/console_probe.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/text_screen.h"
+#include "console/console.h"
 #include "platform/keyboard.h"
 
 namespace console {

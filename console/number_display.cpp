@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <optional>
 
-#include "console/text_screen.h"
+#include "console/console.h"
 
 namespace console {
 

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <thread>
 
+#include "console/console.h"
 #include "console/fatal_errors.h"
-#include "console/text_screen.h"
 
 namespace console {
 

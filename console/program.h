@@ -17,6 +17,7 @@
 
 #include <string_view>
 
+#include "console/output_failure.h"
 #include "platform/keyboard.h"
 #include "platform/system_error.h"
 
@@ -26,10 +27,6 @@ class Console;
 
 // The unwinding of a break, from line input up to run_program.
 struct ProgramStop {};
-
-struct OutputFailure {
-    platform::SystemError error;
-};
 
 // `what_failed` ("velmorax: cannot read standard input: "), the system's
 // reason and a line end, to standard error.

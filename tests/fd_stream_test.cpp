@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/text_screen.h"
+#include "console/console.h"
 #include "support/fake_devices.h"
 
 namespace {

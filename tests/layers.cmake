@@ -6,13 +6,13 @@
 # layer, header, whether it is found
 set(layer_include_checks
   platform platform/session.h found
-  platform console/text_screen.h missing
+  platform console/console.h missing
   platform app/app.h missing
-  console console/text_screen.h found
+  console console/console.h found
   console platform/display.h found
   console app/app.h missing
   app app/app.h found
-  app console/text_screen.h found
+  app console/console.h found
   app platform/session.h found)
 
 set(layer_check_dir ${CMAKE_CURRENT_BINARY_DIR}/layer_checks)

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "console/console.h"
 #include "console/fatal_errors.h"
-#include "console/program.h"
 #include "console/line_input.h"
-#include "console/text_screen.h"
+#include "console/program.h"
 #include "support/fake_devices.h"
 #include "support/pty_runner.h"
 #include "support/trimmed.h"
@@ -812,7 +812,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Standard output redirected from the terminal: the whole screen is shown
 // as it is on the terminal alone.
-TEST(StreamOutput, TheScreenIsShownWhileStdinIsTheConsole) {
+TEST(RedirectedOutput, TheScreenIsShownWhileStdinIsTheConsole) {
     ConsoleFakes both(true, false);
     ConsoleFakes terminal(true, true);
     for (ConsoleFakes* fakes : {&both, &terminal}) {
@@ -829,14 +829,14 @@ TEST(StreamOutput, TheScreenIsShownWhileStdinIsTheConsole) {
     EXPECT_EQ(both.row_text_trimmed(7), "? 12");
 }
 
-TEST(StreamOutput, BreakWritesAfterThePrompt) {
+TEST(RedirectedOutput, BreakWritesAfterThePrompt) {
     ConsoleFakes fakes(false, false);
     fakes.keyboard.type("ab\x03");
     EXPECT_THROW((void)console::read_field(fakes.console, "? "), console::ProgramStop);
     EXPECT_EQ(fakes.output_bytes(), "? *Break*");
 }
 
-TEST(StreamOutput, NothingShownWhenNeitherIsTheConsole) {
+TEST(RedirectedOutput, NothingShownWhenNeitherIsTheConsole) {
     ConsoleFakes fakes(false, false);
     fakes.console.clear_screen();
     const platform::CellGrid before = testing_support::model_of(fakes.console).cells;

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "console/console.h"
 #include "console/numeric.h"
-#include "console/text_screen.h"
 #include "support/fake_devices.h"
 
 namespace {

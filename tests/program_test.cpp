@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "console/console.h"
 #include "console/fatal_errors.h"
 #include "console/line_input.h"
-#include "console/text_screen.h"
 #include "support/fake_devices.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The screen model: item rule, control codes, scrolling, row 25, colours,
 // locate, the function-key line and the redirected stream.
 
-#include "console/text_screen.h"
+#include "console/console.h"
 
 #include <gtest/gtest.h>
 

@@ -10,8 +10,8 @@
 #include <string_view>
 
 #include "app/app.h"
+#include "console/console.h"
 #include "console/numeric.h"
-#include "console/text_screen.h"
 #include "fuzz_support.h"
 #include "support/batch_run.h"
 

@@ -9,8 +9,8 @@
 #include <span>
 
 #include "app/app.h"
+#include "console/console.h"
 #include "console/numeric.h"
-#include "console/text_screen.h"
 #include "fuzz_support.h"
 #include "support/fake_devices.h"
 

@@ -9,11 +9,11 @@
 #include <span>
 #include <string>
 
+#include "console/console.h"
 #include "console/fatal_errors.h"
-#include "console/program.h"
 #include "console/line_input.h"
 #include "console/numeric.h"
-#include "console/text_screen.h"
+#include "console/program.h"
 #include "fuzz_support.h"
 #include "support/fake_devices.h"
 

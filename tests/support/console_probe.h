@@ -2,7 +2,7 @@
 // What the tests look at inside a console: the model, and the stream of a
 // redirected standard output. The program itself never reads them back.
 
-#include "console/text_screen.h"
+#include "console/console.h"
 
 namespace console {
 

@@ -10,13 +10,13 @@
 #include <string_view>
 #include <vector>
 
+#include "console/console.h"
 #include "console/console_devices.h"
-#include "console/text_screen.h"
-#include "support/console_probe.h"
 #include "platform/display.h"
 #include "platform/keyboard.h"
 #include "platform/process.h"
 #include "platform/stream.h"
+#include "support/console_probe.h"
 
 namespace testing_support {
 

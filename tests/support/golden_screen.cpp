@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "app/app.h"
+#include "console/console.h"
 #include "console/numeric.h"
-#include "console/text_screen.h"
 #include "platform/cp437.h"
 #include "support/fake_devices.h"
 
