@@ -7,7 +7,6 @@
 // what is typed; no operation asks the run mode again.
 
 #include <array>
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>

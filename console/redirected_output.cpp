@@ -41,9 +41,12 @@ void RedirectedOutput::hand_on() {
 
 void RedirectedOutput::flush() { hand_on(); }
 
-// A prompt or a message is most often glyphs alone, which are copied as
-// they stand.
+// A prompt is most often empty, or glyphs alone, which are copied as they
+// stand.
 void RedirectedOutput::put_chars(std::string_view codes) {
+    if (codes.empty()) {
+        return;
+    }
     if (!holds_control_code(codes)) {
         (*this)(codes);
         column_ = column_after(column_, codes.size());
