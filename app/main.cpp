@@ -9,10 +9,10 @@
 #include "app/form/command_line.h"
 #include "app/form/streams.h"
 #include "app/screens/screens.h"
+#include "console/console.h"
 #include "console/console_devices.h"
 #include "numbers/numeric.h"
 #include "console/program.h"
-#include "console/text_screen.h"
 #include "platform/session.h"
 
 namespace {
@@ -32,7 +32,7 @@ int run_session() {
     }
     platform::Session& session = *opened.session;
     numbers::set_floating_point_environment();
-    console::Console console(console::make_console_devices(session));
+    console::Console console(console::make_console_devices(session, opened.mode));
     console::run_program(console, app::run_velmorax);
 }
 

@@ -10,9 +10,9 @@
 
 #include <cstdlib>
 
+#include "console/console.h"
 #include "console/console_devices.h"
 #include "console/line_input.h"
-#include "console/text_screen.h"
 #include "platform/terminal_renderer.h"
 
 namespace {
@@ -71,7 +71,7 @@ struct BenchConsole {
     NullStream errors;
     NoProcess process;
     console::Console console{console::make_console_devices(&display, keyboard, output, errors, process,
-                                                           platform::StreamKinds{true, true, false})};
+                                                           platform::run_mode_for(platform::StreamKinds{true, true}, false))};
 
     // A blank screen, already shown, and the keys of the next line.
     void prepare(const std::string& typed, bool slow) {

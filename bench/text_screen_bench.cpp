@@ -8,11 +8,12 @@
 
 #include <cstdlib>
 
+#include "console/console.h"
 #include "console/console_devices.h"
-#include "console/text_screen.h"
-#include "platform/process.h"
 #include "platform/keyboard.h"
+#include "platform/process.h"
 #include "platform/stream.h"
+#include "support/console_probe.h"
 
 namespace {
 
@@ -47,14 +48,14 @@ struct Devices {
 
     explicit Devices(bool redirected)
         : console(console::make_console_devices(nullptr, keyboard, output, errors, process,
-                                                platform::StreamKinds{!redirected, !redirected, false})) {}
+                                                platform::run_mode_for(platform::StreamKinds{!redirected, !redirected}, redirected))) {}
 };
 
 void BM_clear_screen(benchmark::State& state) {
     Devices devices(false);
     for (auto _ : state) {
         devices.console.clear_screen();
-        benchmark::DoNotOptimize(devices.console.text_screen().cells.data());
+        benchmark::DoNotOptimize(testing_support::model_of(devices.console).cells.data());
     }
 }
 BENCHMARK(BM_clear_screen);
@@ -65,7 +66,7 @@ void BM_print_full_row(benchmark::State& state) {
     for (auto _ : state) {
         devices.console.locate(5, 1);
         devices.console.print_text(row);
-        benchmark::DoNotOptimize(devices.console.text_screen().cells.data());
+        benchmark::DoNotOptimize(testing_support::model_of(devices.console).cells.data());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 80);
 }
@@ -76,7 +77,7 @@ void BM_print_short_item(benchmark::State& state) {
     for (auto _ : state) {
         devices.console.locate(12, 20);
         devices.console.print_text("Capacitance in uf ");
-        benchmark::DoNotOptimize(devices.console.text_screen().cells.data());
+        benchmark::DoNotOptimize(testing_support::model_of(devices.console).cells.data());
     }
 }
 BENCHMARK(BM_print_short_item);
@@ -88,7 +89,7 @@ void BM_print_line_scrolling(benchmark::State& state) {
     devices.console.locate(24, 1);
     for (auto _ : state) {
         devices.console.print_line(text);
-        benchmark::DoNotOptimize(devices.console.text_screen().cells.data());
+        benchmark::DoNotOptimize(testing_support::model_of(devices.console).cells.data());
     }
 }
 BENCHMARK(BM_print_line_scrolling);
@@ -116,7 +117,7 @@ void BM_calculation_screens(benchmark::State& state) {
             devices.console.print_text(" 159.1549 ");
             devices.console.print_text("\xEA ");
         }
-        benchmark::DoNotOptimize(devices.console.text_screen().cells.data());
+        benchmark::DoNotOptimize(testing_support::model_of(devices.console).cells.data());
     }
 }
 BENCHMARK(BM_calculation_screens);

@@ -35,6 +35,38 @@ constexpr bool marks_only_control_codes(const std::array<Action, 256>& table) {
                        [](Action action) { return action == Action{}; });
 }
 
+// Whether the text holds a code below 32, the only codes a table marks.
+// Most texts hold none and are then one run, so this is looked at first: a
+// text of 16 codes or more is taken 16 codes a step into 16 lowest codes,
+// which the compiler keeps in one register, the last step overlapping the
+// one before; a shorter text code by code.
+constexpr bool holds_control_code(std::string_view text) {
+    constexpr std::size_t step = 16;
+    const auto code_at = [text](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
+    std::uint8_t lowest = 0xFF;
+    if (text.size() < step) {
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            lowest = std::min(lowest, code_at(i));
+        }
+        return lowest < first_unmarked_code;
+    }
+    std::array<std::uint8_t, step> lowest_by_place{};
+    lowest_by_place.fill(0xFF);
+    const auto take_step = [&](std::size_t start) {
+        for (std::size_t i = 0; i < step; ++i) {
+            lowest_by_place[i] = std::min(lowest_by_place[i], code_at(start + i));
+        }
+    };
+    for (std::size_t start = 0; start + step <= text.size(); start += step) {
+        take_step(start);
+    }
+    take_step(text.size() - step);
+    for (const std::uint8_t code : lowest_by_place) {
+        lowest = std::min(lowest, code);
+    }
+    return lowest < first_unmarked_code;
+}
+
 // on_run for each stretch of codes the table leaves at Action{} (possibly
 // empty), on_code for each code it marks otherwise, with that code as a
 // text of one, in order.

@@ -4,20 +4,20 @@ namespace console {
 
 ConsoleDevices make_console_devices(platform::Display* display, platform::Keyboard& keyboard,
                                     platform::Stream& output, platform::Stream& errors, platform::Process& process,
-                                    platform::StreamKinds streams) {
+                                    platform::RunMode mode) {
     ConsoleDevices devices;
     devices.display = display;
     devices.keyboard = &keyboard;
     devices.output = &output;
     devices.errors = &errors;
     devices.process = &process;
-    devices.streams = streams;
+    devices.mode = mode;
     return devices;
 }
 
-ConsoleDevices make_console_devices(platform::Session& session) {
+ConsoleDevices make_console_devices(platform::Session& session, platform::RunMode mode) {
     return make_console_devices(session.display(), session.keyboard(), session.output(), session.errors(),
-                                session.process(), session.stream_kinds());
+                                session.process(), mode);
 }
 
 }  // namespace console

@@ -7,6 +7,7 @@
 #include "platform/display.h"
 #include "platform/keyboard.h"
 #include "platform/process.h"
+#include "platform/run_mode.h"
 #include "platform/session.h"
 #include "platform/stream.h"
 
@@ -18,8 +19,9 @@ struct ConsoleDevices {
     platform::Stream* output = nullptr;  // standard output
     platform::Stream* errors = nullptr;  // standard error; null: what goes there is dropped
     platform::Process* process = nullptr;
-    // Which of standard input and output are the terminal, decided once at start.
-    platform::StreamKinds streams;
+    // Where output goes and how a typed line is shown, decided once when the
+    // session was opened.
+    platform::RunMode mode;
     // The short pause before the end sequence's key wait.
     std::chrono::milliseconds key_pause_delay{150};
     // Screens written from their recorded bytes and batch lines taken whole
@@ -30,8 +32,8 @@ struct ConsoleDevices {
 
 ConsoleDevices make_console_devices(platform::Display* display, platform::Keyboard& keyboard,
                                     platform::Stream& output, platform::Stream& errors, platform::Process& process,
-                                    platform::StreamKinds streams);
+                                    platform::RunMode mode);
 
-ConsoleDevices make_console_devices(platform::Session& session);
+ConsoleDevices make_console_devices(platform::Session& session, platform::RunMode mode);
 
 }  // namespace console

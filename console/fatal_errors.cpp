@@ -39,7 +39,6 @@ constexpr std::array raise_sites{
     RaiseSite{ErrorSite::colour_out_of_range, illegal_function_call, {0x1829, 0x0262}},
     RaiseSite{ErrorSite::locate_out_of_range, illegal_function_call, {0x1829, 0x02B4}},
     RaiseSite{ErrorSite::negative_count, illegal_function_call, {0xE6C1, 0x1236}},
-    RaiseSite{ErrorSite::text_too_long, out_of_string_space, {0xE6C1, 0x1688}},
     RaiseSite{ErrorSite::input_past_end, input_past_end_of_file, {0xFEC9, 0x1EE0}},
     RaiseSite{ErrorSite::input_unreadable, device_io_error, {0xFEC9, 0x1F3A}},
     RaiseSite{ErrorSite::storage_exhausted, out_of_memory, {0xCFB6, 0x0120}},

@@ -39,8 +39,7 @@ using numbers::RunTimeError;
 enum class ErrorSite : std::uint8_t {
     colour_out_of_range,           // set_colour
     locate_out_of_range,           // locate
-    negative_count,                // left_text, repeat_char
-    text_too_long,                 // repeat_char
+    negative_count,                // left_text
     input_past_end,                // line input from a redirected standard input
     input_unreadable,              // line input, reading the input failed
     storage_exhausted,             // run_program, storage not obtained

@@ -16,7 +16,6 @@ using platform::KeyName;
 
 constexpr int line_limit = static_cast<int>(max_line_length);
 constexpr int typed_ahead_limit = static_cast<int>(max_typed_ahead);
-constexpr int last_column = platform::screen_columns;
 constexpr int tab_stop = 8;
 constexpr std::uint8_t space = ' ';
 
@@ -24,7 +23,7 @@ constexpr std::string_view redo_message = "Redo from start";
 constexpr std::string_view string_space_message = "Out of string space";
 
 // ---- What an operation changed -------------------------------------------
-// Operations change only the EditLine and say what changed; one refresh
+// Operations change only the EditLine and say what changed; the editor
 // then shows it.
 
 enum class Show : std::uint8_t {
@@ -42,11 +41,17 @@ enum class Then : std::uint8_t {
     stop,            // Ctrl+C or Ctrl+Break: the break stop
 };
 
-struct Change {
+}  // namespace
+
+struct EditChange {
     Show show = Show::nothing;
     int from = 0;
     Then then = Then::nothing;
 };
+
+namespace {
+
+using Change = EditChange;
 
 constexpr Change redraw_from(int position) { return Change{Show::redraw, position}; }
 constexpr Change cursor_moved{Show::move};
@@ -325,208 +330,31 @@ void apply_insert_effect(EditLine& line, InsertEffect effect) {
     }
 }
 
-// ---- The refresh -----------------------------------------------------------
-// Nothing is drawn while neither standard input nor standard output is the
-// console. The echo always goes to the cells, even while character output
-// also goes to a redirected standard output.
-
-bool line_is_shown(const Console& console) { return console.echo() != EchoStrategy::none; }
-
 std::string_view text_view(const EditLine& line, int from, int to) {
     return {reinterpret_cast<const char*>(line.text.data()) + from, static_cast<std::size_t>(to - from)};
 }
 
-void echo(Console& console, std::uint8_t code) {
-    console.echo_chars({reinterpret_cast<const char*>(&code), 1});
+// Where the cursor stands after count glyphs are written from `place`: a
+// glyph written past column 80 goes first to column 1 of the next row,
+// which on row 24 or 25 scrolls rows 1 to 24 and leaves the cursor on row 24.
+ScreenPlace after_writing(ScreenPlace place, int count) {
+    while (count > 0) {
+        if (place.column == full_row_column) {
+            place.column = 1;
+            place.row = place.row >= scroll_bottom_row ? scroll_bottom_row : place.row + 1;
+        }
+        const int written = std::min(count, full_row_column - place.column);
+        place.column += written;
+        count -= written;
+    }
+    return place;
 }
 
 // One cell back is one column left, and from column 1 column 80 of the row
 // above; a full row (column 81) steps back onto its column 80.
-void step_back(Console& console, int cells) {
-    if (cells <= 0) {
-        return;
-    }
-    const CursorPosition at = console.cursor_position();
-    const int cell = std::max(0, (at.row - 1) * last_column + (at.column - 1) - cells);
-    console.move_cursor(cell / last_column + 1, cell % last_column + 1);
-}
-
-// A cursor left past column 80 is settled on a real cell by writing the
-// character under it (a space at the end), which opens the next row.
-void settle_pending_position(Console& console, const EditLine& line) {
-    if (console.cursor_position().column <= last_column) {
-        return;
-    }
-    echo(console, line.cursor < line.length ? code_at(line, line.cursor) : space);
-    step_back(console, 1);
-}
-
-// first_changed: the first text position whose display may have changed;
-// old_cursor and old_length: as they were before the change.
-void redraw(Console& console, const EditLine& line, int first_changed, int old_cursor, int old_length) {
-    step_back(console, old_cursor - first_changed);
-    console.echo_chars(text_view(line, first_changed, line.length));
-    if (old_length > line.length) {
-        const int removed = old_length - line.length;
-        for (int i = 0; i < removed; ++i) {
-            echo(console, space);
-        }
-        step_back(console, removed);
-    }
-    const int behind = line.length - line.cursor;
-    step_back(console, behind);
-    if (behind == 0) {
-        settle_pending_position(console, line);
-    }
-}
-
-// Back over the cells, or on by writing the characters passed over.
-void move_over(Console& console, const EditLine& line, int old_cursor) {
-    if (line.cursor < old_cursor) {
-        step_back(console, old_cursor - line.cursor);
-        return;
-    }
-    console.echo_chars(text_view(line, old_cursor, line.cursor));
-    settle_pending_position(console, line);
-}
-
-struct Before {
-    int cursor;
-    int length;
-};
-
-void refresh(Console& console, const EditLine& line, Before before, Change change) {
-    if (change.then == Then::bell) {
-        console.beep();
-    } else if (change.then == Then::key_line) {
-        console.toggle_key_line();
-    }
-    if (!line_is_shown(console)) {
-        return;
-    }
-    const CursorPosition stood = console.cursor_position();
-    switch (change.show) {
-        case Show::nothing:
-            break;
-        case Show::redraw:
-            redraw(console, line, change.from, before.cursor, before.length);
-            break;
-        case Show::move:
-            move_over(console, line, before.cursor);
-            break;
-    }
-    if (change.then == Then::back_to_cursor) {
-        console.move_cursor(stood.row, stood.column);
-    }
-}
-
-// An operation, then the refresh that shows what it changed.
-template <typename Operation>
-Change run_operation(Console& console, EditLine& line, Operation operation) {
-    const Before before{line.cursor, line.length};
-    const Change change = operation(line);
-    refresh(console, line, before, change);
-    return change;
-}
-
-void apply_command(Console& console, EditLine& line, const EditCommand& command) {
-    put_typed_ahead(console, line);
-    apply_insert_effect(line, command.insert_effect);
-    if (run_operation(console, line, command.act).then == Then::stop) {
-        // break_program throws away the keys still queued.
-        break_program(console);
-    }
-}
-
-// ---- Reading keys --------------------------------------------------------
-
-// An ordinary character waits with those typed before it; a full group is
-// put first.
-void hold_typed(Console& console, EditLine& line, std::uint8_t code) {
-    if (line.typed_count == typed_ahead_limit) {
-        put_typed_ahead(console, line);
-    }
-    line.typed_ahead[static_cast<std::size_t>(line.typed_count++)] = code;
-}
-
-// A pasted or piped line: the characters already waiting are taken in
-// blocks straight into the group instead of key by key. A full group is put
-// only once another character follows it, as apply_key does: the next group
-// is taken first, then the full one put.
-void take_waiting_characters(Console& console, EditLine& line) {
-    platform::Keyboard& keyboard = console.keyboard();
-    for (;;) {
-        if (line.typed_count == typed_ahead_limit) {
-            std::array<std::uint8_t, max_typed_ahead> next;
-            const std::size_t count = keyboard.read_characters(next.data(), next.size());
-            if (count == 0) {
-                return;
-            }
-            put_typed_ahead(console, line);
-            std::copy_n(next.begin(), count, line.typed_ahead.begin());
-            line.typed_count = static_cast<int>(count);
-            if (count < next.size()) {
-                return;
-            }
-            continue;
-        }
-        const auto room = static_cast<std::size_t>(typed_ahead_limit - line.typed_count);
-        const std::size_t count = keyboard.read_characters(line.typed_ahead.data() + line.typed_count, room);
-        line.typed_count += static_cast<int>(count);
-        if (count < room) {
-            return;
-        }
-    }
-}
-
-// Shows the cursor and brings the display and output up to date only when
-// the read would wait; keys already waiting are taken at once. Keys typed
-// at the terminal are shown before every wait; from a stream they wait for
-// a full group or a command.
-std::optional<Key> next_key(Console& console, EditLine& line) {
-    platform::Keyboard& keyboard = console.keyboard();
-    if (keyboard.key_waiting()) {
-        return keyboard.read_key();
-    }
-    if (console.echo() == EchoStrategy::as_typed) {
-        put_typed_ahead(console, line);
-    }
-    const bool shown = line_is_shown(console);
-    if (shown) {
-        console.set_cursor_shape(line.insert_mode ? CursorShape::half_block : CursorShape::underline);
-    }
-    console.flush();
-    std::optional<Key> key = keyboard.read_key();
-    if (shown) {
-        console.set_cursor_shape(CursorShape::hidden);
-    }
-    return key;
-}
-
-[[noreturn]] void input_ended(Console& console, EditLine& line) {
-    put_typed_ahead(console, line);
-    run_operation(console, line, finish_at_end);
-    // The system's reason goes to standard error; the run-time error that
-    // follows says only that the device failed.
-    if (const platform::SystemError error = console.keyboard().read_error()) {
-        report_system_failure(console, "velmorax: cannot read standard input: ", error);
-        raise_error(ErrorSite::input_unreadable);
-    }
-    raise_error(ErrorSite::input_past_end);
-}
-
-// In batch a line that the keyboard already holds whole, of plain
-// characters and not too long, is taken as it stands: editing its keys
-// would change nothing but the EditLine, since nothing is shown and such a
-// line is never refused. (A line feed left over from a CR LF pair, which
-// the keyboard passes over, does nothing at the start of a line.)
-std::string_view take_line(Console& console, EditLine& line) {
-    if (console.echo() == EchoStrategy::none && console.fast_paths()) {
-        if (const std::optional<std::string_view> whole = console.keyboard().take_plain_line(max_line_length)) {
-            return *whole;
-        }
-    }
-    return edit_line(console, line);
+ScreenPlace cells_back(ScreenPlace place, int cells) {
+    const int cell = std::max(0, (place.row - 1) * last_column + (place.column - 1) - cells);
+    return ScreenPlace{cell / last_column + 1, cell % last_column + 1};
 }
 
 void redo_step(Console& console) {
@@ -537,47 +365,223 @@ void redo_step(Console& console) {
 
 }  // namespace
 
-std::string_view line_text(const EditLine& line) { return text_view(line, 0, line.length); }
+// ---- Showing the line --------------------------------------------------------
+// Nothing is drawn while neither standard input nor standard output is the
+// console. The echo always goes to the cells, even while character output
+// also goes to a redirected standard output.
 
-EditLine begin_edit_line(Console& console) {
-    EditLine line;
-    if (line_is_shown(console)) {
-        console.set_cursor_shape(CursorShape::hidden);
-        settle_pending_position(console, line);
-    }
-    return line;
+void LineEditor::write(std::string_view codes) {
+    console_.echo_chars(codes);
+    at_ = after_writing(at_, static_cast<int>(codes.size()));
 }
 
-void put_typed_ahead(Console& console, EditLine& line) {
-    if (line.typed_count == 0) {
+void LineEditor::step_back(int cells) {
+    if (cells <= 0) {
         return;
     }
-    const int count = line.typed_count;
-    line.typed_count = 0;
-    run_operation(console, line,
-                  [count](EditLine& edited) { return put_characters(edited, edited.typed_ahead.data(), count); });
+    at_ = cells_back(at_, cells);
+    console_.move_cursor(at_.row, at_.column);
 }
 
-void apply_key(Console& console, EditLine& line, const Key& key) {
+// A cursor left past column 80 is settled on a real cell by writing the
+// character under it (a space at the end), which opens the next row.
+void LineEditor::settle_pending_position() {
+    if (at_.column <= last_column) {
+        return;
+    }
+    const std::uint8_t under = line_.cursor < line_.length ? code_at(line_, line_.cursor) : space;
+    write({reinterpret_cast<const char*>(&under), 1});
+    step_back(1);
+}
+
+// first_changed: the first text position whose display may have changed;
+// old_cursor and old_length: as they were before the change.
+void LineEditor::redraw(int first_changed, int old_cursor, int old_length) {
+    step_back(old_cursor - first_changed);
+    write(text_view(line_, first_changed, line_.length));
+    if (old_length > line_.length) {
+        constexpr std::array<char, max_line_length> spaces = [] {
+            std::array<char, max_line_length> blanks{};
+            blanks.fill(' ');
+            return blanks;
+        }();
+        const int removed = old_length - line_.length;
+        write({spaces.data(), static_cast<std::size_t>(removed)});
+        step_back(removed);
+    }
+    const int behind = line_.length - line_.cursor;
+    step_back(behind);
+    if (behind == 0) {
+        settle_pending_position();
+    }
+}
+
+// Back over the cells, or on by writing the characters passed over.
+void LineEditor::move_over(int old_cursor) {
+    if (line_.cursor < old_cursor) {
+        step_back(old_cursor - line_.cursor);
+        return;
+    }
+    write(text_view(line_, old_cursor, line_.cursor));
+    settle_pending_position();
+}
+
+void LineEditor::show(Before before, const EditChange& change) {
+    if (change.then == Then::bell) {
+        console_.beep();
+    } else if (change.then == Then::key_line) {
+        console_.toggle_key_line();
+    }
+    if (!echo_.draws_line) {
+        return;
+    }
+    const ScreenPlace stood = at_;
+    switch (change.show) {
+        case Show::nothing:
+            break;
+        case Show::redraw:
+            redraw(change.from, before.cursor, before.length);
+            break;
+        case Show::move:
+            move_over(before.cursor);
+            break;
+    }
+    if (change.then == Then::back_to_cursor) {
+        at_ = stood;
+        console_.move_cursor(stood.row, stood.column);
+    }
+}
+
+// An operation, then what it changed shown.
+EditChange LineEditor::run_operation(EditChange (*operation)(EditLine&)) {
+    const Before was = before();
+    const EditChange change = operation(line_);
+    show(was, change);
+    return change;
+}
+
+// ---- Editing -------------------------------------------------------------
+
+// The cursor may have been left past column 80 by the prompt.
+void LineEditor::begin_line() {
+    line_.length = 0;
+    line_.cursor = 0;
+    line_.insert_mode = false;
+    line_.typed_count = 0;
+    line_.finished = false;
+    if (echo_.draws_line) {
+        const CursorPosition start = console_.cursor_position();
+        at_ = ScreenPlace{start.row, start.column};
+        console_.set_cursor_shape(CursorShape::hidden);
+        settle_pending_position();
+    }
+}
+
+void LineEditor::put_typed_ahead() {
+    if (line_.typed_count == 0) {
+        return;
+    }
+    const int count = line_.typed_count;
+    line_.typed_count = 0;
+    const Before was = before();
+    show(was, put_characters(line_, line_.typed_ahead.data(), count));
+}
+
+void LineEditor::apply_key(const Key& key) {
     const EditCommand* command = command_for(key);
     if (command == &command::ordinary) {
-        hold_typed(console, line, key.code);
+        hold_typed(key.code);
         return;
     }
-    apply_command(console, line, *command);
+    put_typed_ahead();
+    apply_insert_effect(line_, command->insert_effect);
+    if (run_operation(command->act).then == Then::stop) {
+        // break_program throws away the keys still queued.
+        break_program(console_, keyboard_);
+    }
 }
 
-std::string_view edit_line(Console& console, EditLine& line) {
-    line = begin_edit_line(console);
-    while (!line.finished) {
-        take_waiting_characters(console, line);
-        const std::optional<Key> key = next_key(console, line);
-        if (!key) {
-            input_ended(console, line);
-        }
-        apply_key(console, line, *key);
+// An ordinary character waits with those typed before it; a full group is
+// put first.
+void LineEditor::hold_typed(std::uint8_t code) {
+    if (line_.typed_count == typed_ahead_limit) {
+        put_typed_ahead();
     }
-    return line_text(line);
+    line_.typed_ahead[static_cast<std::size_t>(line_.typed_count++)] = code;
+}
+
+// A pasted or piped line: the characters already waiting are taken in
+// blocks straight into the group instead of key by key. A full group is put
+// only once another character follows it, as apply_key does: the next group
+// is taken first, then the full one put.
+void LineEditor::take_waiting_characters() {
+    for (;;) {
+        if (line_.typed_count == typed_ahead_limit) {
+            std::array<std::uint8_t, max_typed_ahead> next;
+            const std::size_t count = keyboard_.read_characters(next.data(), next.size());
+            if (count == 0) {
+                return;
+            }
+            put_typed_ahead();
+            std::copy_n(next.begin(), count, line_.typed_ahead.begin());
+            line_.typed_count = static_cast<int>(count);
+            if (count < next.size()) {
+                return;
+            }
+            continue;
+        }
+        const auto room = static_cast<std::size_t>(typed_ahead_limit - line_.typed_count);
+        const std::size_t count = keyboard_.read_characters(line_.typed_ahead.data() + line_.typed_count, room);
+        line_.typed_count += static_cast<int>(count);
+        if (count < room) {
+            return;
+        }
+    }
+}
+
+// Shows the cursor and brings the display and output up to date only when
+// the read would wait; keys already waiting are taken at once.
+std::optional<Key> LineEditor::next_key() {
+    if (keyboard_.key_waiting()) {
+        return keyboard_.read_key();
+    }
+    if (echo_.shows_typed_every_wait) {
+        put_typed_ahead();
+    }
+    if (echo_.draws_line) {
+        console_.set_cursor_shape(line_.insert_mode ? CursorShape::half_block : CursorShape::underline);
+    }
+    console_.flush();
+    std::optional<Key> key = keyboard_.read_key();
+    if (echo_.draws_line) {
+        console_.set_cursor_shape(CursorShape::hidden);
+    }
+    return key;
+}
+
+void LineEditor::input_ended() {
+    put_typed_ahead();
+    run_operation(finish_at_end);
+    // The system's reason goes to standard error; the run-time error that
+    // follows says only that the device failed.
+    if (const platform::SystemError error = keyboard_.read_error()) {
+        report_system_failure(console_, "velmorax: cannot read standard input: ", error);
+        raise_error(ErrorSite::input_unreadable);
+    }
+    raise_error(ErrorSite::input_past_end);
+}
+
+std::string_view LineEditor::edit_line() {
+    begin_line();
+    while (!line_.finished) {
+        take_waiting_characters();
+        const std::optional<Key> key = next_key();
+        if (!key) {
+            input_ended();
+        }
+        apply_key(*key);
+    }
+    return text_view(line_, 0, line_.length);
 }
 
 std::optional<std::string_view> line_to_field(std::string_view line) {
@@ -604,15 +608,11 @@ std::optional<std::string_view> line_to_field(std::string_view line) {
     return field;
 }
 
-FieldText read_field(Console& console, const Prompt& prompt) {
-    EditLine line;
+FieldText read_field(Console& console, Prompt prompt) {
+    LineEditor editor(console, *console.devices_.keyboard, console.echo_, console.devices_.fast_paths);
     for (;;) {
-        if (prompt.only_glyphs()) {
-            console.put_glyphs(prompt.text());
-        } else {
-            console.put_chars(prompt.text());
-        }
-        const std::string_view typed = take_line(console, line);
+        console.put_chars(prompt);
+        const std::string_view typed = editor.take_line();
         console.end_typed_line(typed);
         try {
             if (const std::optional<std::string_view> field = line_to_field(typed)) {

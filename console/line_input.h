@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/text_screen.h"
+#include "console/console.h"
 #include "platform/keyboard.h"
 
 namespace console {
@@ -19,23 +19,7 @@ using FieldText = std::string;
 inline constexpr std::size_t max_line_length = 255;
 inline constexpr std::size_t max_typed_ahead = 16;
 
-// What read_field writes before the line: any text, possibly empty.
-// Whether it holds only glyphs is looked at once, when it is made, so that
-// a constant prompt is looked at when the program is compiled and then
-// written as it stands.
-class Prompt {
-public:
-    constexpr Prompt(std::string_view text) : text_(text), only_glyphs_(holds_only_glyphs(text)) {}
-    constexpr Prompt(const char* text) : Prompt(std::string_view(text)) {}
-    constexpr std::string_view text() const { return text_; }
-    constexpr bool only_glyphs() const { return only_glyphs_; }
-
-private:
-    std::string_view text_;
-    bool only_glyphs_;
-};
-
-FieldText read_field(Console& console, const Prompt& prompt);
+FieldText read_field(Console& console, Prompt prompt);
 
 // Reduces a raw typed line to one field, a piece of the line itself;
 // nothing when the line holds more than one field and must be asked for
@@ -55,17 +39,94 @@ struct EditLine {
     bool finished = false;
 };
 
-// Edits one line on the screen until Enter; yields the raw text, which
-// stays in `line`. (Ctrl+C / Ctrl+Break and the end of non-console input
-// do not return.)
-std::string_view edit_line(Console& console, EditLine& line);
+// A place on the screen as the editor has put the cursor: column 81 is the
+// pending position past a full row.
+struct ScreenPlace {
+    int row = 1;
+    int column = 1;
+};
 
-// The steps edit_line is made of, open so that the editor can be driven key
-// by key: start a line (settling a cursor left past column 80), act on one
-// key, and put the characters typed ahead into the text.
-EditLine begin_edit_line(Console& console);
-void apply_key(Console& console, EditLine& line, const platform::Key& key);
-void put_typed_ahead(Console& console, EditLine& line);
-std::string_view line_text(const EditLine& line);
+// What each echo strategy does differently, decided once for the editor.
+struct EchoRules {
+    bool draws_line;              // the line is drawn on the cells
+    bool shows_typed_every_wait;  // characters typed are put before each wait, not in full groups
+    bool takes_whole_lines;       // nothing is shown, so a plain line may be taken whole
+};
+
+constexpr EchoRules echo_rules(EchoStrategy echo) {
+    switch (echo) {
+        case EchoStrategy::none:
+            return EchoRules{false, false, true};
+        case EchoStrategy::grouped:
+            return EchoRules{true, false, false};
+        case EchoStrategy::as_typed:
+            break;
+    }
+    return EchoRules{true, true, false};
+}
+
+// What one editing operation changed, for the editor to show.
+struct EditChange;
+
+// One line editor on one console and keyboard. It keeps where its line
+// stands on the screen and works out every cursor move itself from the
+// text positions, so that it never asks the screen where the cursor is
+// after the line has started.
+class LineEditor {
+public:
+    // fast_paths: see ConsoleDevices.
+    LineEditor(Console& console, platform::Keyboard& keyboard, EchoStrategy echo, bool fast_paths)
+        : console_(console), keyboard_(keyboard), echo_(echo_rules(echo)), fast_paths_(fast_paths) {}
+
+    // Edits one line on the screen until Enter; yields the raw text, valid
+    // until the next line. (Ctrl+C / Ctrl+Break and the end of non-console
+    // input do not return.)
+    std::string_view edit_line();
+    // A line for read_field. In batch a line that the keyboard already
+    // holds whole, of plain characters and not too long, is taken as it
+    // stands: editing its keys would change nothing but the EditLine, since
+    // nothing is shown and such a line is never refused. (A line feed left
+    // over from a CR LF pair, which the keyboard passes over, does nothing
+    // at the start of a line.)
+    std::string_view take_line() {
+        if (echo_.takes_whole_lines && fast_paths_) {
+            if (const std::optional<std::string_view> whole = keyboard_.take_plain_line(max_line_length)) {
+                return *whole;
+            }
+        }
+        return edit_line();
+    }
+
+private:
+    struct Before {
+        int cursor;
+        int length;
+    };
+
+    Before before() const { return Before{line_.cursor, line_.length}; }
+    void begin_line();
+    std::optional<platform::Key> next_key();
+    void apply_key(const platform::Key& key);
+    void hold_typed(std::uint8_t code);
+    void take_waiting_characters();
+    void put_typed_ahead();
+    [[noreturn]] void input_ended();
+
+    EditChange run_operation(EditChange (*operation)(EditLine&));
+    void show(Before before, const EditChange& change);
+
+    void write(std::string_view codes);
+    void step_back(int cells);
+    void settle_pending_position();
+    void redraw(int first_changed, int old_cursor, int old_length);
+    void move_over(int old_cursor);
+
+    Console& console_;
+    platform::Keyboard& keyboard_;
+    EchoRules echo_;
+    bool fast_paths_;
+    EditLine line_;  // reset for each line; its arrays are never cleared
+    ScreenPlace at_{};  // where the screen cursor stands
+};
 
 }  // namespace console

@@ -3,25 +3,11 @@
 // 437 stream of a redirected standard output, or both. The console chooses
 // once, when it is opened, and hands every write to each output it chose.
 
-#include <algorithm>
-#include <array>
-#include <cstdint>
 #include <string_view>
 
 namespace console {
 
 struct Screen;
-
-// The codes that act on an output instead of being written as glyphs: the
-// bell, tab, the line ends, home, clear and the four cursor moves.
-inline constexpr std::array<std::uint8_t, 10> acting_codes{7, 9, 10, 11, 12, 13, 28, 29, 30, 31};
-
-constexpr bool holds_only_glyphs(std::string_view text) {
-    return std::none_of(text.begin(), text.end(), [](char code) {
-        return std::find(acting_codes.begin(), acting_codes.end(), static_cast<std::uint8_t>(code)) !=
-               acting_codes.end();
-    });
-}
 
 class Output {
 public:
@@ -32,9 +18,6 @@ public:
 
     // put_char for each code: control codes act, every other code is written.
     virtual void put_chars(std::string_view codes) = 0;
-    // The same for codes that are all glyphs (holds_only_glyphs): written as
-    // they stand.
-    virtual void put_glyphs(std::string_view glyphs) = 0;
     virtual void new_line() = 0;
     // One item of print_text: moved whole to the next row first when it
     // does not fit on this one and this one is already begun.

@@ -1,6 +1,6 @@
 #include "console/print_number.h"
 
-#include "console/text_screen.h"
+#include "console/console.h"
 #include "numbers/number_display.h"
 
 namespace console {

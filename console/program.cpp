@@ -7,8 +7,8 @@
 #include <string_view>
 #include <thread>
 
+#include "console/console.h"
 #include "console/fatal_errors.h"
-#include "console/text_screen.h"
 
 namespace console {
 
@@ -16,21 +16,21 @@ namespace {
 
 constexpr std::string_view line_end = "\r\n";
 
-void key_pause(Console& console) {
+void key_pause(Console& console, const ConsoleDevices& devices) {
     console.write_standard_output(line_end);
     console.write_standard_output("Hit any key to return to system");
     console.flush();
     // Keys hit during the report would otherwise end the pause unseen.
-    std::this_thread::sleep_for(console.key_pause_delay());
-    platform::Keyboard& keyboard = console.keyboard();
+    std::this_thread::sleep_for(devices.key_pause_delay);
+    platform::Keyboard& keyboard = *devices.keyboard;
     keyboard.discard_waiting();
     (void)keyboard.read_key();
     keyboard.discard_waiting();
     console.write_standard_output(line_end);
 }
 
-[[noreturn]] void end_process(Console& console, int exit_status) {
-    console.process().end(exit_status);
+[[noreturn]] void end_process(platform::Process& process, int exit_status) {
+    process.end(exit_status);
     // Not reached: no override of end returns, but a virtual call is not
     // known to be one that never returns.
     std::abort();
@@ -38,62 +38,65 @@ void key_pause(Console& console) {
 
 // Shared by every way out. The process ends inside it, so nothing after the
 // call runs: what must be given back is given back here or by the process.
-[[noreturn]] void end_sequence(Console& console, bool stopped_by_error_or_break, int exit_status) {
-    if (stopped_by_error_or_break && console.shows_key_pause()) {
-        key_pause(console);
+// The pause is shown only when both streams are the terminal.
+[[noreturn]] void end_sequence(Console& console, const ConsoleDevices& devices, bool shows_key_pause,
+                               bool stopped_by_error_or_break, int exit_status) {
+    if (stopped_by_error_or_break && shows_key_pause) {
+        key_pause(console, devices);
     }
     console.close_screen();
-    end_process(console, exit_status);
+    end_process(*devices.process, exit_status);
 }
 
 constexpr int error_status = 255;
 
 // Storage may run out again while the report or the key pause is shown;
 // the process's end then gives the terminal back as on any other way out.
-[[noreturn]] void report_and_end(Console& console, const RunTimeError& error) {
+[[noreturn]] void report_and_end(Console& console, const ConsoleDevices& devices, bool shows_key_pause,
+                                 const RunTimeError& error) {
     try {
         console.write_standard_output(report_text(error).view());
-        end_sequence(console, true, error_status);
+        end_sequence(console, devices, shows_key_pause, true, error_status);
     } catch (const std::bad_alloc&) {
-        end_process(console, error_status);
+        end_process(*devices.process, error_status);
     }
 }
 
 }  // namespace
 
-void break_program(Console& console) {
-    console.keyboard().discard_waiting();
+void break_program(Console& console, platform::Keyboard& keyboard) {
+    keyboard.discard_waiting();
     console.write_standard_output("*Break*");
     throw ProgramStop{};
 }
 
-void end_program(Console& console) { end_sequence(console, false, 0); }
+void end_program(Console& console) { end_sequence(console, console.devices_, console.shows_key_pause_, false, 0); }
 
 namespace {
 
-[[noreturn]] void run_to_an_end(Console& console, void (*application)(Console&)) {
+[[noreturn]] void run_to_an_end(Console& console, const ConsoleDevices& devices, bool shows_key_pause,
+                                void (*application)(Console&)) {
     try {
         application(console);
     } catch (const ProgramStop&) {
-        end_sequence(console, true, 0);
+        end_sequence(console, devices, shows_key_pause, true, 0);
     } catch (const RunTimeError& error) {
-        report_and_end(console, error);
+        report_and_end(console, devices, shows_key_pause, error);
     } catch (const std::bad_alloc&) {
-        report_and_end(console, site_error(ErrorSite::storage_exhausted));
+        report_and_end(console, devices, shows_key_pause, site_error(ErrorSite::storage_exhausted));
     }
-    end_program(console);
+    end_sequence(console, devices, shows_key_pause, false, 0);
 }
 
 // The terminal is given back before the reason is written, so that on a
 // terminal it stands on a line of its own below the last screen.
-[[noreturn]] void end_for_failed_output(Console& console, platform::SystemError error) {
-    platform::Process& process = console.process();
+[[noreturn]] void end_for_failed_output(Console& console, platform::Process& process, platform::SystemError error) {
     if (error.number == EPIPE) {
         process.end_by_broken_pipe();
     }
     process.give_back();
     report_system_failure(console, "velmorax: cannot write standard output: ", error);
-    end_process(console, error_status);
+    end_process(process, error_status);
 }
 
 }  // namespace
@@ -106,9 +109,9 @@ void report_system_failure(Console& console, std::string_view what_failed, platf
 
 void run_program(Console& console, void (*application)(Console&)) {
     try {
-        run_to_an_end(console, application);
+        run_to_an_end(console, console.devices_, console.shows_key_pause_, application);
     } catch (const OutputFailure& failure) {
-        end_for_failed_output(console, failure.error);
+        end_for_failed_output(console, *console.devices_.process, failure.error);
     }
 }
 

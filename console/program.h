@@ -17,6 +17,8 @@
 
 #include <string_view>
 
+#include "console/output_failure.h"
+#include "platform/keyboard.h"
 #include "platform/system_error.h"
 
 namespace console {
@@ -26,15 +28,13 @@ class Console;
 // The unwinding of a break, from line input up to run_program.
 struct ProgramStop {};
 
-struct OutputFailure {
-    platform::SystemError error;
-};
-
 // `what_failed` ("velmorax: cannot read standard input: "), the system's
 // reason and a line end, to standard error.
 void report_system_failure(Console& console, std::string_view what_failed, platform::SystemError error);
 
-[[noreturn]] void break_program(Console& console);
+// "*Break*" after the line, the keys still queued thrown away, and the
+// unwinding to run_program.
+[[noreturn]] void break_program(Console& console, platform::Keyboard& keyboard);
 [[noreturn]] void end_program(Console& console);
 
 // Runs the application under the error state on an open console. The end

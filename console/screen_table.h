@@ -14,7 +14,7 @@
 #include <span>
 #include <string_view>
 
-#include "console/stream_codes.h"
+#include "console/redirected_text.h"
 
 namespace console {
 

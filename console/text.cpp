@@ -9,16 +9,11 @@ namespace console {
 
 namespace {
 
-// The longest text a helper builds; beyond it the text store is full.
-constexpr long longest_text = 32767;
-
 void check_count(long n) {
     if (n < 0) {
         raise_error(ErrorSite::negative_count);
     }
 }
-
-char upper_of(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 char lower_of(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -29,12 +24,6 @@ std::string left_text(std::string_view text, long n) {
     return std::string(text.substr(0, static_cast<std::size_t>(n)));
 }
 
-std::string upper_text(std::string_view text) {
-    std::string result(text);
-    std::transform(result.begin(), result.end(), result.begin(), upper_of);
-    return result;
-}
-
 std::string lower_text(std::string_view text) {
     std::string result(text);
     std::transform(result.begin(), result.end(), result.begin(), lower_of);
@@ -42,13 +31,5 @@ std::string lower_text(std::string_view text) {
 }
 
 bool texts_equal(std::string_view a, std::string_view b) { return a == b; }
-
-std::string repeat_char(long n, int code) {
-    check_count(n);
-    if (n > longest_text) {
-        raise_error(ErrorSite::text_too_long);
-    }
-    return std::string(static_cast<std::size_t>(n), static_cast<char>(code & 0xFF));
-}
 
 }  // namespace console

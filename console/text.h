@@ -8,12 +8,8 @@ namespace console {
 
 // The first n characters (error 5 when n is negative).
 std::string left_text(std::string_view text, long n);
-// Only the letters a to z and A to Z change case.
-std::string upper_text(std::string_view text);
+// Only the letters A to Z change case.
 std::string lower_text(std::string_view text);
 bool texts_equal(std::string_view a, std::string_view b);
-// n copies of the low eight bits of code (error 5 when n is negative, 14
-// beyond the longest text).
-std::string repeat_char(long n, int code);
 
 }  // namespace console

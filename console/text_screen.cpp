@@ -1,263 +1,266 @@
 #include "console/text_screen.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstring>
 
-#include "console/fatal_errors.h"
+#include "console/code_runs.h"
+#include "console/redirected_text.h"
 
 namespace console {
 
 namespace {
 
-constexpr long max_foreground = 31;
-constexpr long max_background = 15;
+using platform::cell_index;
+using platform::screen_columns;
 
-OutputStrategy output_strategy_for(const ConsoleDevices& devices) {
-    if (devices.streams.stdout_is_console) {
-        return OutputStrategy::cells;
+constexpr int tab_width = 8;
+
+enum class Control : std::uint8_t { glyph, bell, tab, line_end, home, clear, right, left, up, down };
+
+using ControlEntry = CodeEntry<Control>;
+
+// The codes that act instead of being written; every other code is a glyph.
+constexpr std::array control_entries{
+    ControlEntry{7, Control::bell},   ControlEntry{9, Control::tab},    ControlEntry{10, Control::line_end},
+    ControlEntry{11, Control::home},  ControlEntry{12, Control::clear}, ControlEntry{13, Control::line_end},
+    ControlEntry{28, Control::right}, ControlEntry{29, Control::left},  ControlEntry{30, Control::up},
+    ControlEntry{31, Control::down},
+};
+
+constexpr std::array<Control, 256> control_table = make_code_table(control_entries);
+static_assert(marks_only_control_codes(control_table));
+
+// Row 25 while the function-key line is shown: slot k starts at column 8k - 7.
+constexpr std::array<std::string_view, 10> key_slot_labels{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"};
+constexpr int key_slot_width = 8;
+
+std::uint8_t code_at(std::string_view text, std::size_t i) { return static_cast<std::uint8_t>(text[i]); }
+
+// Blanks rows first to last: one row is filled and copied to the others,
+// which is much faster than filling cell by cell (text_screen_bench).
+void fill_blank_rows(platform::CellGrid& cells, int first, int last, std::uint8_t attribute) {
+    Cell* start = &cells[cell_index(first, 1)];
+    const Cell blank{' ', attribute};
+    for (int column = 0; column < screen_columns; ++column) {
+        start[column] = blank;
     }
-    // Standard output records the session while the terminal shows it.
-    return devices.streams.stdin_is_console && devices.display != nullptr ? OutputStrategy::both
-                                                                            : OutputStrategy::stream;
-}
-
-EchoStrategy echo_strategy_for(const ConsoleDevices& devices) {
-    if (devices.streams.stdin_is_console) {
-        return EchoStrategy::as_typed;
+    for (int row = first + 1; row <= last; ++row) {
+        std::memcpy(&cells[cell_index(row, 1)], start, sizeof(Cell) * screen_columns);
     }
-    return devices.streams.stdout_is_console ? EchoStrategy::grouped : EchoStrategy::none;
 }
-
-// Foreground 16 to 31 blinks; a background of 8 to 15 shows as that less 8.
-std::uint8_t attribute_of(int foreground, int background) {
-    const auto fore = static_cast<unsigned>(foreground);
-    const auto back = static_cast<unsigned>(background);
-    return static_cast<std::uint8_t>((fore & 15U) | (back & 7U) << 4U | (fore & 16U) << 3U);
-}
-
-bool within(long value, long low, long high) { return value >= low && value <= high; }
-
-std::string_view one_code(const std::uint8_t& code) { return {reinterpret_cast<const char*>(&code), 1}; }
 
 }  // namespace
 
-Console::Console(const ConsoleDevices& devices)
-    : devices_(devices), cells_(devices.display), output_strategy_(output_strategy_for(devices)),
-      echo_(echo_strategy_for(devices)),
-      shows_key_pause_(devices.streams.stdin_is_console && devices.streams.stdout_is_console) {
-    if (output_strategy_ != OutputStrategy::stream) {
-        outputs_.add(&cells_);
+// ---- The cells ----------------------------------------------------------------
+
+platform::CellGrid& ScreenCells::grid() {
+    if (clear_pending_) {
+        clear_pending_ = false;
+        fill_blank_rows(screen_.cells, top_row, key_line_row, clear_attribute_);
     }
-    if (output_strategy_ != OutputStrategy::cells) {
-        stream_ = std::make_unique<StreamOutput>(*devices.output, devices.streams.input_echoed);
-        outputs_.add(stream_.get());
-    }
+    return screen_.cells;
 }
 
-// ---- The application's operations --------------------------------------------
-
-void Console::clear_screen() {
-    cells_.clear();
-    model().cursor_shape = CursorShape::hidden;
+const TextScreen& ScreenCells::settled() {
+    grid();
+    return screen_;
 }
 
-void Console::set_colour(std::optional<long> foreground, std::optional<long> background) {
-    // An omitted value is checked as the lowest, which is always acceptable,
-    // and changes nothing.
-    if (!within(foreground.value_or(0), 0, max_foreground) || !within(background.value_or(0), 0, max_background)) {
-        raise_error(ErrorSite::colour_out_of_range);
+Cell* ScreenCells::row_start(int row) { return &grid()[cell_index(row, 1)]; }
+
+void ScreenCells::blank_rows(int first, int last) { fill_blank_rows(grid(), first, last, screen_.attribute); }
+
+void ScreenCells::clear() {
+    clear_pending_ = true;
+    clear_attribute_ = screen_.attribute;
+    if (screen_.key_line_shown) {
+        draw_key_line(true);
     }
-    // Both are in range: no value is narrowed.
-    const auto given = [](std::optional<long> value) {
-        return value ? std::optional<int>(static_cast<int>(*value)) : std::nullopt;
-    };
-    give_colour(ColourGiven{given(foreground), given(background)});
+    screen_.row = top_row;
+    screen_.column = 1;
 }
 
-void Console::locate(std::optional<long> row, std::optional<long> column) {
-    TextScreen& s = model();
-    const long last_row = s.key_line_shown ? scroll_bottom_row : key_line_row;
-    if (!within(row.value_or(top_row), top_row, last_row) || !within(column.value_or(1), 1, last_column)) {
-        raise_error(ErrorSite::locate_out_of_range);
-    }
-    s.row = static_cast<int>(row.value_or(s.row));
-    s.column = static_cast<int>(column.value_or(s.column));
-    s.cursor_shape = CursorShape::hidden;
-}
-
-void Console::print_item(const Outputs& outputs, std::string_view text, bool line_end_after) {
-    model().cursor_shape = CursorShape::hidden;
-    for (Output* output : outputs) {
-        output->print_item(text);
-        if (line_end_after) {
-            output->new_line();
-        }
-    }
-}
-
-void Console::print_text(std::string_view text) { print_item(outputs_, text, false); }
-
-void Console::print_line(std::string_view text) { print_item(outputs_, text, true); }
-
-void Console::beep() {
-    for (Output* output : outputs_) {
-        output->bell();
-    }
-}
-
-// The recorded bytes stand for the steps while row 25 is free: with the
-// function-key line shown a step placed there is refused half way through.
-// When every output took them, the model takes the steps' recorded effect.
-void Console::draw(const Screen& screen) {
-    const bool recorded = devices_.fast_paths && !model().key_line_shown;
-    Outputs stepwise;
-    for (Output* output : outputs_) {
-        if (!recorded || !output->take_recorded(screen)) {
-            stepwise.add(output);
-        }
-    }
-    if (stepwise.count == 0) {
-        apply_effect(screen.effect);
+void ScreenCells::draw_key_line(bool shown) {
+    blank_rows(key_line_row, key_line_row);
+    if (!shown) {
         return;
     }
-    for (const ScreenStep& step : screen.steps) {
-        apply_step(step, stepwise);
+    Cell* start = row_start(key_line_row);
+    for (std::size_t slot = 0; slot < key_slot_labels.size(); ++slot) {
+        Cell* cell = start + slot * key_slot_width;
+        for (char digit : key_slot_labels[slot]) {
+            *cell++ = Cell{static_cast<std::uint8_t>(digit), screen_.attribute};
+        }
     }
 }
 
-void Console::give_colour(const ColourGiven& colour) {
-    TextScreen& s = model();
-    s.foreground = colour.foreground.value_or(s.foreground);
-    s.background = colour.background.value_or(s.background);
-    s.attribute = attribute_of(s.foreground, s.background);
+// Guards the cell writes against a cursor that was set from outside.
+void ScreenCells::keep_cursor_on_grid() {
+    screen_.row = std::clamp(screen_.row, top_row, key_line_row);
+    screen_.column = std::clamp(screen_.column, 1, full_row_column);
 }
 
-void Console::apply_effect(const ScreenEffect& effect) {
-    if (effect.clear_colour) {
-        give_colour(*effect.clear_colour);
-        cells_.clear();
+void ScreenCells::line_end() {
+    screen_.column = 1;
+    if (screen_.row >= key_line_row) {
+        screen_.row = scroll_bottom_row;
     }
-    give_colour(effect.colour);
-    TextScreen& s = model();
-    if (effect.cursor) {
-        s.row = effect.cursor->row;
-        s.column = effect.cursor->column;
+    if (screen_.row < scroll_bottom_row) {
+        ++screen_.row;
+        return;
     }
-    if (effect.hides_cursor) {
-        s.cursor_shape = CursorShape::hidden;
-    }
+    Cell* top = row_start(top_row);
+    std::copy(row_start(top_row + 1), row_start(key_line_row), top);
+    blank_rows(scroll_bottom_row, scroll_bottom_row);
 }
 
-void Console::apply_step(const ScreenStep& step, const Outputs& outputs) {
-    switch (step.kind) {
-        case StepKind::clear:
-            clear_screen();
-            break;
-        case StepKind::colour:
-            set_colour(step.first, step.second);
-            break;
-        case StepKind::foreground:
-            set_colour(step.first);
-            break;
-        case StepKind::locate:
-            locate(step.first, step.second);
-            break;
-        case StepKind::line_at:
-            locate(step.first, step.second);
-            print_item(outputs, step.text, true);
-            break;
-        case StepKind::bell:
-            for (Output* output : outputs) {
-                output->bell();
-            }
-            break;
+// Writes glyphs only: each stretch that fits on the row is one block, and
+// the cursor moves once per stretch.
+void ScreenCells::write_glyphs(std::string_view glyphs) {
+    while (!glyphs.empty()) {
+        if (screen_.column == full_row_column) {
+            line_end();
+        }
+        const auto room = static_cast<std::size_t>(full_row_column - screen_.column);
+        const std::size_t count = std::min(glyphs.size(), room);
+        Cell* out = &grid()[cell_index(screen_.row, screen_.column)];
+        const std::uint8_t attribute = screen_.attribute;
+        for (std::size_t i = 0; i < count; ++i) {
+            out[i] = Cell{code_at(glyphs, i), attribute};
+        }
+        screen_.column += static_cast<int>(count);
+        glyphs.remove_prefix(count);
     }
 }
 
-// ---- The console layer's own operations --------------------------------------
+void ScreenCells::tab() {
+    constexpr std::string_view spaces = "        ";
+    // At column 81 this is 8: the first space wraps, and seven more follow.
+    const int to_next_stop = tab_width - (screen_.column - 1) % tab_width;
+    write_glyphs(spaces.substr(0, static_cast<std::size_t>(to_next_stop)));
+}
 
-void Console::put_char(std::uint8_t code) { put_chars(one_code(code)); }
-
-void Console::put_chars(std::string_view codes) {
-    model().cursor_shape = CursorShape::hidden;
-    for (Output* output : outputs_) {
-        output->put_chars(codes);
+void ScreenCells::cursor_right() {
+    if (screen_.column < last_column) {
+        ++screen_.column;
+    } else if (screen_.row < scroll_bottom_row) {
+        ++screen_.row;
+        screen_.column = 1;
     }
 }
 
-void Console::put_glyphs(std::string_view glyphs) {
-    model().cursor_shape = CursorShape::hidden;
-    for (Output* output : outputs_) {
-        output->put_glyphs(glyphs);
+void ScreenCells::cursor_left() {
+    if (screen_.column > 1) {
+        --screen_.column;
+    } else if (screen_.row > top_row && screen_.row <= scroll_bottom_row) {
+        --screen_.row;
+        screen_.column = last_column;
     }
 }
 
-void Console::new_line() {
-    model().cursor_shape = CursorShape::hidden;
-    for (Output* output : outputs_) {
-        output->new_line();
+void ScreenCells::cursor_up() {
+    if (screen_.row > top_row && screen_.row <= scroll_bottom_row) {
+        --screen_.row;
     }
 }
 
-CursorPosition Console::cursor_position() const { return CursorPosition{model().row, model().column}; }
-
-void Console::move_cursor(int row, int column) {
-    TextScreen& s = model();
-    s.row = std::clamp(row, top_row, key_line_row);
-    s.column = std::clamp(column, 1, full_row_column);
-    s.cursor_shape = CursorShape::hidden;
-}
-
-void Console::set_cursor_shape(CursorShape shape) { model().cursor_shape = shape; }
-
-void Console::toggle_key_line() {
-    TextScreen& s = model();
-    s.key_line_shown = !s.key_line_shown;
-    cells_.draw_key_line(s.key_line_shown);
-    s.cursor_shape = CursorShape::hidden;
-}
-
-void Console::close_screen() {
-    if (model().key_line_shown) {
-        toggle_key_line();
+void ScreenCells::cursor_down() {
+    if (screen_.row < scroll_bottom_row) {
+        ++screen_.row;
     }
-    model().cursor_shape = model().start_cursor_shape;
+}
+
+// ---- As an output -----------------------------------------------------------------
+
+void ScreenCells::put_chars(std::string_view codes) {
+    keep_cursor_on_grid();
+    // Most often glyphs alone: the echo of a line, a prompt, a message.
+    if (!holds_control_code(codes)) {
+        write_glyphs(codes);
+        return;
+    }
+    for_each_run(codes, control_table, [this](std::string_view glyphs) { write_glyphs(glyphs); },
+                 [this](Control action, std::string_view) {
+                     switch (action) {
+                         case Control::glyph:
+                             break;
+                         case Control::bell:
+                             bell();
+                             break;
+                         case Control::tab:
+                             tab();
+                             break;
+                         case Control::line_end:
+                             line_end();
+                             break;
+                         case Control::home:
+                             screen_.row = top_row;
+                             screen_.column = 1;
+                             break;
+                         case Control::clear:
+                             clear();
+                             break;
+                         case Control::right:
+                             cursor_right();
+                             break;
+                         case Control::left:
+                             cursor_left();
+                             break;
+                         case Control::up:
+                             cursor_up();
+                             break;
+                         case Control::down:
+                             cursor_down();
+                             break;
+                     }
+                 });
+}
+
+void ScreenCells::new_line() {
+    keep_cursor_on_grid();
+    line_end();
+}
+
+void ScreenCells::print_item(std::string_view text) {
+    if (text.empty()) {
+        return;
+    }
+    if (screen_.column > 1 && !fits_on_row(text.size(), screen_.column)) {
+        new_line();
+    }
+    put_chars(text);
+}
+
+void ScreenCells::bell() {
     flush();
-}
-
-void Console::flush() {
-    for (Output* output : outputs_) {
-        output->flush();
+    if (display_ != nullptr) {
+        display_->bell();
     }
 }
 
-void Console::echo_chars(std::string_view codes) {
-    model().cursor_shape = CursorShape::hidden;
-    cells_.put_chars(codes);
-}
+void ScreenCells::end_typed_line(std::string_view /*line*/) { new_line(); }
 
-void Console::end_typed_line(std::string_view line) {
-    model().cursor_shape = CursorShape::hidden;
-    for (Output* output : outputs_) {
-        output->end_typed_line(line);
+// On the screen a CR LF pair is one line end, so that the key pause sits
+// one empty row below the report rather than two.
+void ScreenCells::write_standard_output(std::string_view text) {
+    for (;;) {
+        const std::size_t end = text.find(stream_line_end);
+        put_chars(text.substr(0, end));
+        if (end == std::string_view::npos) {
+            return;
+        }
+        new_line();
+        text.remove_prefix(end + stream_line_end.size());
     }
 }
 
-void Console::write_standard_output(std::string_view text) {
-    for (Output* output : outputs_) {
-        output->write_standard_output(text);
-    }
-}
+bool ScreenCells::take_recorded(const Screen& /*screen*/) { return false; }
 
-void Console::write_standard_error(std::string_view text) const {
-    if (devices_.errors != nullptr) {
-        // Nothing can be told of a standard error that cannot be written.
-        (void)devices_.errors->write(text);
-    }
-}
-
-void Console::hand_on_output() {
-    if (stream_) {
-        stream_->hand_on();
+void ScreenCells::flush() {
+    if (display_ != nullptr) {
+        display_->present(platform::Frame{&grid(), screen_.row, screen_.column, screen_.cursor_shape});
     }
 }
 

@@ -317,10 +317,6 @@ std::unique_ptr<TerminalKeyboard> make_terminal_keyboard(int fd, const DecoderSe
     return std::make_unique<FdTerminalKeyboard>(fd, settings, wake_fd, extra_sequences, idle_wake_ms);
 }
 
-std::unique_ptr<TerminalKeyboard> make_terminal_keyboard(int fd, const DecoderSettings& settings, int wake_fd) {
-    return make_terminal_keyboard(fd, settings, wake_fd, terminfo_key_sequences(fd));
-}
-
 std::unique_ptr<Keyboard> make_stream_keyboard(int fd) { return std::make_unique<StreamKeyboard>(fd); }
 
 namespace {

@@ -47,9 +47,6 @@ std::unique_ptr<TerminalKeyboard> make_terminal_keyboard(int fd, const DecoderSe
                                                          const std::vector<KeySequence>& extra_sequences,
                                                          int idle_wake_ms = -1);
 
-// The same with terminfo's key strings for the terminal on fd.
-std::unique_ptr<TerminalKeyboard> make_terminal_keyboard(int fd, const DecoderSettings& settings, int wake_fd);
-
 // The key strings terminfo has for the terminal on fd (empty when TERM is
 // unknown).
 std::vector<KeySequence> terminfo_key_sequences(int fd);

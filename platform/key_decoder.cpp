@@ -355,8 +355,6 @@ bool is_structured(std::string_view sequence) {
 
 }  // namespace
 
-const std::vector<KeySequence>& builtin_key_sequences() { return builtin_sequences(); }
-
 DecoderTime escape_timeout_from(const char* escdelay) {
     if (escdelay == nullptr || *escdelay == '\0') {
         return default_escape_timeout;

@@ -108,9 +108,6 @@ struct KeySequence {
     Key key;
 };
 
-// The sequences the decoder knows without terminfo.
-const std::vector<KeySequence>& builtin_key_sequences();
-
 class KeyDecoder {
 public:
     // settings.erase_character is Backspace, as code 8 always is (unless it

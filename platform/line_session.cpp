@@ -15,11 +15,10 @@ bool passes_as_control(std::uint8_t code) {
 
 class LineSession final : public Session {
 public:
-    LineSession(StreamKinds kinds, StandardDescriptors descriptors, bool transcode, bool utf8)
-        : kinds_(kinds), file_output_(descriptors.output), terminal_output_(file_output_, utf8),
+    LineSession(StandardDescriptors descriptors, bool transcode, bool utf8)
+        : file_output_(descriptors.output), terminal_output_(file_output_, utf8),
           keyboard_(make_stream_keyboard(descriptors.input)), transcode_(transcode) {}
 
-    StreamKinds stream_kinds() const override { return kinds_; }
     Display* display() override { return nullptr; }
     Keyboard& keyboard() override { return *keyboard_; }
     Stream& output() override {
@@ -31,7 +30,6 @@ public:
     void restore() override {}
 
 private:
-    StreamKinds kinds_;
     FdStream file_output_;
     Cp437TerminalStream terminal_output_;
     std::unique_ptr<Keyboard> keyboard_;
@@ -55,11 +53,10 @@ SystemError Cp437TerminalStream::write(std::string_view bytes) {
     return inner_.write(converted_);
 }
 
-std::unique_ptr<Session> open_line_session(StreamKinds kinds, StandardDescriptors descriptors) {
-    StreamKinds as_streams;
-    as_streams.input_echoed = kinds.stdin_is_console && kinds.stdout_is_console;
-    return std::make_unique<LineSession>(as_streams, descriptors, kinds.stdout_is_console,
-                                         kinds.stdout_is_console && locale_is_utf8());
+OpenedSession open_line_session(StreamKinds kinds, StandardDescriptors descriptors) {
+    return OpenedSession{
+        std::make_unique<LineSession>(descriptors, kinds.stdout_is_console, kinds.stdout_is_console && locale_is_utf8()),
+        {}, run_mode_for(kinds, true)};
 }
 
 }  // namespace platform

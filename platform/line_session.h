@@ -30,8 +30,8 @@ private:
 };
 
 // Read from the input descriptor and written to the output one. The
-// console sees both streams as redirected; a terminal on standard output
-// gets code page 437 through Cp437TerminalStream.
-std::unique_ptr<Session> open_line_session(StreamKinds kinds, StandardDescriptors descriptors);
+// console uses both streams as redirected ones; a terminal on standard
+// output gets code page 437 through Cp437TerminalStream.
+OpenedSession open_line_session(StreamKinds kinds, StandardDescriptors descriptors);
 
 }  // namespace platform

@@ -47,12 +47,12 @@ OpenedSession open_session() {
     // Without a terminal there is nothing to give back: every signal keeps
     // its default action, which already tells the parent the true cause.
     if (!kinds.stdin_is_console && !kinds.stdout_is_console) {
-        return OpenedSession{open_line_session(kinds, descriptors), {}};
+        return open_line_session(kinds, descriptors);
     }
     const TerminalCapabilities capabilities =
         terminal_capabilities(kinds.stdout_is_console ? STDOUT_FILENO : STDIN_FILENO);
     if (capabilities.line_mode) {
-        return OpenedSession{open_line_session(kinds, descriptors), {}};
+        return open_line_session(kinds, descriptors);
     }
     return open_terminal_session(kinds, descriptors, capabilities);
 }

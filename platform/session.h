@@ -12,6 +12,7 @@
 #include "platform/fd_stream.h"
 #include "platform/keyboard.h"
 #include "platform/process.h"
+#include "platform/run_mode.h"
 #include "platform/stream.h"
 #include "platform/system_error.h"
 
@@ -20,9 +21,6 @@ namespace platform {
 struct StreamKinds {
     bool stdin_is_console = false;
     bool stdout_is_console = false;
-    // The terminal itself has echoed each typed line and its line end
-    // (line by line on a terminal that cannot place the cursor).
-    bool input_echoed = false;
 };
 
 // Decided once at start (isatty on descriptors 0 and 1).
@@ -41,7 +39,6 @@ public:
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
     virtual ~Session() = default;
-    virtual StreamKinds stream_kinds() const = 0;
     // Null when no terminal is in use (both streams redirected and no screen is shown).
     virtual Display* display() = 0;
     virtual Keyboard& keyboard() = 0;
@@ -69,11 +66,13 @@ private:
     End end_{*this};
 };
 
-// The session, or why none could be opened (EIO: started in the background,
-// and nothing can bring it to the foreground).
+// The session and how the console runs on it, or why none could be opened
+// (EIO: started in the background, and nothing can bring it to the
+// foreground).
 struct OpenedSession {
     std::unique_ptr<Session> session;
     SystemError error;
+    RunMode mode;
 };
 
 OpenedSession open_session();

@@ -20,9 +20,7 @@ bool TerminalDisplay::render(const Frame& frame) {
     if (frame.cells == nullptr) {
         return false;
     }
-    last_cells_ = *frame.cells;
     last_frame_ = frame;
-    last_frame_.cells = &last_cells_;
     presented_ = true;
     return renderer_.render(last_frame_, buffer_);
 }

@@ -24,9 +24,11 @@ public:
     // then written.
     bool render(const Frame& frame);
     SystemError write();
-    // The last frame made again as it stands, every cell painted (after a
-    // resize, or after the terminal was used by someone else); nothing
-    // before the first frame.
+    // The last frame made again, every cell painted (after a resize, or after
+    // the terminal was used by someone else); nothing before the first
+    // frame. Its cells are read again where they are: the model's, which
+    // live for the whole run and are shown at every wait for a key, where
+    // this is called.
     bool render_again();
     // The last frame made again with the window moved to the hidden
     // cursor's row (see TerminalRenderer::bring_hidden_cursor_into_view);
@@ -46,7 +48,6 @@ private:
     int fd_;
     TerminalRenderer renderer_;
     std::string buffer_;
-    CellGrid last_cells_{};
     Frame last_frame_{};
     bool presented_ = false;
 };

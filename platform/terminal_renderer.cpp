@@ -277,18 +277,23 @@ bool TerminalRenderer::render(const Frame& frame, std::string& out) {
         compose_frame(shown_, cells, cursor, out);
     } else {
         // Much has changed (a new screen): keep whichever of the difference
-        // and a clear with a full paint is shorter, each composed against a
-        // copy of what the terminal shows.
-        Shown by_difference = shown_;
+        // and a clear with a full paint is shorter. Both leave the terminal
+        // showing the frame's cells, so only the rest of what it shows is
+        // kept aside for each; the repaint needs none of the cells before it.
+        const ShownState before = shown_;
         std::string difference;
-        compose_frame(by_difference, cells, cursor, difference);
-        Shown by_repaint = shown_;
-        by_repaint.painted = false;
+        compose_frame(shown_, cells, cursor, difference);
+        const ShownState by_difference = shown_;
+        static_cast<ShownState&>(shown_) = before;
+        shown_.painted = false;
         std::string repaint;
-        compose_frame(by_repaint, cells, cursor, repaint);
-        const bool difference_shorter = difference.size() <= repaint.size();
-        shown_ = difference_shorter ? by_difference : by_repaint;
-        out += difference_shorter ? difference : repaint;
+        compose_frame(shown_, cells, cursor, repaint);
+        if (difference.size() <= repaint.size()) {
+            static_cast<ShownState&>(shown_) = by_difference;
+            out += difference;
+        } else {
+            out += repaint;
+        }
     }
     return shown_.ever_drawn != drawn_before || shown_.shape_changed != shape_changed_before;
 }

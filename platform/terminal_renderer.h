@@ -122,9 +122,9 @@ private:
         friend bool operator==(const Pen&, const Pen&) = default;
     };
 
-    // What the terminal shows as far as the renderer knows.
-    struct Shown {
-        CellGrid cells{};
+    // What the terminal shows as far as the renderer knows, besides its
+    // cells.
+    struct ShownState {
         bool painted = false;         // false: next render clears and paints all
         Pen pen;
         bool cursor_known = false;
@@ -137,6 +137,13 @@ private:
         // Keypad transmit mode is on: a stop gives the terminal back with it
         // off, so every full repaint after one turns it on again.
         bool keypad_sent = false;
+    };
+
+    // The front grid: what the terminal shows, cells and all. The cells
+    // start a cache line: every frame compares all of them, and placed just
+    // after the state that comparison measured a tenth slower.
+    struct Shown : ShownState {
+        alignas(64) CellGrid cells{};
     };
 
     // A box of cells, rows top to bottom and columns first to last.

@@ -279,7 +279,6 @@ public:
 
     SystemError open(const TerminalCapabilities& capabilities);
 
-    StreamKinds stream_kinds() const override { return kinds_; }
     Display* display() override { return display_.get(); }
     Keyboard& keyboard() override { return *keyboard_; }
     Stream& output() override { return output_; }
@@ -372,10 +371,10 @@ OpenedSession open_terminal_session(StreamKinds kinds, StandardDescriptors descr
                                     const TerminalCapabilities& capabilities) {
     auto session = std::make_unique<TerminalSession>(kinds, descriptors);
     if (const SystemError error = session->open(capabilities)) {
-        return OpenedSession{nullptr, error};
+        return OpenedSession{nullptr, error, {}};
     }
     give_back_at_exit();
-    return OpenedSession{std::move(session), {}};
+    return OpenedSession{std::move(session), {}, run_mode_for(kinds, false)};
 }
 
 }  // namespace platform

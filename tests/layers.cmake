@@ -6,17 +6,17 @@
 # layer, header, whether it is found
 set(layer_include_checks
   platform platform/session.h found
-  platform console/text_screen.h missing
+  platform console/console.h missing
   platform app/calculations.h missing
   numbers numbers/numeric.h found
-  numbers console/text_screen.h missing
+  numbers console/console.h missing
   numbers app/calculations.h missing
-  console console/text_screen.h found
+  console console/console.h found
   console numbers/numeric.h found
   console platform/display.h found
   console app/calculations.h missing
   app app/calculations.h found
-  app console/text_screen.h found
+  app console/console.h found
   app platform/session.h found
   app numbers/numeric.h found)
 

@@ -6,7 +6,7 @@
 #include <compare>
 
 #include "console/print_number.h"
-#include "console/text_screen.h"
+#include "console/console.h"
 #include "numbers/text_to_number.h"
 
 namespace app {
@@ -17,7 +17,7 @@ using namespace console::steps;
 
 constexpr console::Prompt closing_prompt{
     "                     Press <ENTER> to return to the MAIN MENU.                 "sv};
-static_assert(closing_prompt.text().size() == 79 && closing_prompt.only_glyphs());
+static_assert(closing_prompt.size() == 79);
 
 // The last field of every calculator.
 constexpr auto frequency_panel_steps = console::steps_of(

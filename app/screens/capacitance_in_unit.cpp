@@ -13,7 +13,7 @@
 #include "numbers/numeric.h"
 #include "console/screen_table.h"
 #include "console/text.h"
-#include "console/text_screen.h"
+#include "console/console.h"
 #include "numbers/text_to_number.h"
 
 namespace app {
@@ -28,7 +28,7 @@ constexpr std::string_view unit_refusal = " You must type a <p> or an <u>.      
 constexpr console::Prompt unit_retry_prompt{" Press <ENTER> to try agian.          "sv};
 
 static_assert(capacitance_label.size() == 46 && unit_question.size() == 46);
-static_assert(unit_refusal.size() == 38 && unit_retry_prompt.text().size() == 38);
+static_assert(unit_refusal.size() == 38 && unit_retry_prompt.size() == 38);
 
 // The unit's box fills the gap inside the label's parentheses.
 constexpr auto unit_panel = console::steps_of(

@@ -16,7 +16,7 @@
 #include "numbers/numeric.h"
 #include "console/program.h"
 #include "console/screen_table.h"
-#include "console/text_screen.h"
+#include "console/console.h"
 #include "numbers/text_to_number.h"
 
 namespace app {

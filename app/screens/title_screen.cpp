@@ -7,9 +7,9 @@
 #include "app/screens/screens.h"
 #include "app/screens/module_values.h"
 #include "app/screens/screen_writes.h"
+#include "console/console.h"
 #include "console/line_input.h"
 #include "console/screen_table.h"
-#include "console/text_screen.h"
 
 namespace app {
 namespace {

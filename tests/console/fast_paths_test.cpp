@@ -95,7 +95,7 @@ Outcome recorded_run(const std::string& input, bool fast_paths) {
     Outcome outcome;
     outcome.status = testing_support::run_until_end(fakes.console, app::run_velmorax);
     outcome.output = fakes.output.bytes;
-    outcome.cells = fakes.console.text_screen().cells;
+    outcome.cells = testing_support::model_of(fakes.console).cells;
     outcome.bells = fakes.display.bells;
     return outcome;
 }

@@ -73,7 +73,6 @@ constexpr SiteCase site_cases[] = {
     {raise_at<NumberSite::integer_type_mark>, 13, "E6C1:1142"},
     {raise_at<NumberSite::long_type_mark>, 13, "E6C1:11C0"},
     {raise_at<ErrorSite::negative_count>, 5, "E6C1:1236"},
-    {raise_at<ErrorSite::text_too_long>, 14, "E6C1:1688"},
     {raise_at<ErrorSite::input_unreadable>, 57, "FEC9:1F3A"},
     {raise_at<ErrorSite::storage_exhausted>, 7, "CFB6:0120"},
 };

@@ -5,19 +5,20 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "console/console.h"
 #include "console/fatal_errors.h"
-#include "console/program.h"
 #include "console/line_input.h"
-#include "console/text_screen.h"
+#include "console/program.h"
 #include "support/fake_devices.h"
 #include "support/pty_runner.h"
+#include "support/trimmed.h"
 
 namespace {
 
-using console::EditLine;
 using platform::Key;
 using platform::KeyName;
 using testing_support::ConsoleFakes;
@@ -59,18 +60,58 @@ std::vector<Key> script(std::initializer_list<Stroke> strokes) {
 
 Key code(int value) { return platform::character_key(static_cast<std::uint8_t>(value)); }
 
-// Slow: every key is put into the text on its own, as between key presses;
-// pasted: ordinary characters are grouped up to 16 at a time.
+// Slow: every key arrives alone, after a wait; pasted: the keys of a piece
+// arrive together, with a wait only between pieces.
 enum class Pace { slow, pasted };
 
-void run_keys(ConsoleFakes& fakes, EditLine& line, const std::vector<Key>& keys, Pace pace) {
-    for (const Key& key : keys) {
-        console::apply_key(fakes.console, line, key);
-        if (pace == Pace::slow) {
-            console::put_typed_ahead(fakes.console, line);
+// The editor as read_field makes it for the fakes' mode.
+console::LineEditor editor_of(ConsoleFakes& fakes) {
+    return console::LineEditor(fakes.console, fakes.keyboard, console::ConsoleProbe::echo(fakes.console), true);
+}
+
+// What one line's edit showed: the raw text, and what the terminal showed
+// after each piece of keys (at the wait that followed it).
+struct Edited {
+    std::string text;
+    std::vector<testing_support::ShownAtWait> after;
+};
+
+// Plays the pieces at the pace, each followed by a wait, then Enter, through
+// the editor's own reading of keys. An empty first piece shows the line as
+// it started.
+Edited edit(ConsoleFakes& fakes, const std::vector<std::vector<Key>>& pieces, Pace pace) {
+    fakes.keyboard.display = &fakes.display;
+    fakes.keyboard.slow_typist = pace == Pace::slow;
+    std::vector<std::size_t> ends;
+    std::size_t count = 0;
+    for (const std::vector<Key>& piece : pieces) {
+        fakes.keyboard.keys.insert(fakes.keyboard.keys.end(), piece.begin(), piece.end());
+        fakes.keyboard.pause();
+        count += piece.size();
+        ends.push_back(count);
+    }
+    fakes.keyboard.keys.push_back(key_enter);
+    console::LineEditor editor = editor_of(fakes);
+    Edited edited;
+    edited.text = editor.edit_line();
+    const std::vector<testing_support::ShownAtWait>& waits = fakes.keyboard.shown_at_waits;
+    // Slow, every key is read at a wait; pasted, only the first of a piece.
+    for (std::size_t i = 0; i < ends.size(); ++i) {
+        const std::size_t wait = pace == Pace::slow ? ends[i] : i;
+        EXPECT_LT(wait, waits.size()) << "no wait after piece " << i;
+        if (wait < waits.size()) {
+            edited.after.push_back(waits[wait]);
         }
     }
-    console::put_typed_ahead(fakes.console, line);
+    return edited;
+}
+
+Edited edit_keys(ConsoleFakes& fakes, const std::vector<Key>& keys, Pace pace) {
+    return edit(fakes, std::vector<std::vector<Key>>{keys}, pace);
+}
+
+std::string trimmed_row(const testing_support::ShownAtWait& shown, int row) {
+    return testing_support::trimmed(shown.row_text(row));
 }
 
 struct Place {
@@ -161,35 +202,43 @@ std::vector<EditCase> edit_cases() {
 class EditKeys : public testing::TestWithParam<std::tuple<EditCase, Pace>> {};
 
 // The line starts at row 5, column 30 on a blank screen, so a line of 255
-// characters wraps over four rows without scrolling.
+// characters wraps over four rows without scrolling. What the terminal shows
+// at the wait before Enter gives the cursor (its place) and insert mode (its
+// shape).
 TEST_P(EditKeys, TextCursorAndScreen) {
     const auto& [edit_case, pace] = GetParam();
     ConsoleFakes fakes;
     fakes.console.clear_screen();
     const Place start{5, 30};
     fakes.console.move_cursor(start.row, start.column);
-    EditLine line = console::begin_edit_line(fakes.console);
-    run_keys(fakes, line, edit_case.keys, pace);
+    const Edited edited = edit_keys(fakes, edit_case.keys, pace);
+    ASSERT_EQ(edited.after.size(), 1U);
+    const testing_support::ShownAtWait& shown = edited.after.back();
 
-    EXPECT_EQ(console::line_text(line), edit_case.text);
-    EXPECT_EQ(line.cursor, edit_case.cursor);
-    EXPECT_EQ(line.insert_mode, edit_case.insert_mode);
+    EXPECT_EQ(edited.text, edit_case.text);
+    EXPECT_EQ(shown.cursor_shape,
+              edit_case.insert_mode ? platform::CursorShape::half_block : platform::CursorShape::underline);
     if (pace == Pace::slow) {
         EXPECT_EQ(fakes.display.bells, edit_case.bells);
     }
     const int first = linear(start);
     for (std::size_t i = 0; i < edit_case.text.size(); ++i) {
         const Place at = place_of(first + static_cast<int>(i));
-        EXPECT_EQ(fakes.cell_at(at.row, at.column).character, static_cast<std::uint8_t>(edit_case.text[i])) << "index " << i;
+        EXPECT_EQ(shown.cells[platform::cell_index(at.row, at.column)].character,
+                  static_cast<std::uint8_t>(edit_case.text[i]))
+            << "index " << i;
     }
     for (int i = 0; i < 20; ++i) {
         const Place at = place_of(first + static_cast<int>(edit_case.text.size()) + i);
-        EXPECT_EQ(fakes.cell_at(at.row, at.column).character, ' ') << "blank after the line, " << i;
+        EXPECT_EQ(shown.cells[platform::cell_index(at.row, at.column)].character, ' ')
+            << "blank after the line, " << i;
     }
-    const console::CursorPosition cursor = fakes.console.cursor_position();
     const Place expected = place_of(first + edit_case.cursor);
-    EXPECT_EQ(cursor.row, expected.row);
-    EXPECT_EQ(cursor.column, expected.column);
+    EXPECT_EQ(shown.row, expected.row);
+    EXPECT_EQ(shown.column, expected.column);
+    // Enter puts the output back where the cursor stood.
+    EXPECT_EQ(fakes.where().row, expected.row);
+    EXPECT_EQ(fakes.where().column, expected.column);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, EditKeys, testing::Combine(testing::ValuesIn(edit_cases()),
@@ -203,32 +252,97 @@ INSTANTIATE_TEST_SUITE_P(Scripts, EditKeys, testing::Combine(testing::ValuesIn(e
 
 TEST(TypedAhead, GroupThatDoesNotFitIsRefusedWholeWithOneBell) {
     ConsoleFakes fakes;
-    EditLine line = console::begin_edit_line(fakes.console);
-    run_keys(fakes, line, script({std::string(250, 'a')}), Pace::slow);
-    run_keys(fakes, line, script({"bcdefghijklmnopq"}), Pace::pasted);  // 16 keys, one group
-    EXPECT_EQ(console::line_text(line), std::string(250, 'a'));
+    fakes.keyboard.type(std::string(250, 'a'));
+    fakes.keyboard.pause();
+    fakes.keyboard.type("bcdefghijklmnopq");  // 16 keys, one group
+    fakes.keyboard.pause();
+    fakes.keyboard.type("\r");
+    EXPECT_EQ(editor_of(fakes).edit_line(), std::string(250, 'a'));
     EXPECT_EQ(fakes.display.bells, 1);
 }
 
+// From a stream the characters wait for a full group: of 17 pasted, 16 are
+// shown at the wait that follows, and the 17th only with the command after
+// it. At the terminal every character is shown before the wait.
 TEST(TypedAhead, AtMostSixteenHeldBeforeTheyArePut) {
-    ConsoleFakes fakes;
-    EditLine line = console::begin_edit_line(fakes.console);
-    for (const Key& key : script({std::string(17, 'a')})) {
-        console::apply_key(fakes.console, line, key);
+    for (const bool stdin_is_console : {false, true}) {
+        ConsoleFakes fakes(stdin_is_console, true);
+        fakes.console.clear_screen();
+        const Edited edited = edit_keys(fakes, script({std::string(17, 'a')}), Pace::pasted);
+        EXPECT_EQ(edited.text, std::string(17, 'a'));
+        ASSERT_EQ(edited.after.size(), 1U);
+        EXPECT_EQ(trimmed_row(edited.after[0], 1), std::string(stdin_is_console ? 17 : 16, 'a'))
+            << (stdin_is_console ? "all shown" : "one group put and shown");
+        EXPECT_EQ(fakes.row_text_trimmed(1), std::string(17, 'a')) << "the last one put with Enter";
     }
-    EXPECT_EQ(line.length, 16);
-    EXPECT_EQ(line.typed_count, 1);
-    EXPECT_EQ(fakes.row_text_trimmed(1), std::string(16, 'a')) << "one group put and shown";
 }
 
 TEST(TypedAhead, CommandPutsHeldCharactersFirst) {
     ConsoleFakes fakes;
-    EditLine line = console::begin_edit_line(fakes.console);
-    for (const Key& key : script({"abc", key_left, "X"})) {
-        console::apply_key(fakes.console, line, key);
+    fakes.keyboard.type("abc");
+    fakes.keyboard.press(KeyName::left);
+    fakes.keyboard.type("X\r");
+    EXPECT_EQ(editor_of(fakes).edit_line(), "abX");
+}
+
+// Characters already waiting are taken in blocks (read_characters); that
+// must do what reading them key by key does, in every mode and for any
+// keys: the same text, screen, cursor, bells, output and presents.
+TEST(TypedAhead, CharactersTakenInBlocksActAsKeyByKey) {
+    struct Outcome {
+        std::string text;
+        std::string output;
+        std::vector<std::string> rows;
+        int row = 0;
+        int column = 0;
+        int bells = 0;
+        int presents = 0;
+        bool operator==(const Outcome&) const = default;
+    };
+    const auto run = [](const std::vector<Key>& keys, bool stdin_is_console, bool stdout_is_console, bool blocks) {
+        ConsoleFakes fakes(stdin_is_console, stdout_is_console);
+        fakes.keyboard.blocks = blocks;
+        fakes.keyboard.keys.assign(keys.begin(), keys.end());
+        Outcome outcome;
+        outcome.text = editor_of(fakes).edit_line();
+        outcome.output = fakes.output_bytes();
+        for (int row = 1; row <= 25; ++row) {
+            outcome.rows.push_back(fakes.row_text(row));
+        }
+        outcome.row = fakes.where().row;
+        outcome.column = fakes.where().column;
+        outcome.bells = fakes.display.bells;
+        outcome.presents = fakes.display.presents;
+        return outcome;
+    };
+    // Characters of every kind (no Ctrl+C, which ends the program), some
+    // keys without a character, and Enter at the end.
+    const std::vector<Key> named = {key_left, key_right, key_home, key_end, key_insert, key_delete, key_word_left,
+                                    Key{KeyName::up}};
+    std::mt19937 random(16);
+    for (const bool stdin_is_console : {true, false}) {
+        for (const bool stdout_is_console : {true, false}) {
+            for (int sample = 0; sample < 400; ++sample) {
+                std::vector<Key> keys;
+                const int count = static_cast<int>(random() % 70);
+                for (int i = 0; i < count; ++i) {
+                    const unsigned kind = random() % 10;
+                    if (kind == 0) {
+                        keys.push_back(named[random() % named.size()]);
+                    } else if (kind == 1) {
+                        auto control = static_cast<std::uint8_t>(1 + random() % 31);
+                        keys.push_back(code(control == 3 || control == 13 ? 8 : control));
+                    } else {
+                        keys.push_back(code(static_cast<int>(32 + random() % 224)));
+                    }
+                }
+                keys.push_back(key_enter);
+                EXPECT_TRUE(run(keys, stdin_is_console, stdout_is_console, true) ==
+                            run(keys, stdin_is_console, stdout_is_console, false))
+                    << "sample " << sample << ", modes " << stdin_is_console << stdout_is_console;
+            }
+        }
     }
-    console::put_typed_ahead(fakes.console, line);
-    EXPECT_EQ(console::line_text(line), "abX");
 }
 
 // ---- The screen: wrapping, scrolling, the pending position -----------------
@@ -237,11 +351,10 @@ TEST(EditScreen, EscapeBlanksTheLineAndReturnsToItsStart) {
     ConsoleFakes fakes;
     fakes.console.clear_screen();
     fakes.console.move_cursor(7, 10);
-    EditLine line = console::begin_edit_line(fakes.console);
-    run_keys(fakes, line, script({"hello", key_left, key_left, key_escape}), Pace::slow);
-    EXPECT_EQ(fakes.row_text_trimmed(7), "");
-    EXPECT_EQ(fakes.console.cursor_position().row, 7);
-    EXPECT_EQ(fakes.console.cursor_position().column, 10);
+    const Edited edited = edit_keys(fakes, script({"hello", key_left, key_left, key_escape}), Pace::slow);
+    EXPECT_EQ(trimmed_row(edited.after[0], 7), "");
+    EXPECT_EQ(edited.after[0].row, 7);
+    EXPECT_EQ(edited.after[0].column, 10);
 }
 
 // A line typed from row 24, column 70 wraps, scrolling rows 1 to 24 up; Home
@@ -252,62 +365,55 @@ TEST(EditScreen, HomeAndEndAcrossAWrappedScrolledLine) {
     fakes.console.move_cursor(24, 1);
     fakes.console.print_text("marker");
     fakes.console.move_cursor(24, 70);
-    EditLine line = console::begin_edit_line(fakes.console);
     const std::string typed = "abcdefghijklmnopqrst";  // 20: 11 on the first row, 9 on the next
-    run_keys(fakes, line, script({typed}), Pace::slow);
-    EXPECT_EQ(fakes.row_text_trimmed(23), "marker" + std::string(63, ' ') + "abcdefghijk");
-    EXPECT_EQ(fakes.row_text_trimmed(24), "lmnopqrst");
-    EXPECT_EQ(fakes.console.cursor_position().row, 24);
-    EXPECT_EQ(fakes.console.cursor_position().column, 10);
+    const Edited edited = edit(
+        fakes, {script({typed}), {key_home}, script({key_insert, "XY"}), {key_end}, {key_home, key_delete, key_delete}},
+        Pace::slow);
+    ASSERT_EQ(edited.after.size(), 5U);
+    EXPECT_EQ(trimmed_row(edited.after[0], 23), "marker" + std::string(63, ' ') + "abcdefghijk");
+    EXPECT_EQ(trimmed_row(edited.after[0], 24), "lmnopqrst");
+    EXPECT_EQ(edited.after[0].row, 24);
+    EXPECT_EQ(edited.after[0].column, 10);
 
-    run_keys(fakes, line, script({key_home}), Pace::slow);
-    EXPECT_EQ(fakes.console.cursor_position().row, 23);
-    EXPECT_EQ(fakes.console.cursor_position().column, 70);
+    EXPECT_EQ(edited.after[1].row, 23);
+    EXPECT_EQ(edited.after[1].column, 70);
 
-    run_keys(fakes, line, script({key_insert, "XY"}), Pace::slow);
-    EXPECT_EQ(fakes.row_text(23).substr(69), "XYabcdefghi");
-    EXPECT_EQ(fakes.row_text_trimmed(24), "jklmnopqrst");
-    EXPECT_EQ(fakes.console.cursor_position().row, 23);
-    EXPECT_EQ(fakes.console.cursor_position().column, 72);
+    EXPECT_EQ(edited.after[2].row_text(23).substr(69), "XYabcdefghi");
+    EXPECT_EQ(trimmed_row(edited.after[2], 24), "jklmnopqrst");
+    EXPECT_EQ(edited.after[2].row, 23);
+    EXPECT_EQ(edited.after[2].column, 72);
 
-    run_keys(fakes, line, script({key_end}), Pace::slow);
-    EXPECT_EQ(fakes.console.cursor_position().row, 24);
-    EXPECT_EQ(fakes.console.cursor_position().column, 12);
-    EXPECT_EQ(fakes.row_text_trimmed(22), "") << "nothing scrolled again";
+    EXPECT_EQ(edited.after[3].row, 24);
+    EXPECT_EQ(edited.after[3].column, 12);
+    EXPECT_EQ(trimmed_row(edited.after[3], 22), "") << "nothing scrolled again";
 
-    run_keys(fakes, line, script({key_home, key_delete, key_delete}), Pace::slow);
-    EXPECT_EQ(fakes.row_text(23).substr(69), "abcdefghijk");
-    EXPECT_EQ(fakes.row_text_trimmed(24), "lmnopqrst");
+    EXPECT_EQ(edited.after[4].row_text(23).substr(69), "abcdefghijk");
+    EXPECT_EQ(trimmed_row(edited.after[4], 24), "lmnopqrst");
 }
 
 TEST(EditScreen, PromptEndingInColumn80OpensTheNextRow) {
     ConsoleFakes fakes;
     fakes.console.clear_screen();
     fakes.console.move_cursor(10, 1);
-    for (int i = 0; i < 80; ++i) {
-        fakes.console.put_char('p');
-    }
-    EXPECT_EQ(fakes.console.cursor_position().column, 81);
-    EditLine line = console::begin_edit_line(fakes.console);
-    EXPECT_EQ(fakes.console.cursor_position().row, 11);
-    EXPECT_EQ(fakes.console.cursor_position().column, 1);
-    run_keys(fakes, line, script({"ab"}), Pace::slow);
-    EXPECT_EQ(fakes.row_text_trimmed(11), "ab");
-    EXPECT_EQ(fakes.row_text(10), std::string(80, 'p'));
+    fakes.console.put_chars(std::string(80, 'p'));
+    EXPECT_EQ(fakes.where().column, 81);
+    const Edited edited = edit(fakes, {{}, script({"ab"})}, Pace::slow);
+    EXPECT_EQ(edited.after[0].row, 11);
+    EXPECT_EQ(edited.after[0].column, 1);
+    EXPECT_EQ(trimmed_row(edited.after[1], 11), "ab");
+    EXPECT_EQ(edited.after[1].row_text(10), std::string(80, 'p'));
 }
 
 TEST(EditScreen, PromptEndingInColumn80OnRow24ScrollsBeforeTheFirstKey) {
     ConsoleFakes fakes;
     fakes.console.clear_screen();
     fakes.console.move_cursor(24, 1);
-    for (int i = 0; i < 80; ++i) {
-        fakes.console.put_char('p');
-    }
-    (void)console::begin_edit_line(fakes.console);
-    EXPECT_EQ(fakes.row_text(23), std::string(80, 'p'));
-    EXPECT_EQ(fakes.row_text_trimmed(24), "");
-    EXPECT_EQ(fakes.console.cursor_position().row, 24);
-    EXPECT_EQ(fakes.console.cursor_position().column, 1);
+    fakes.console.put_chars(std::string(80, 'p'));
+    const Edited edited = edit_keys(fakes, {}, Pace::slow);
+    EXPECT_EQ(edited.after[0].row_text(23), std::string(80, 'p'));
+    EXPECT_EQ(trimmed_row(edited.after[0], 24), "");
+    EXPECT_EQ(edited.after[0].row, 24);
+    EXPECT_EQ(edited.after[0].column, 1);
 }
 
 // From row 25, column 55 the 26th character lands in column 80 and the next
@@ -319,21 +425,19 @@ TEST(EditScreen, LineTypedFromRow25Column55) {
         fakes.console.move_cursor(24, 1);
         fakes.console.print_text("row 24");
         fakes.console.move_cursor(25, 55);
-        EditLine line = console::begin_edit_line(fakes.console);
-        run_keys(fakes, line, script({std::string(25, 'a')}), pace);
-        EXPECT_EQ(fakes.console.cursor_position().row, 25);
-        EXPECT_EQ(fakes.console.cursor_position().column, 80);
-        EXPECT_EQ(fakes.row_text_trimmed(24), "row 24");
+        const Edited edited = edit(fakes, {script({std::string(25, 'a')}), script({"z"}), script({"y"})}, pace);
+        ASSERT_EQ(edited.after.size(), 3U);
+        EXPECT_EQ(edited.after[0].row, 25);
+        EXPECT_EQ(edited.after[0].column, 80);
+        EXPECT_EQ(trimmed_row(edited.after[0], 24), "row 24");
 
-        run_keys(fakes, line, script({"z"}), pace);
-        EXPECT_EQ(fakes.row_text(25).substr(54), std::string(25, 'a') + "z");
-        EXPECT_EQ(fakes.row_text_trimmed(23), "row 24") << "rows 1 to 24 scrolled";
-        EXPECT_EQ(fakes.console.cursor_position().row, 24);
-        EXPECT_EQ(fakes.console.cursor_position().column, 1);
+        EXPECT_EQ(edited.after[1].row_text(25).substr(54), std::string(25, 'a') + "z");
+        EXPECT_EQ(trimmed_row(edited.after[1], 23), "row 24") << "rows 1 to 24 scrolled";
+        EXPECT_EQ(edited.after[1].row, 24);
+        EXPECT_EQ(edited.after[1].column, 1);
 
-        run_keys(fakes, line, script({"y"}), pace);
-        EXPECT_EQ(fakes.row_text_trimmed(24), "y");
-        EXPECT_EQ(fakes.console.cursor_position().column, 2);
+        EXPECT_EQ(trimmed_row(edited.after[2], 24), "y");
+        EXPECT_EQ(edited.after[2].column, 2);
     }
 }
 
@@ -343,57 +447,52 @@ TEST(EditScreen, LineEndingInColumn80) {
     ConsoleFakes fakes;
     fakes.console.clear_screen();
     fakes.console.move_cursor(6, 71);
-    EditLine line = console::begin_edit_line(fakes.console);
-    run_keys(fakes, line, script({"012345678", key_left, key_insert, "X"}), Pace::slow);
-    EXPECT_EQ(fakes.row_text(6).substr(70), "01234567X8");
-    EXPECT_EQ(fakes.console.cursor_position().row, 6);
-    EXPECT_EQ(fakes.console.cursor_position().column, 80);
+    const Edited edited =
+        edit(fakes, {script({"012345678", key_left, key_insert, "X"}), {key_end}, {key_backspace}}, Pace::slow);
+    ASSERT_EQ(edited.after.size(), 3U);
+    EXPECT_EQ(edited.after[0].row_text(6).substr(70), "01234567X8");
+    EXPECT_EQ(edited.after[0].row, 6);
+    EXPECT_EQ(edited.after[0].column, 80);
 
-    run_keys(fakes, line, script({key_end}), Pace::slow);
-    EXPECT_EQ(fakes.console.cursor_position().row, 7) << "the end of the line opens row 7";
-    EXPECT_EQ(fakes.console.cursor_position().column, 1);
+    EXPECT_EQ(edited.after[1].row, 7) << "the end of the line opens row 7";
+    EXPECT_EQ(edited.after[1].column, 1);
 
-    run_keys(fakes, line, script({key_backspace}), Pace::slow);
-    EXPECT_EQ(fakes.row_text(6).substr(70), "01234567X ");
-    EXPECT_EQ(fakes.console.cursor_position().row, 6);
-    EXPECT_EQ(fakes.console.cursor_position().column, 80);
+    EXPECT_EQ(edited.after[2].row_text(6).substr(70), "01234567X ");
+    EXPECT_EQ(edited.after[2].row, 6);
+    EXPECT_EQ(edited.after[2].column, 80);
 }
 
 TEST(EditScreen, RightMovesIntoTheNextRow) {
     ConsoleFakes fakes;
     fakes.console.clear_screen();
     fakes.console.move_cursor(3, 78);
-    EditLine line = console::begin_edit_line(fakes.console);
-    run_keys(fakes, line, script({"abcde", key_home, key_right, key_right}), Pace::slow);
-    EXPECT_EQ(fakes.console.cursor_position().row, 3);
-    EXPECT_EQ(fakes.console.cursor_position().column, 80);
-    run_keys(fakes, line, script({key_right}), Pace::slow);
-    EXPECT_EQ(fakes.console.cursor_position().row, 4);
-    EXPECT_EQ(fakes.console.cursor_position().column, 1);
-    EXPECT_EQ(fakes.row_text_trimmed(4), "de");
-    run_keys(fakes, line, script({key_left}), Pace::slow);
-    EXPECT_EQ(fakes.console.cursor_position().row, 3);
-    EXPECT_EQ(fakes.console.cursor_position().column, 80);
+    const Edited edited =
+        edit(fakes, {script({"abcde", key_home, key_right, key_right}), {key_right}, {key_left}}, Pace::slow);
+    ASSERT_EQ(edited.after.size(), 3U);
+    EXPECT_EQ(edited.after[0].row, 3);
+    EXPECT_EQ(edited.after[0].column, 80);
+    EXPECT_EQ(edited.after[1].row, 4);
+    EXPECT_EQ(edited.after[1].column, 1);
+    EXPECT_EQ(trimmed_row(edited.after[1], 4), "de");
+    EXPECT_EQ(edited.after[2].row, 3);
+    EXPECT_EQ(edited.after[2].column, 80);
 }
 
 TEST(EditScreen, CtrlTShowsAndBlanksTheKeyLine) {
     ConsoleFakes fakes;
     fakes.console.clear_screen();
     fakes.console.move_cursor(25, 20);
-    EditLine line = console::begin_edit_line(fakes.console);
-    run_keys(fakes, line, script({"ab", key_insert, code(20)}), Pace::slow);
-    EXPECT_TRUE(fakes.console.text_screen().key_line_shown);
-    EXPECT_EQ(fakes.row_text(25).substr(0, 18), "1       2       3 ");
-    EXPECT_EQ(fakes.row_text(25).substr(72), "10      ");
-    EXPECT_TRUE(line.insert_mode);
-    EXPECT_EQ(fakes.console.cursor_position().row, 25);
-    EXPECT_EQ(fakes.console.cursor_position().column, 22);
+    const Edited edited = edit(fakes, {script({"ab", key_insert, code(20)}), {code(20)}}, Pace::slow);
+    ASSERT_EQ(edited.after.size(), 2U);
+    EXPECT_EQ(edited.after[0].row_text(25).substr(0, 18), "1       2       3 ");
+    EXPECT_EQ(edited.after[0].row_text(25).substr(72), "10      ");
+    EXPECT_EQ(edited.after[0].cursor_shape, platform::CursorShape::half_block) << "insert mode kept";
+    EXPECT_EQ(edited.after[0].row, 25);
+    EXPECT_EQ(edited.after[0].column, 22);
 
-    run_keys(fakes, line, script({code(20)}), Pace::slow);
-    EXPECT_FALSE(fakes.console.text_screen().key_line_shown);
-    EXPECT_EQ(fakes.row_text(25), std::string(80, ' '));
-    EXPECT_EQ(console::line_text(line), "ab");
-    EXPECT_EQ(fakes.console.cursor_position().column, 22);
+    EXPECT_EQ(edited.after[1].row_text(25), std::string(80, ' '));
+    EXPECT_EQ(edited.after[1].column, 22);
+    EXPECT_EQ(edited.text, "ab");
 }
 
 // ---- line_to_field -----------------------------------------------------------
@@ -463,24 +562,23 @@ TEST(ReadField, PromptWrapsWithoutMovingToTheNextRowFirst) {
 }
 
 // A prompt's codes go through put_char like any output: a tab moves to the
-// next stop, a bell rings, a code 28 moves the cursor, whether the prompt is
-// made at run time or is a constant looked at when the program was compiled.
+// next stop, a bell rings, a code 28 moves the cursor; codes that do not act
+// are glyphs. Short prompts and long ones (looked at 16 codes a step) alike.
 TEST(ReadField, PromptCodesThatActStillAct) {
-    static constexpr console::Prompt constant_prompt{"a\tb\a\x1C"};
-    static_assert(!constant_prompt.only_glyphs());
-    for (const console::Prompt& prompt : {constant_prompt, console::Prompt(std::string_view("a\tb\a\x1C"))}) {
+    for (const std::string& lead : {std::string(), std::string(20, 'p')}) {
+        const std::string prompt = lead + "a\tb\a\x1C\x01";
         ConsoleFakes fakes;
         fakes.console.clear_screen();
         fakes.console.move_cursor(3, 1);
         fakes.keyboard.type("x\r");
         EXPECT_EQ(console::read_field(fakes.console, prompt), "x");
-        EXPECT_EQ(fakes.row_text_trimmed(3), "a       b x");
+        EXPECT_EQ(fakes.row_text_trimmed(3), lead + "a" + std::string(7 - lead.size() % 8, ' ') + "b \x01x");
         EXPECT_EQ(fakes.display.bells, 1);
 
         ConsoleFakes stream(false, false);
         stream.keyboard.type("x\r");
         EXPECT_EQ(console::read_field(stream.console, prompt), "x");
-        EXPECT_EQ(stream.output_bytes(), "a\tb\a\x1Cx\r\n");
+        EXPECT_EQ(stream.output_bytes(), prompt + "x\r\n");
     }
 }
 
@@ -590,7 +688,7 @@ TEST(ReadField, CursorShownOnlyWhileWaiting) {
     EXPECT_THROW((void)console::read_field(fakes.console, ""), console::RunTimeError);
     // The last wait, after Insert, showed the insert-mode shape.
     EXPECT_EQ(fakes.display.last_frame.cursor_shape, platform::CursorShape::half_block);
-    EXPECT_EQ(fakes.console.text_screen().cursor_shape, platform::CursorShape::hidden);
+    EXPECT_EQ(testing_support::model_of(fakes.console).cursor_shape, platform::CursorShape::hidden);
     EXPECT_EQ(fakes.display.presents, 3);
 }
 
@@ -717,7 +815,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Standard output redirected from the terminal: the whole screen is shown
 // as it is on the terminal alone.
-TEST(StreamOutput, TheScreenIsShownWhileStdinIsTheConsole) {
+TEST(RedirectedOutput, TheScreenIsShownWhileStdinIsTheConsole) {
     ConsoleFakes both(true, false);
     ConsoleFakes terminal(true, true);
     for (ConsoleFakes* fakes : {&both, &terminal}) {
@@ -734,24 +832,24 @@ TEST(StreamOutput, TheScreenIsShownWhileStdinIsTheConsole) {
     EXPECT_EQ(both.row_text_trimmed(7), "? 12");
 }
 
-TEST(StreamOutput, BreakWritesAfterThePrompt) {
+TEST(RedirectedOutput, BreakWritesAfterThePrompt) {
     ConsoleFakes fakes(false, false);
     fakes.keyboard.type("ab\x03");
     EXPECT_THROW((void)console::read_field(fakes.console, "? "), console::ProgramStop);
     EXPECT_EQ(fakes.output_bytes(), "? *Break*");
 }
 
-TEST(StreamOutput, NothingShownWhenNeitherIsTheConsole) {
+TEST(RedirectedOutput, NothingShownWhenNeitherIsTheConsole) {
     ConsoleFakes fakes(false, false);
     fakes.console.clear_screen();
-    const platform::CellGrid before = fakes.console.text_screen().cells;
+    const platform::CellGrid before = testing_support::model_of(fakes.console).cells;
     fakes.keyboard.slow_typist = true;
     fakes.keyboard.type("abc");
     fakes.keyboard.press(KeyName::home);
     fakes.keyboard.press(KeyName::insert);
     fakes.keyboard.type("xy\r");
     EXPECT_EQ(console::read_field(fakes.console, ""), "xyabc");
-    EXPECT_EQ(fakes.console.text_screen().cells, before);
+    EXPECT_EQ(testing_support::model_of(fakes.console).cells, before);
     EXPECT_EQ(fakes.display.last_frame.cursor_shape, platform::CursorShape::hidden);
     EXPECT_EQ(fakes.output_bytes(), "xyabc\r\n");
 }

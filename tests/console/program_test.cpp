@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "console/console.h"
 #include "console/fatal_errors.h"
 #include "console/line_input.h"
-#include "console/text_screen.h"
 #include "support/fake_devices.h"
 
 namespace {
@@ -53,7 +53,9 @@ TEST(RunProgram, BreakWritesBreakRightAfterTheCursorAndExitsZero) {
     ConsoleFakes fakes;
     fakes.console.locate(3, 10);
     fakes.console.print_text("12");
-    const int status = run_until_end(fakes.console, [](console::Console& console) { console::break_program(console); });
+    fakes.keyboard.type("\x03");
+    const int status =
+        run_until_end(fakes.console, [](console::Console& console) { (void)console::read_field(console, ""); });
     EXPECT_EQ(status, 0);
     EXPECT_EQ(fakes.row_text_trimmed(3), "         12*Break*");
     EXPECT_EQ(fakes.row_text_trimmed(4), "Hit any key to return to system");
@@ -68,7 +70,9 @@ TEST(RunProgram, EndProgramShowsNothingAndExitsZero) {
 
 TEST(RunProgram, BreakRedirectedWritesTheWordOnly) {
     ConsoleFakes fakes(false, false);
-    EXPECT_EQ(run_until_end(fakes.console, [](console::Console& console) { console::break_program(console); }), 0);
+    fakes.keyboard.type("\x03");
+    EXPECT_EQ(
+        run_until_end(fakes.console, [](console::Console& console) { (void)console::read_field(console, ""); }), 0);
     EXPECT_EQ(fakes.output.bytes, "*Break*");
 }
 

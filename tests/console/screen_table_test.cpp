@@ -56,7 +56,7 @@ Outcome outcome_of(bool stdin_is_console, bool stdout_is_console, std::string_vi
     } else {
         apply_by_hand(fakes.console);
     }
-    return Outcome{fakes.output_bytes(), fakes.console.text_screen(), fakes.display.bells};
+    return Outcome{fakes.output_bytes(), testing_support::model_of(fakes.console), fakes.display.bells};
 }
 
 struct DrawCase {
@@ -116,7 +116,7 @@ TEST(DrawnScreen, RefusedHalfWayWritesOnlyTheStepsBefore) {
         }
         EXPECT_EQ(number, 5);
         EXPECT_EQ(fakes.output_bytes(), "\a" + std::string(long_line) + "\r\n");
-        EXPECT_EQ(fakes.console.text_screen().attribute, 0x31) << "the colour step before it was taken";
+        EXPECT_EQ(testing_support::model_of(fakes.console).attribute, 0x31) << "the colour step before it was taken";
     }
 }
 

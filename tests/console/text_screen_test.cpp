@@ -1,7 +1,7 @@
 // The screen model: item rule, control codes, scrolling, row 25, colours,
 // locate, the function-key line and the redirected stream.
 
-#include "console/text_screen.h"
+#include "console/console.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "console/code_runs.h"
 #include "console/fatal_errors.h"
 #include "support/fake_devices.h"
 
@@ -114,7 +115,7 @@ TEST(ItemRule, PutCharNeverMovesTheItemFirst) {
     fakes.console.clear_screen();
     fakes.console.locate(1, 79);
     for (char c : std::string("abc")) {
-        fakes.console.put_char(static_cast<std::uint8_t>(c));
+        fakes.console.put_chars(std::string(1, static_cast<char>(static_cast<std::uint8_t>(c))));
     }
     EXPECT_EQ(fakes.cell_at(1, 79).character, 'a');
     EXPECT_EQ(fakes.cell_at(1, 80).character, 'b');
@@ -139,15 +140,15 @@ TEST(ItemRule, BlockWritesMatchCodeByCodeOutput) {
             one_by_one.console.clear_screen();
             one_by_one.console.locate(23, 1);
             for (char c : text) {
-                one_by_one.console.put_char(static_cast<std::uint8_t>(c));
+                one_by_one.console.put_chars(std::string(1, static_cast<char>(static_cast<std::uint8_t>(c))));
             }
-            const console::TextScreen expected = one_by_one.console.text_screen();
+            const console::TextScreen expected = testing_support::model_of(one_by_one.console);
 
             ConsoleFakes as_item;
             as_item.console.clear_screen();
             as_item.console.locate(23, 1);
             as_item.console.print_text(text);
-            const console::TextScreen& actual = as_item.console.text_screen();
+            const console::TextScreen& actual = testing_support::model_of(as_item.console);
             EXPECT_TRUE(actual.cells == expected.cells) << "code " << special << " at " << position;
             EXPECT_EQ(actual.row, expected.row) << "code " << special << " at " << position;
             EXPECT_EQ(actual.column, expected.column) << "code " << special << " at " << position;
@@ -216,12 +217,12 @@ TEST(Scrolling, BottomRightCellNeverScrolls) {
     fakes.console.clear_screen();
     number_rows(fakes);
     fakes.console.locate(25, 80);
-    fakes.console.put_char('#');
+    fakes.console.put_chars(std::string(1, static_cast<char>('#')));
     EXPECT_EQ(fakes.cell_at(25, 80).character, '#');
     EXPECT_EQ(fakes.row_text_trimmed(1), "1");
     expect_cursor(fakes, 25, 81);
     fakes.console.locate(24, 80);
-    fakes.console.put_char('#');
+    fakes.console.put_chars(std::string(1, static_cast<char>('#')));
     EXPECT_EQ(fakes.row_text_trimmed(1), "1");
     expect_cursor(fakes, 24, 81);
 }
@@ -253,11 +254,11 @@ TEST_P(CursorControl, MovesTheCursorOnly) {
     ConsoleFakes fakes;
     fakes.console.clear_screen();
     number_rows(fakes);
-    const platform::CellGrid before = fakes.console.text_screen().cells;
+    const platform::CellGrid before = testing_support::model_of(fakes.console).cells;
     fakes.console.move_cursor(c.row, c.column);
-    fakes.console.put_char(static_cast<std::uint8_t>(c.code));
+    fakes.console.put_chars(std::string(1, static_cast<char>(static_cast<std::uint8_t>(c.code))));
     expect_cursor(fakes, c.end_row, c.end_column);
-    EXPECT_TRUE(fakes.console.text_screen().cells == before);
+    EXPECT_TRUE(testing_support::model_of(fakes.console).cells == before);
     EXPECT_EQ(fakes.display.bells, 0);
 }
 
@@ -300,7 +301,7 @@ TEST_P(Tab, WritesSpacesToTheNextStop) {
         fakes.console.print_text(text_of('.', 80));
     }
     fakes.console.move_cursor(c.row, c.column);
-    fakes.console.put_char(9);
+    fakes.console.put_chars(std::string(1, static_cast<char>(9)));
     expect_cursor(fakes, c.end_row, c.end_column);
     const int written = c.end_column - c.first_space_column;
     for (int i = 0; i < written; ++i) {
@@ -322,7 +323,7 @@ TEST(Tab, AtColumn1WritesExactlyEightSpaces) {
     fakes.console.clear_screen();
     fakes.console.print_text(text_of('.', 20));
     fakes.console.locate(1, 1);
-    fakes.console.put_char(9);
+    fakes.console.put_chars(std::string(1, static_cast<char>(9)));
     EXPECT_EQ(fakes.row_text_trimmed(1), "        ............");
 }
 
@@ -332,7 +333,7 @@ TEST(Tab, AtColumn80WritesOneSpace) {
     fakes.console.print_text(text_of('.', 80));
     fakes.console.print_text(text_of('.', 5));
     fakes.console.locate(1, 80);
-    fakes.console.put_char(9);
+    fakes.console.put_chars(std::string(1, static_cast<char>(9)));
     EXPECT_EQ(fakes.cell_at(1, 80).character, ' ');
     EXPECT_EQ(fakes.cell_at(1, 79).character, '.');
     EXPECT_EQ(fakes.row_text_trimmed(2), ".....");
@@ -412,7 +413,7 @@ TEST_P(Colours, GiveTheAttribute) {
     fakes.console.clear_screen();
     fakes.console.set_colour(c.first_foreground, c.first_background);
     fakes.console.set_colour(c.foreground, c.background);
-    EXPECT_EQ(fakes.console.text_screen().attribute, c.attribute);
+    EXPECT_EQ(testing_support::model_of(fakes.console).attribute, c.attribute);
     fakes.console.print_text("x");
     EXPECT_EQ(fakes.cell_at(1, 1).attribute, c.attribute);
 }
@@ -469,7 +470,7 @@ TEST_P(RefusedColours, RaiseError5AndChangeNothing) {
     ConsoleFakes fakes;
     fakes.console.clear_screen();
     fakes.console.set_colour(14, 1);
-    const console::TextScreen before = fakes.console.text_screen();
+    const console::TextScreen before = testing_support::model_of(fakes.console);
     int number = 0;
     try {
         fakes.console.set_colour(c.foreground, c.background);
@@ -477,7 +478,7 @@ TEST_P(RefusedColours, RaiseError5AndChangeNothing) {
         number = error.number;
     }
     EXPECT_EQ(number, 5);
-    const console::TextScreen& after = fakes.console.text_screen();
+    const console::TextScreen& after = testing_support::model_of(fakes.console);
     EXPECT_EQ(after.foreground, before.foreground);
     EXPECT_EQ(after.background, before.background);
     EXPECT_EQ(after.attribute, before.attribute);
@@ -596,7 +597,7 @@ TEST(KeyLine, ShowsTenSlotNumbers) {
     EXPECT_EQ(fakes.cell_at(25, 1).attribute, 0x1E);
     EXPECT_EQ(fakes.cell_at(25, 80).attribute, 0x1E);
     expect_cursor(fakes, 10, 20);
-    EXPECT_TRUE(fakes.console.text_screen().key_line_shown);
+    EXPECT_TRUE(testing_support::model_of(fakes.console).key_line_shown);
 }
 
 TEST(KeyLine, SecondToggleBlanksRow25) {
@@ -609,7 +610,7 @@ TEST(KeyLine, SecondToggleBlanksRow25) {
     EXPECT_EQ(fakes.row_text(25), text_of(' ', 80));
     EXPECT_EQ(fakes.cell_at(25, 40).attribute, 0x70);
     expect_cursor(fakes, 3, 4);
-    EXPECT_FALSE(fakes.console.text_screen().key_line_shown);
+    EXPECT_FALSE(testing_support::model_of(fakes.console).key_line_shown);
 }
 
 TEST(KeyLine, ClearScreenDrawsItAgain) {
@@ -646,9 +647,9 @@ TEST(KeyLine, CloseScreenRemovesItAndShowsTheCursor) {
     EXPECT_EQ(fakes.row_text(25), text_of(' ', 80));
     EXPECT_EQ(fakes.cell_at(25, 1).attribute, 0x30);
     EXPECT_EQ(fakes.row_text_trimmed(1), "kept");
-    EXPECT_EQ(fakes.console.text_screen().attribute, 0x30);
+    EXPECT_EQ(testing_support::model_of(fakes.console).attribute, 0x30);
     EXPECT_EQ(fakes.display.last_frame.cursor_shape, CursorShape::underline);
-    EXPECT_EQ(fakes.display.cells, fakes.console.text_screen().cells);
+    EXPECT_EQ(fakes.display.cells, testing_support::model_of(fakes.console).cells);
     EXPECT_EQ(fakes.display.last_frame.cursor_row, 1);
     EXPECT_EQ(fakes.display.last_frame.cursor_column, 5);
 }
@@ -660,12 +661,12 @@ TEST(Beep, RingsOncePerCallAndChangesNoCell) {
     fakes.console.clear_screen();
     fakes.console.locate(4, 9);
     fakes.console.print_text("ab");
-    const platform::CellGrid before = fakes.console.text_screen().cells;
+    const platform::CellGrid before = testing_support::model_of(fakes.console).cells;
     fakes.console.beep();
     fakes.console.beep();
-    fakes.console.put_char(7);
+    fakes.console.put_chars(std::string(1, static_cast<char>(7)));
     EXPECT_EQ(fakes.display.bells, 3);
-    EXPECT_TRUE(fakes.console.text_screen().cells == before);
+    EXPECT_TRUE(testing_support::model_of(fakes.console).cells == before);
     expect_cursor(fakes, 4, 11);
     EXPECT_TRUE(fakes.output_bytes().empty());
 }
@@ -676,7 +677,7 @@ TEST(Beep, BringsTheDisplayUpToDateFirst) {
     fakes.console.print_text("seen");
     fakes.console.beep();
     EXPECT_EQ(fakes.display.presents, 1);
-    EXPECT_EQ(fakes.display.cells, fakes.console.text_screen().cells);
+    EXPECT_EQ(fakes.display.cells, testing_support::model_of(fakes.console).cells);
 }
 
 using Operation = void (*)(console::Console&);
@@ -696,7 +697,7 @@ TEST_P(CursorVisibility, OnlyTheCursorShapeShowsIt) {
     fakes.console.locate(5, 5);
     fakes.console.set_cursor_shape(CursorShape::half_block);
     c.operation(fakes.console);
-    EXPECT_EQ(fakes.console.text_screen().cursor_shape, c.hides ? CursorShape::hidden : CursorShape::half_block);
+    EXPECT_EQ(testing_support::model_of(fakes.console).cursor_shape, c.hides ? CursorShape::hidden : CursorShape::half_block);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -705,7 +706,7 @@ INSTANTIATE_TEST_SUITE_P(
                       VisibilityCase{"locate", [](console::Console& c) { c.locate(2, 2); }, true},
                       VisibilityCase{"print_text", [](console::Console& c) { c.print_text("a"); }, true},
                       VisibilityCase{"print_line", [](console::Console& c) { c.print_line("a"); }, true},
-                      VisibilityCase{"put_char", [](console::Console& c) { c.put_char('a'); }, true},
+                      VisibilityCase{"put_char", [](console::Console& c) { c.put_chars(std::string(1, static_cast<char>('a'))); }, true},
                       VisibilityCase{"new_line", [](console::Console& c) { c.new_line(); }, true},
                       VisibilityCase{"move_cursor", [](console::Console& c) { c.move_cursor(3, 3); }, true},
                       VisibilityCase{"toggle_key_line", [](console::Console& c) { c.toggle_key_line(); }, true},
@@ -752,7 +753,7 @@ TEST(MoveCursor, OutOfGridValuesStayOnTheGrid) {
 
 TEST(OpenScreen, StartState) {
     ConsoleFakes fakes;
-    const console::TextScreen& s = fakes.console.text_screen();
+    const console::TextScreen& s = testing_support::model_of(fakes.console);
     EXPECT_EQ(s.foreground, 7);
     EXPECT_EQ(s.background, 0);
     EXPECT_EQ(s.attribute, 7);
@@ -761,38 +762,27 @@ TEST(OpenScreen, StartState) {
     EXPECT_EQ(s.column, 1);
     EXPECT_EQ(s.cursor_shape, CursorShape::hidden);
     EXPECT_EQ(s.start_cursor_shape, CursorShape::underline);
-    EXPECT_EQ(fakes.console.stream_column(), 1);
+    EXPECT_EQ(console::ConsoleProbe::stream_column(fakes.console), 1);
     EXPECT_EQ(fakes.display.presents, 0);
 }
 
-// Where character output goes and how line input shows its line, for each
-// of the four kinds of standard input and output.
-struct StrategyCase {
-    const char* name;
-    bool stdin_is_console;
-    bool stdout_is_console;
-    console::OutputStrategy output;
-    console::EchoStrategy echo;
-};
-
-class Strategies : public ::testing::TestWithParam<StrategyCase> {};
-
-TEST_P(Strategies, AreChosenAtOpen) {
-    const StrategyCase& c = GetParam();
-    ConsoleFakes fakes(c.stdin_is_console, c.stdout_is_console);
-    EXPECT_EQ(fakes.console.output_strategy(), c.output);
-    EXPECT_EQ(fakes.console.echo(), c.echo);
-    EXPECT_EQ(fakes.console.shows_key_pause(), c.stdin_is_console && c.stdout_is_console);
+// The console takes the strategies it is given and works none out again.
+TEST(Strategies, AreTakenAsGiven) {
+    for (const auto output : {console::OutputStrategy::cells, console::OutputStrategy::stream,
+                              console::OutputStrategy::both}) {
+        for (const auto echo : {console::EchoStrategy::none, console::EchoStrategy::grouped,
+                                console::EchoStrategy::as_typed}) {
+            ConsoleFakes fakes;
+            console::ConsoleDevices devices = testing_support::fake_devices(
+                &fakes.display, fakes.keyboard, fakes.output, fakes.errors, fakes.process, true, true);
+            devices.mode = platform::RunMode{output, echo, false};
+            const console::Console given(devices);
+            EXPECT_EQ(console::ConsoleProbe::output_strategy(given), output);
+            EXPECT_EQ(console::ConsoleProbe::echo(given), echo);
+            EXPECT_EQ(console::ConsoleProbe::shows_key_pause(given), platform::shows_key_pause(devices.mode));
+        }
+    }
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    StdinStdout, Strategies,
-    ::testing::Values(
-        StrategyCase{"console_console", true, true, console::OutputStrategy::cells, console::EchoStrategy::as_typed},
-        StrategyCase{"console_redirected", true, false, console::OutputStrategy::both, console::EchoStrategy::as_typed},
-        StrategyCase{"stream_console", false, true, console::OutputStrategy::cells, console::EchoStrategy::grouped},
-        StrategyCase{"stream_redirected", false, false, console::OutputStrategy::stream, console::EchoStrategy::none}),
-    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Redirected standard output ------------------------------------------------------
 
@@ -809,11 +799,11 @@ TEST_P(Redirected, PrintTextWritesBytes) {
     const StreamCase& c = GetParam();
     ConsoleFakes fakes(false, false);
     fakes.console.clear_screen();
-    const platform::CellGrid before = fakes.console.text_screen().cells;
+    const platform::CellGrid before = testing_support::model_of(fakes.console).cells;
     fakes.console.print_text(c.text);
     EXPECT_EQ(fakes.output_bytes(), c.bytes);
-    EXPECT_EQ(fakes.console.stream_column(), c.stream_column);
-    EXPECT_TRUE(fakes.console.text_screen().cells == before);
+    EXPECT_EQ(console::ConsoleProbe::stream_column(fakes.console), c.stream_column);
+    EXPECT_TRUE(testing_support::model_of(fakes.console).cells == before);
     expect_cursor(fakes, 1, 1);
     EXPECT_EQ(fakes.display.bells, 0);
 }
@@ -866,7 +856,7 @@ TEST(Redirected, LongTextsKeepEveryByteAndTheColumn) {
             ConsoleFakes fakes(false, false);
             fakes.console.print_text(text);
             EXPECT_EQ(fakes.output_bytes(), expected) << "code " << special << " at " << position;
-            EXPECT_EQ(fakes.console.stream_column(), reference_stream_column(text))
+            EXPECT_EQ(console::ConsoleProbe::stream_column(fakes.console), reference_stream_column(text))
                 << "code " << special << " at " << position;
         }
     }
@@ -881,7 +871,7 @@ TEST(Redirected, ItemRuleUsesTheStreamColumn) {
     fakes.console.print_text("c");
     fakes.console.print_text("");
     EXPECT_EQ(fakes.output_bytes(), text_of('a', 40) + text_of('b', 40) + "\r\nc");
-    EXPECT_EQ(fakes.console.stream_column(), 2);
+    EXPECT_EQ(console::ConsoleProbe::stream_column(fakes.console), 2);
     expect_cursor(fakes, 1, 70);
 }
 
@@ -898,7 +888,7 @@ TEST(Redirected, PrintLineAndNewLine) {
     fakes.console.new_line();
     fakes.console.print_line("two");
     EXPECT_EQ(fakes.output_bytes(), "one\r\n\r\ntwo\r\n");
-    EXPECT_EQ(fakes.console.stream_column(), 1);
+    EXPECT_EQ(console::ConsoleProbe::stream_column(fakes.console), 1);
 }
 
 TEST(Redirected, ScreenOperationsWriteNothing) {
@@ -934,13 +924,13 @@ TEST(BothOutputs, EachTakesTheWritesAsItWouldAlone) {
         fakes->console.print_line("bc");
         fakes->console.put_chars(bytes({'d', 9, 'e', 13}));
         fakes->console.locate(10, 79);
-        fakes->console.put_char('f');
+        fakes->console.put_chars(std::string(1, static_cast<char>('f')));
         fakes->console.print_text("gh");
         fakes->console.beep();
     }
     EXPECT_EQ(both.output_bytes(), stream.output_bytes());
-    EXPECT_EQ(both.console.stream_column(), stream.console.stream_column());
-    EXPECT_TRUE(both.console.text_screen().cells == cells.console.text_screen().cells);
+    EXPECT_EQ(console::ConsoleProbe::stream_column(both.console), console::ConsoleProbe::stream_column(stream.console));
+    EXPECT_TRUE(testing_support::model_of(both.console).cells == testing_support::model_of(cells.console).cells);
     EXPECT_EQ(both.where().row, cells.where().row);
     EXPECT_EQ(both.where().column, cells.where().column);
     EXPECT_EQ(both.display.bells, 1);
@@ -970,6 +960,28 @@ TEST(Redirected, FlushHandsTheBytesToTheStream) {
     fakes.console.flush();
     EXPECT_EQ(fakes.output.bytes, "a");
     EXPECT_EQ(fakes.output.writes, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The look for a code below 32 that lets most texts be written as one run:
+// every length around the 16-code steps, the code at every place, every
+// code below 32 and the glyphs next to them.
+TEST(CodeRuns, AControlCodeIsFoundAtEveryPlace) {
+    for (std::size_t length = 1; length <= 50; ++length) {
+        for (std::size_t place = 0; place < length; ++place) {
+            for (const int code : {0, 1, 9, 13, 31, 32, 127, 128, 255}) {
+                std::string text(length, 'g');
+                text[place] = static_cast<char>(code);
+                EXPECT_EQ(console::holds_control_code(text), code < 32)
+                    << "length " << length << ", place " << place << ", code " << code;
+            }
+        }
+    }
+    EXPECT_FALSE(console::holds_control_code(""));
+    EXPECT_FALSE(console::holds_control_code(std::string(80, '\xCD')));
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 
 #include "app/screens/screens.h"
 #include "numbers/numeric.h"
-#include "console/text_screen.h"
+#include "console/console.h"
 #include "fuzz_support.h"
 #include "support/batch_run.h"
 

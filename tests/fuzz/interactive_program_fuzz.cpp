@@ -10,7 +10,7 @@
 
 #include "app/screens/screens.h"
 #include "numbers/numeric.h"
-#include "console/text_screen.h"
+#include "console/console.h"
 #include "fuzz_support.h"
 #include "support/fake_devices.h"
 
@@ -27,7 +27,7 @@ struct CheckingKeyboard : testing_support::ScriptedKeyboard {
 
     std::optional<platform::Key> read_key() override {
         // Every read waits (slow typist): the display must be up to date.
-        fuzzing::require(display->cells == screen->text_screen().cells,
+        fuzzing::require(display->cells == testing_support::model_of(*screen).cells,
                          "the display is behind the model at a wait for a key");
         std::optional<platform::Key> key = ScriptedKeyboard::read_key();
         if (!key) {
@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzzing::require(status == 0 || status == 255, "exit status other than 0 and 255");
     // At a terminal everything, the report included, goes to the screen.
     fuzzing::require(output.bytes.empty(), "a terminal run wrote to the output stream");
-    const console::TextScreen& screen = console.text_screen();
+    const console::TextScreen& screen = testing_support::model_of(console);
     fuzzing::require(screen.row >= 1 && screen.row <= 25 && screen.column >= 1 && screen.column <= 81,
                      "the cursor is off the screen at the end");
     fuzzing::require(display.cells == screen.cells, "the display is behind the model at the end");

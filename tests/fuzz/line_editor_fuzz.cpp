@@ -9,11 +9,12 @@
 #include <span>
 #include <string>
 
+#include "console/console.h"
 #include "console/fatal_errors.h"
-#include "console/program.h"
 #include "console/line_input.h"
 #include "numbers/numeric.h"
-#include "console/text_screen.h"
+#include "console/console.h"
+#include "console/program.h"
 #include "fuzz_support.h"
 #include "support/fake_devices.h"
 
@@ -32,7 +33,7 @@ struct Mode {
 };
 
 void require_real_cell(console::Console& console, const char* what) {
-    const console::TextScreen& screen = console.text_screen();
+    const console::TextScreen& screen = testing_support::model_of(console);
     fuzzing::require(screen.row >= 1 && screen.row <= platform::screen_rows && screen.column >= 1 &&
                          screen.column <= platform::screen_columns,
                      what);
@@ -49,7 +50,7 @@ struct CheckingKeyboard : testing_support::ScriptedKeyboard {
         if (mode.stdin_is_console && slow_typist) {
             // Every read is a wait here: the display must be up to date
             // and show the cursor where the model has it.
-            const console::TextScreen& shown = screen->text_screen();
+            const console::TextScreen& shown = testing_support::model_of(*screen);
             fuzzing::require(display->cells == shown.cells,
                              "the display is behind the model at a wait for a key");
             fuzzing::require(display->last_frame.cursor_shape != platform::CursorShape::hidden,
@@ -133,11 +134,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     keyboard.screen = &console;
     console.move_cursor(start_row, start_column);
 
+    console::LineEditor editor(console, keyboard, console::ConsoleProbe::echo(console), true);
     try {
         for (;;) {
             if (mode.raw_lines) {
-                console::EditLine line;
-                check_raw_line(console::edit_line(console, line));
+                check_raw_line(editor.edit_line());
             } else {
                 check_field(console::read_field(console, std::string_view(prompt)));
             }
@@ -150,7 +151,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const console::ProgramStop&) {
         fuzzing::require(is_break_key(keyboard.last_key), "a break without Ctrl+C or Ctrl+Break");
         // "*Break*" has been written behind the line and may fill its row.
-        const console::TextScreen& screen = console.text_screen();
+        const console::TextScreen& screen = testing_support::model_of(console);
         fuzzing::require(screen.row >= 1 && screen.row <= platform::screen_rows && screen.column >= 1 &&
                              screen.column <= platform::screen_columns + 1,
                          "the cursor is off the screen after a break");

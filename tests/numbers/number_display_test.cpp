@@ -13,7 +13,7 @@
 
 #include "numbers/numeric.h"
 #include "console/print_number.h"
-#include "console/text_screen.h"
+#include "console/console.h"
 #include "support/fake_devices.h"
 #include "support/number_text.h"
 
@@ -188,8 +188,8 @@ TEST_F(PrintNumber, AnItemThatFitsExactlyFillsTheRow) {
     fakes.console.locate(3, 71);
     console::print_number(fakes.console, value);
     EXPECT_EQ(fakes.row_text(3).substr(70), " 1.23E+07 ");
-    EXPECT_EQ(fakes.console.text_screen().row, 3);
-    EXPECT_EQ(fakes.console.text_screen().column, 81);
+    EXPECT_EQ(testing_support::model_of(fakes.console).row, 3);
+    EXPECT_EQ(testing_support::model_of(fakes.console).column, 81);
 }
 
 TEST_F(PrintNumber, AtColumnOneNothingMoves) {

@@ -715,7 +715,7 @@ TEST(TerminalKeyboard, TerminfoKeyStrings) {
     EXPECT_TRUE(has("\x1bOP", Key{KeyName::function, 1}));
     EXPECT_TRUE(has("\x1b[3~", Key{KeyName::delete_key, 0}));
 
-    auto keyboard = platform::make_terminal_keyboard(pty.slave, platform::DecoderSettings{}, -1);
+    auto keyboard = platform::make_terminal_keyboard(pty.slave, platform::DecoderSettings{}, -1, sequences);
     pty.type("\x1bOD\x1b[24~");
     EXPECT_EQ(keyboard->read_key(), (Key{KeyName::left, 0}));
     EXPECT_EQ(keyboard->read_key(), (Key{KeyName::function, 12}));

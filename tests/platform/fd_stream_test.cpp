@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/text_screen.h"
+#include "console/console.h"
 #include "support/fake_devices.h"
 
 namespace {
@@ -202,7 +202,7 @@ Outcome through_memory(const std::vector<Action>& actions) {
     Outcome outcome;
     for (const Action& action : actions) {
         perform(fakes.console, action);
-        outcome.columns.push_back(fakes.console.stream_column());
+        outcome.columns.push_back(console::ConsoleProbe::stream_column(fakes.console));
     }
     outcome.bytes = fakes.output_bytes();
     return outcome;
@@ -217,7 +217,7 @@ Outcome through_descriptor(const std::vector<Action>& actions) {
     Outcome outcome;
     for (const Action& action : actions) {
         perform(console, action);
-        outcome.columns.push_back(console.stream_column());
+        outcome.columns.push_back(console::ConsoleProbe::stream_column(console));
     }
     console.flush();
     outcome.bytes = file.contents();

@@ -925,11 +925,93 @@ TEST(KeyDecoder, ClearForgetsHeldAndDecodedKeys) {
     EXPECT_EQ(drain(decoder, ms(1001)), std::vector<Key>{ch('A')});
 }
 
+// Every sequence the decoder knows without terminfo, each alone.
 TEST(KeyDecoder, BuiltInSequencesAllDecodeToTheirKeys) {
+    // clang-format off
+    const std::vector<std::pair<std::string, Key>> sequences{
+    {"\x1b[A", named(KeyName::up)},
+    {"\x1bOA", named(KeyName::up)},
+    {"\x1b[B", named(KeyName::down)},
+    {"\x1bOB", named(KeyName::down)},
+    {"\x1b[C", named(KeyName::right)},
+    {"\x1bOC", named(KeyName::right)},
+    {"\x1b[D", named(KeyName::left)},
+    {"\x1bOD", named(KeyName::left)},
+    {"\x1b[H", named(KeyName::home)},
+    {"\x1bOH", named(KeyName::home)},
+    {"\x1b[F", named(KeyName::end)},
+    {"\x1bOF", named(KeyName::end)},
+    {"\x1b[1~", named(KeyName::home)},
+    {"\x1b[2~", named(KeyName::insert)},
+    {"\x1b[3~", named(KeyName::delete_key)},
+    {"\x1b[4~", named(KeyName::end)},
+    {"\x1b[5~", named(KeyName::page_up)},
+    {"\x1b[6~", named(KeyName::page_down)},
+    {"\x1b[7~", named(KeyName::home)},
+    {"\x1b[8~", named(KeyName::end)},
+    {"\x1bOP", fn(1)},
+    {"\x1bOQ", fn(2)},
+    {"\x1bOR", fn(3)},
+    {"\x1bOS", fn(4)},
+    {"\x1b[[A", fn(1)},
+    {"\x1b[[B", fn(2)},
+    {"\x1b[[C", fn(3)},
+    {"\x1b[[D", fn(4)},
+    {"\x1b[[E", fn(5)},
+    {"\x1b[11~", fn(1)},
+    {"\x1b[12~", fn(2)},
+    {"\x1b[13~", fn(3)},
+    {"\x1b[14~", fn(4)},
+    {"\x1b[15~", fn(5)},
+    {"\x1b[17~", fn(6)},
+    {"\x1b[18~", fn(7)},
+    {"\x1b[19~", fn(8)},
+    {"\x1b[20~", fn(9)},
+    {"\x1b[21~", fn(10)},
+    {"\x1b[23~", fn(11)},
+    {"\x1b[24~", fn(12)},
+    {"\x1b[1;5D", named(KeyName::ctrl_left)},
+    {"\x1b[1;5C", named(KeyName::ctrl_right)},
+    {"\x1b[1;5H", named(KeyName::ctrl_home)},
+    {"\x1b[1;5F", named(KeyName::ctrl_end)},
+    {"\x1b[1;5~", named(KeyName::ctrl_home)},
+    {"\x1b[4;5~", named(KeyName::ctrl_end)},
+    {"\x1b[6;5~", named(KeyName::ctrl_page_down)},
+    {"\x1b[5D", named(KeyName::ctrl_left)},
+    {"\x1b[5C", named(KeyName::ctrl_right)},
+    {"\x1bO5D", named(KeyName::ctrl_left)},
+    {"\x1bO5C", named(KeyName::ctrl_right)},
+    {"\x1bOd", named(KeyName::ctrl_left)},
+    {"\x1bOc", named(KeyName::ctrl_right)},
+    {"\x1b[1^", named(KeyName::ctrl_home)},
+    {"\x1b[7^", named(KeyName::ctrl_home)},
+    {"\x1b[4^", named(KeyName::ctrl_end)},
+    {"\x1b[8^", named(KeyName::ctrl_end)},
+    {"\x1b[6^", named(KeyName::ctrl_page_down)},
+    {"\x1bOM", ch(13)},
+    {"\x1bOX", ch('=')},
+    {"\x1bOj", ch('*')},
+    {"\x1bOk", ch('+')},
+    {"\x1bOl", ch(',')},
+    {"\x1bOm", ch('-')},
+    {"\x1bOn", ch('.')},
+    {"\x1bOo", ch('/')},
+    {"\x1bOp", ch('0')},
+    {"\x1bOq", ch('1')},
+    {"\x1bOr", ch('2')},
+    {"\x1bOs", ch('3')},
+    {"\x1bOt", ch('4')},
+    {"\x1bOu", ch('5')},
+    {"\x1bOv", ch('6')},
+    {"\x1bOw", ch('7')},
+    {"\x1bOx", ch('8')},
+    {"\x1bOy", ch('9')},
+    };
+    // clang-format on
     KeyDecoder decoder;
-    for (const KeySequence& sequence : platform::builtin_key_sequences()) {
-        decoder.feed(sequence.bytes, ms(0));
-        EXPECT_EQ(drain(decoder, ms(0)), std::vector<Key>{sequence.key}) << sequence.bytes.substr(1);
+    for (const auto& [bytes, key] : sequences) {
+        decoder.feed(bytes, ms(0));
+        EXPECT_EQ(drain(decoder, ms(0)), std::vector<Key>{key}) << bytes.substr(1);
     }
 }
 

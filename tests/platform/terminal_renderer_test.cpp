@@ -988,6 +988,32 @@ TEST(TerminalDisplay, EachPresentIsOneWrite) {
     close(fds[1]);
 }
 
+// Painted again after a resize, the display reads the frame's cells where
+// they are, the model's own: the whole last frame, from a clear.
+TEST(TerminalDisplay, RenderAgainPaintsTheLastFrameWhole) {
+    int fds[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, fds), 0);
+    platform::TerminalDisplay display(fds[0], platform::TerminalOptions{});
+    EXPECT_FALSE(display.render_again()) << "nothing before the first frame";
+    const SampleFrame menu = testing_support::main_menu_frame();
+    display.present(menu.frame());
+    std::string packet(65536, '\0');
+    ASSERT_GT(recv(fds[1], packet.data(), packet.size(), MSG_DONTWAIT), 0);
+
+    platform::TerminalRenderer reference;
+    reference.render(menu.frame());
+    reference.repaint_all();
+    (void)display.render_again();
+    ASSERT_FALSE(display.write());
+    packet.assign(65536, '\0');
+    const ssize_t n = recv(fds[1], packet.data(), packet.size(), MSG_DONTWAIT);
+    ASSERT_GT(n, 0);
+    packet.resize(static_cast<std::size_t>(n));
+    EXPECT_EQ(packet, reference.render(menu.frame()));
+    close(fds[0]);
+    close(fds[1]);
+}
+
 // Code page 437.
 
 TEST(Cp437, SpotChecks) {

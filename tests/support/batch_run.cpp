@@ -42,7 +42,7 @@ BatchRun run_batch(std::string_view input, bool fast_paths) {
     BatchRun run;
     run.status = run_until_end(fakes.console, app::run_velmorax);
     run.output = fakes.output.bytes;
-    run.screen = fakes.console.text_screen();
+    run.screen = testing_support::model_of(fakes.console);
     return run;
 }
 

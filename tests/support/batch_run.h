@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/screen_cells.h"
+#include "console/text_screen.h"
 
 namespace testing_support {
 

@@ -8,13 +8,15 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "console/console.h"
 #include "console/console_devices.h"
-#include "console/text_screen.h"
 #include "platform/display.h"
 #include "platform/keyboard.h"
 #include "platform/process.h"
 #include "platform/stream.h"
+#include "support/console_probe.h"
 
 namespace testing_support {
 
@@ -27,11 +29,31 @@ struct MemoryDisplay : platform::Display {
     void bell() override;
 };
 
+// What the display showed at one wait for a key.
+struct ShownAtWait {
+    platform::CellGrid cells{};
+    int row = 0;
+    int column = 0;
+    platform::CursorShape cursor_shape = platform::CursorShape::hidden;
+    // Columns 1 to 80 of one row, as bytes.
+    std::string row_text(int row) const;
+};
+
 struct ScriptedKeyboard : platform::Keyboard {
     std::deque<platform::Key> keys;
     // When set, no key is ever reported as waiting: every key arrives alone,
     // as from a slow typist, instead of as one pasted group.
     bool slow_typist = false;
+    // When cleared, waiting characters are never taken in blocks
+    // (read_characters takes none), so that every key is read alone.
+    bool blocks = true;
+    // While set, what the display showed at every wait for a key (a read
+    // with no key waiting) is kept in shown_at_waits.
+    const MemoryDisplay* display = nullptr;
+    std::vector<ShownAtWait> shown_at_waits;
+    // The keys typed after this call arrive after a pause: the key before
+    // them is the last one reported as waiting.
+    void pause();
     int discards = 0;
     // While watching, the reads of a key at which the cells of `screen` had
     // changed since the read before: each group of characters put into a
@@ -56,7 +78,11 @@ struct ScriptedKeyboard : platform::Keyboard {
     void press(platform::KeyName name, std::uint8_t code = 0);
 
 private:
+    bool at_pause() const;
+    void note_wait();
     std::optional<platform::CellGrid> seen_cells;
+    std::size_t taken_ = 0;  // keys read so far
+    std::vector<std::size_t> pauses_;  // the keys (by count taken before them) read after a pause
 };
 
 struct MemoryStream : platform::Stream {

@@ -9,7 +9,7 @@
 
 #include "app/screens/screens.h"
 #include "numbers/numeric.h"
-#include "console/text_screen.h"
+#include "console/console.h"
 #include "platform/cp437.h"
 #include "support/fake_devices.h"
 
@@ -23,7 +23,7 @@ struct CapturingKeyboard : ScriptedKeyboard {
 
     std::optional<platform::Key> read_key() override {
         if (keys.empty() && !capture->taken) {
-            const console::TextScreen& screen = this->screen->text_screen();
+            const console::TextScreen& screen = testing_support::model_of(*this->screen);
             capture->taken = true;
             capture->cells = screen.cells;
             capture->cursor_row = screen.row;
@@ -170,7 +170,7 @@ ProgramRun run_program_with_keys(std::string_view keys) {
     values_of_the_run = {};
     run.exit_status = run_until_end(console, run_velmorax_keeping_its_values);
     run.module_values = values_of_the_run;
-    run.final_cells = console.text_screen().cells;
+    run.final_cells = testing_support::model_of(console).cells;
     run.bells = display.bells;
     run.output = output.bytes;
     return run;

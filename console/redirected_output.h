@@ -1,6 +1,6 @@
 #pragma once
 // Character output to a redirected standard output: code page 437 bytes
-// by the rules of stream_codes.h, collected in one buffer and handed to
+// by the rules of redirected_text.h, collected in one buffer and handed to
 // the stream in large writes.
 
 #include <cstddef>
@@ -13,18 +13,17 @@
 
 namespace console {
 
-class StreamOutput final : public Output {
+class RedirectedOutput final : public Output {
 public:
     // typed_lines_echoed: the terminal itself has shown each typed line and
     // its line end (line by line on a terminal that cannot place the
     // cursor), so the stream is only told that a line has ended.
-    StreamOutput(platform::Stream& target, bool typed_lines_echoed);
+    RedirectedOutput(platform::Stream& target, bool typed_lines_echoed);
 
     // Where a viewer of the text would be, counted from 1.
     int column() const { return column_; }
 
     void put_chars(std::string_view codes) override;
-    void put_glyphs(std::string_view glyphs) override;
     void new_line() override;
     void print_item(std::string_view text) override;
     void bell() override;
@@ -37,10 +36,10 @@ public:
     void hand_on();
 
     // What the buffer holds before it is handed on: a batch run waits for
-    // no key, so without this nothing would go before the end.
-    // The stream behind it keeps nothing back, so each block is one write;
-    // large blocks measured faster in batch (1 MiB against 64 KiB: 3.7 and
-    // 4.2 times cat) and cost a start-up no more than one mapping.
+    // no key, so without this nothing would go before the end. The stream
+    // behind it keeps nothing back, so each block is one write: the fewer
+    // writes, the faster a batch run, and a large block costs a start-up no
+    // more than one mapping.
     static constexpr std::size_t block_size = std::size_t{1024} * 1024;
 
     // Bytes as they are, the column left alone. The common case, a piece

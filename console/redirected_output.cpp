@@ -1,13 +1,13 @@
-#include "console/stream_output.h"
+#include "console/redirected_output.h"
 
-#include "console/program.h"
+#include "console/output_failure.h"
+#include "console/redirected_text.h"
 #include "console/screen_table.h"
-#include "console/stream_codes.h"
 
 namespace console {
 
 // Only written parts are read, so the buffer is not cleared first.
-StreamOutput::StreamOutput(platform::Stream& target, bool typed_lines_echoed)
+RedirectedOutput::RedirectedOutput(platform::Stream& target, bool typed_lines_echoed)
     : target_(target), typed_lines_echoed_(typed_lines_echoed),
       buffer_(std::make_unique_for_overwrite<char[]>(block_size)) {}
 
@@ -21,7 +21,7 @@ void write_or_throw(platform::Stream& target, std::string_view bytes) {
 
 }  // namespace
 
-void StreamOutput::append_beyond_room(std::string_view bytes) {
+void RedirectedOutput::append_beyond_room(std::string_view bytes) {
     hand_on();
     if (bytes.size() > capacity_) {
         write_or_throw(target_, bytes);
@@ -31,7 +31,7 @@ void StreamOutput::append_beyond_room(std::string_view bytes) {
 }
 
 // Emptied first: what a failed write leaves is dropped with it.
-void StreamOutput::hand_on() {
+void RedirectedOutput::hand_on() {
     const std::size_t size = size_;
     size_ = 0;
     if (size > 0) {
@@ -39,23 +39,30 @@ void StreamOutput::hand_on() {
     }
 }
 
-void StreamOutput::flush() { hand_on(); }
+void RedirectedOutput::flush() { hand_on(); }
 
-void StreamOutput::put_chars(std::string_view codes) { stream_codes(codes, column_, *this); }
-
-void StreamOutput::put_glyphs(std::string_view glyphs) {
-    (*this)(glyphs);
-    column_ = column_after(column_, glyphs.size());
+// A prompt is most often empty, or glyphs alone, which are copied as they
+// stand.
+void RedirectedOutput::put_chars(std::string_view codes) {
+    if (codes.empty()) {
+        return;
+    }
+    if (!holds_control_code(codes)) {
+        (*this)(codes);
+        column_ = column_after(column_, codes.size());
+        return;
+    }
+    stream_codes(codes, column_, *this);
 }
 
-void StreamOutput::new_line() { stream_new_line(column_, *this); }
+void RedirectedOutput::new_line() { stream_new_line(column_, *this); }
 
-void StreamOutput::print_item(std::string_view text) { stream_item(text, column_, *this); }
+void RedirectedOutput::print_item(std::string_view text) { stream_item(text, column_, *this); }
 
-void StreamOutput::bell() { stream_codes("\a", column_, *this); }
+void RedirectedOutput::bell() { stream_codes("\a", column_, *this); }
 
 // The column after the line does not matter: the line end puts it at 1.
-void StreamOutput::end_typed_line(std::string_view line) {
+void RedirectedOutput::end_typed_line(std::string_view line) {
     if (typed_lines_echoed_) {
         column_ = 1;
         return;
@@ -64,9 +71,9 @@ void StreamOutput::end_typed_line(std::string_view line) {
     stream_new_line(column_, *this);
 }
 
-void StreamOutput::write_standard_output(std::string_view text) { (*this)(text); }
+void RedirectedOutput::write_standard_output(std::string_view text) { (*this)(text); }
 
-bool StreamOutput::take_recorded(const Screen& screen) {
+bool RedirectedOutput::take_recorded(const Screen& screen) {
     if (column_ != 1) {
         return false;
     }
