@@ -79,7 +79,7 @@ numbers::Single typed_value(console::Console& console, std::string_view text) {
     return numbers::to_single(numbers::text_to_number(text));
 }
 
-// upper_text(left_text(text, 1)) is "M".
+// The field's first character, in either case, is M.
 bool asks_for_menu(std::string_view text) { return !text.empty() && (text.front() == 'M' || text.front() == 'm'); }
 
 std::optional<numbers::Single> enter_field(console::Console& console, const Field& field) {
