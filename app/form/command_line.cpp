@@ -266,13 +266,26 @@ std::optional<CommandLineAnswer> shape_result(const OptionsRead& read, FormReque
     return std::nullopt;
 }
 
-// How a second value is named in a refusal: FREQUENCY.
-std::string_view operand_name(Quantity quantity) {
-    constexpr std::array names{"CAPACITANCE", "INDUCTANCE", "FREQUENCY", "REACTANCE"};
-    return names[static_cast<std::size_t>(quantity)];
+// For a lone value that is not one, as '100 pF' quoted: the hint for it,
+// or for both values in it, as '100 pF 1 MHz'.
+std::string lone_value_hint(const Calculation& calculation, std::string_view text) {
+    if (read_value(text, calculation.value_quantity).verdict == ValueVerdict::accepted) {
+        return {};
+    }
+    std::string hint = value_hint(text, calculation.value_quantity);
+    if (hint.empty()) {
+        std::vector<std::string_view> words;
+        for (std::size_t start = text.find_first_not_of(" \t"); start != std::string_view::npos;) {
+            const std::size_t end = std::min(text.find_first_of(" \t", start), text.size());
+            words.push_back(text.substr(start, end - start));
+            start = text.find_first_not_of(" \t", end);
+        }
+        hint = split_values_hint(calculation, words);
+    }
+    return hint;
 }
 
-// The operands: a calculation, then its value and frequency or nothing.
+// The operands: a calculation, then its two values or nothing.
 CommandLineAnswer answer_operands(std::span<const std::string_view> operands, const OptionsRead& read) {
     if (operands.empty()) {
         if (read.style_option != nullptr) {
@@ -299,8 +312,8 @@ CommandLineAnswer answer_operands(std::span<const std::string_view> operands, co
         case 1:
             break;
         case 2:
-            return refused("missing " + std::string(operand_name(calculation->second_quantity)) + " after " +
-                           quoted(operands[1]));
+            return refused("missing " + std::string(unit_of(calculation->second_quantity).operand) + " after " +
+                           quoted(operands[1]) + lone_value_hint(*calculation, operands[1]));
         case 3:
             request.values = {operands[1], operands[2]};
             break;

@@ -49,13 +49,6 @@ constexpr std::array unit_spellings{
     UnitSpelling{Quantity::reactance, "ohms"sv},    UnitSpelling{Quantity::reactance, "r"sv},
 };
 
-constexpr std::array quantity_names{
-    QuantityName{"a capacitance"sv, "F"sv},
-    QuantityName{"an inductance"sv, "H"sv},
-    QuantityName{"a frequency"sv, "Hz"sv},
-    QuantityName{"a reactance"sv, "ohms"sv},
-};
-
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -281,25 +274,40 @@ bool scaled_as_the_screen(const Prefix* prefix, PrefixScaling scaling) {
            (prefix->power == -12 || prefix->power == -6);
 }
 
+// The Double nearest the number with its point moved `shift` places, as
+// the screens' reader reads it written out in full. Raises "Overflow"
+// beyond the Double range.
+numbers::Double decimal_value(const Notation& notation, int shift) {
+    return notation.exact ? numbers::nearest_double(notation.mantissa, shift - notation.fraction_digits)
+                          : numbers::scaled_text_to_number(notation.number, shift);
+}
+
+struct StoredValue {
+    numbers::Single value;
+    numbers::Double decimal;
+};
+
 // The screens' arithmetic: the Double of the number (its point moved by a
 // decimal prefix), times the power of ten in Extended for a prefix scaled
 // as the screen scales it, then stored. Each step raises "Overflow" beyond
 // its range.
-numbers::Single stored_value(const Notation& notation, PrefixScaling scaling) {
+StoredValue stored_value(const Notation& notation, PrefixScaling scaling) {
     const bool screen_scaled = scaled_as_the_screen(notation.prefix, scaling);
-    const int shift = notation.prefix != nullptr && !screen_scaled ? notation.prefix->power : 0;
-    const numbers::Double typed = notation.exact
-                                      ? numbers::nearest_double(notation.mantissa, shift - notation.fraction_digits)
-                                      : numbers::scaled_text_to_number(notation.number, shift);
+    const int prefix_power = notation.prefix != nullptr ? notation.prefix->power : 0;
+    const numbers::Double typed = decimal_value(notation, screen_scaled ? 0 : prefix_power);
     if (!screen_scaled) {
-        return numbers::to_single(typed);
+        return {numbers::to_single(typed), typed};
     }
-    return numbers::to_single(numbers::multiply(typed, power_of_ten(*notation.prefix)));
+    const numbers::Single value = numbers::to_single(numbers::multiply(typed, power_of_ten(*notation.prefix)));
+    return {value, decimal_value(notation, prefix_power)};
 }
 
 }  // namespace
 
-QuantityName quantity_name(Quantity quantity) { return quantity_names[static_cast<std::size_t>(quantity)]; }
+QuantityName quantity_name(Quantity quantity) {
+    const QuantityUnit& unit = unit_of(quantity);
+    return {unit.with_article, unit.unit_in_refusal};
+}
 
 ValueReading read_value(std::string_view text, Quantity quantity, PrefixScaling scaling) {
     if (text.size() > longest_value) {
@@ -313,16 +321,16 @@ ValueReading read_value(std::string_view text, Quantity quantity, PrefixScaling 
     if (notation.negative || !notation.nonzero_digit) {
         return {ValueVerdict::not_positive};
     }
-    numbers::Single value = 0;
+    StoredValue stored{};
     try {
-        value = stored_value(notation, scaling);
+        stored = stored_value(notation, scaling);
     } catch (const numbers::RunTimeError&) {
         return {ValueVerdict::too_large};
     }
-    if (value == 0) {
+    if (stored.value == 0) {
         return {ValueVerdict::too_small};
     }
-    return {ValueVerdict::accepted, value};
+    return {ValueVerdict::accepted, stored.value, stored.decimal};
 }
 
 namespace {
