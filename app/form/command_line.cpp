@@ -19,7 +19,7 @@ constexpr int usage_status = 2;
 
 constexpr std::string_view usage_text =
     "Usage: velmorax [OPTION]\n"
-    "  or:  velmorax [OPTION]... CALCULATION VALUE FREQUENCY\n"
+    "  or:  velmorax [OPTION]... CALCULATION VALUE VALUE\n"
     "  or:  velmorax [OPTION]... CALCULATION      (pairs from standard input)\n"
     "A full-screen text-mode calculator for alternating-current circuits: the\n"
     "reactance of a capacitor or an inductor at one frequency, or the capacitance\n"
@@ -48,6 +48,7 @@ constexpr std::string_view usage_text =
     "  velmorax --si c 1 159                prints 1 mF\n"
     "  velmorax --exact fl 10m 1k           prints 15.9155 kHz\n"
     "  velmorax fc 100p 1590                prints 1 MHz\n"
+    "  velmorax --digits 4 fr 10m 1u        prints 1.591 kHz\n"
     "  printf '4n7 1k\\n2u2 50\\n' | velmorax xc\n"
     "Each input line gives one output line, an empty one for a blank, a comment\n"
     "(from #) or a refused line, which is named on standard error.\n"
@@ -56,8 +57,9 @@ constexpr std::string_view usage_text =
     "      --json      print each calculation as a JSON object\n"
     "      --si        print the result in engineering notation: a number from 1\n"
     "                  to below 1000, a prefix and the unit, as 1.59 kohm\n"
-    "      --exact     calculate with 2 pi itself in double precision, not the\n"
-    "                  screens' 0.159 and 6.2832; the result prints as with --si\n"
+    "      --exact     calculate with 2 pi itself in double precision from the\n"
+    "                  values as typed, not the screens' 0.159 and 6.2832 and\n"
+    "                  single precision; the result prints as with --si\n"
     "      --digits N  the significant digits of --si, 1 to 9 (to 17 with\n"
     "                  --exact); 6 without it\n"
     "      --help      display this help and exit\n"

@@ -134,7 +134,7 @@ TEST(CommandLine, HelpTellsTheBatchFormTheExitStatusesAndTheManual) {
     const std::string help = answer({"--help"}).output;
     for (const std::string_view part :
          {"--help", "--version", "iconv -f CP437 -t UTF-8", "printf '\\n2\\n159\\n1000\\n\\n5\\n' | velmorax",
-          "  0 ", "  1 ", "  2 ", "  255 ", "man velmorax", "CALCULATION VALUE FREQUENCY", "--value", "--json",
+          "  0 ", "  1 ", "  2 ", "  255 ", "man velmorax", "CALCULATION VALUE VALUE", "--value", "--json",
           "capacitive-reactance, xc", "capacitance, c", "inductive-reactance, xl", "inductance, l",
           "velmorax c 159 1000", "prints 1 uf"}) {
         EXPECT_NE(help.find(part), std::string::npos) << part;
