@@ -14,7 +14,11 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <limits>
 #include <optional>
+#include <string>
+#include <system_error>
 
 #include "numbers/run_time_error.h"
 #include "numbers/text_to_number.h"
@@ -172,6 +176,8 @@ struct Notation {
     bool nonzero_digit = false;
     // The number as a whole number over a power of ten, when both are exact.
     bool exact = false;
+    bool long_mantissa = false;  // more digits than 64 bits hold
+
     std::uint64_t mantissa = 0;
     int fraction_digits = 0;
 };
@@ -188,6 +194,7 @@ void take_mantissa(const Reader& in, std::size_t fraction_digits, bool exponent,
     const bool gathered = in.mantissa_digits <= exact_digits;
     notation.nonzero_digit = gathered ? in.mantissa != 0 : has_nonzero_digit(notation.number);
     notation.exact = !exponent && gathered;
+    notation.long_mantissa = !gathered;
     notation.mantissa = in.mantissa;
     notation.fraction_digits = static_cast<int>(fraction_digits);
 }
@@ -282,6 +289,38 @@ numbers::Double decimal_value(const Notation& notation, int shift) {
                           : numbers::scaled_text_to_number(notation.number, shift);
 }
 
+// The screens' reader keeps 19 digits; the Double nearest a longer
+// decimal comes from all of them: the mantissa's digits, as written, with
+// the exponent and the shift in one power of ten.
+numbers::Double decimal_of_long_number(std::string_view number, int shift) {
+    constexpr int exponent_limit = 99999;  // beyond any Double, and within an int once shifted
+    if (number.starts_with('+')) {
+        number.remove_prefix(1);
+    }
+    const std::size_t exponent_at = std::min(number.find_first_of("eE"), number.size());
+    int exponent = 0;
+    bool negative_exponent = false;
+    for (std::size_t i = exponent_at + 1; i < number.size(); ++i) {
+        const char c = number[i];
+        if (c == '-') {
+            negative_exponent = true;
+        } else if (is_digit(c)) {
+            exponent = std::min(exponent * 10 + (c - '0'), exponent_limit);
+        }
+    }
+    std::string text(number.substr(0, exponent_at));
+    text += 'e';
+    text += std::to_string((negative_exponent ? -exponent : exponent) + shift);
+    numbers::Double value = 0;
+    const std::from_chars_result read = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (read.ec == std::errc::result_out_of_range) {
+        // Below the Double range, or beyond it, where the Single's reading
+        // has already refused the value.
+        return negative_exponent ? 0 : std::numeric_limits<numbers::Double>::infinity();
+    }
+    return value;
+}
+
 struct StoredValue {
     numbers::Single value;
     numbers::Double decimal;
@@ -295,11 +334,13 @@ StoredValue stored_value(const Notation& notation, PrefixScaling scaling) {
     const bool screen_scaled = scaled_as_the_screen(notation.prefix, scaling);
     const int prefix_power = notation.prefix != nullptr ? notation.prefix->power : 0;
     const numbers::Double typed = decimal_value(notation, screen_scaled ? 0 : prefix_power);
-    if (!screen_scaled) {
-        return {numbers::to_single(typed), typed};
+    const numbers::Single value = screen_scaled
+                                      ? numbers::to_single(numbers::multiply(typed, power_of_ten(*notation.prefix)))
+                                      : numbers::to_single(typed);
+    if (notation.long_mantissa) {
+        return {value, decimal_of_long_number(notation.number, prefix_power)};
     }
-    const numbers::Single value = numbers::to_single(numbers::multiply(typed, power_of_ten(*notation.prefix)));
-    return {value, decimal_value(notation, prefix_power)};
+    return {value, screen_scaled ? decimal_value(notation, prefix_power) : typed};
 }
 
 }  // namespace

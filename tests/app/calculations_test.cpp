@@ -216,10 +216,10 @@ struct DecimalText {
     std::string plain;
 };
 
-// Up to 17 digits with a point somewhere among them or none, and a prefix
-// that brings the value into the quantity's typical range; for a
-// capacitance often p or u, which the screens scale themselves and --exact
-// must not.
+// Up to 24 digits, more than the screens' reader keeps, with a point among
+// them or none, and a prefix that brings the value into the quantity's
+// typical range; for a capacitance often p or u, which the screens scale
+// themselves and --exact must not.
 DecimalText random_decimal(Quantity quantity, std::mt19937& random) {
     struct Prefix {
         const char* symbol;
@@ -230,7 +230,7 @@ DecimalText random_decimal(Quantity quantity, std::mt19937& random) {
     constexpr int lowest_prefix[] = {0, 2, 4, 4};  // of the prefixes, by quantity
     constexpr int highest_prefix[] = {4, 6, 8, 8};
     const auto q = static_cast<std::size_t>(quantity);
-    const int digit_count = std::uniform_int_distribution<int>(1, 17)(random);
+    const int digit_count = std::uniform_int_distribution<int>(1, 24)(random);
     std::string digits(1, static_cast<char>('1' + std::uniform_int_distribution<int>(0, 8)(random)));
     for (int i = 1; i < digit_count; ++i) {
         digits += static_cast<char>('0' + std::uniform_int_distribution<int>(0, 9)(random));

@@ -238,6 +238,13 @@ TEST(EngineeringValue, EachValueAlsoCarriesTheDoubleOfItsDecimal) {
         {"0.1", frequency, decimal, "0.1"},
         {"2.5e-3mH", inductance, decimal, "2.5e-6"},
         {"1e-40", frequency, decimal, "1e-40"},
+        // Past the 19 digits the screens' reader keeps: a halfway case it
+        // would round to even, and the same with an exponent and a prefix.
+        {"9007199254740993.00000000001", frequency, decimal, "9007199254740993.00000000001"},
+        {"9007199254740993.00000000001e-3k", frequency, decimal, "9007199254740993.00000000001"},
+        {"+9007199254740993000000000001e-21G", frequency, decimal, "9007199254740993.000000000001"},
+        {"9007199254740993000000000001e-30p", capacitance, screen, "9007199254740993000000000001e-42"},
+        {"9007199254740993k000000000001", frequency, decimal, "9007199254740993000.000000000001"},
     };
     for (const auto& c : cases) {
         const app::ValueReading reading = app::read_value(c.text, c.quantity, c.scaling);
