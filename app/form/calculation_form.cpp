@@ -196,6 +196,24 @@ LineValues read_line_values(const char* at, const char* end) {
     return values;
 }
 
+// 100 pF as two values: the second is the first's prefix or unit, which no
+// number makes a value of the second's quantity.
+std::string split_value_hint(const Calculation& calculation, std::string_view value, std::string_view second) {
+    std::string with_a_number = "1";
+    with_a_number += second;
+    if (second.empty() || may_begin_number(second[0]) ||
+        read_value(with_a_number, calculation.second_quantity).verdict == ValueVerdict::accepted) {
+        return {};
+    }
+    std::string joined(value);
+    joined += second;
+    if (read_value(joined, calculation.value_quantity).verdict != ValueVerdict::accepted) {
+        return {};
+    }
+    return "; write it without the blank, '" + joined + "', and " +
+           std::string(unit_of(calculation.second_quantity).with_article) + " after it";
+}
+
 // One run of the form: the output collected and written in blocks, the
 // refusals written at once, after the output before them.
 class FormRun {
@@ -296,6 +314,9 @@ bool FormRun::calculate(std::string_view value_text, std::string_view second_tex
     const ValueReading second = read_value(second_text, calculation_.second_quantity);
     if (second.verdict != ValueVerdict::accepted) {
         complaint_ = value_refusal(second, second_text, calculation_.second_quantity);
+        if (second.verdict == ValueVerdict::not_the_quantity) {
+            complaint_ += split_value_hint(calculation_, value_text, second_text);
+        }
         return false;
     }
     if (request_.exact) {
