@@ -308,15 +308,17 @@ numbers::Double decimal_of_long_number(std::string_view number, int shift) {
             exponent = std::min(exponent * 10 + (c - '0'), exponent_limit);
         }
     }
+    const int power = (negative_exponent ? -exponent : exponent) + shift;
     std::string text(number.substr(0, exponent_at));
     text += 'e';
-    text += std::to_string((negative_exponent ? -exponent : exponent) + shift);
+    text += std::to_string(power);
     numbers::Double value = 0;
     const std::from_chars_result read = std::from_chars(text.data(), text.data() + text.size(), value);
     if (read.ec == std::errc::result_out_of_range) {
         // Below the Double range, or beyond it, where the Single's reading
-        // has already refused the value.
-        return negative_exponent ? 0 : std::numeric_limits<numbers::Double>::infinity();
+        // has already refused the value. 255 digits at most stand before
+        // the power, so only a negative one gives too small a value.
+        return power < 0 ? 0 : std::numeric_limits<numbers::Double>::infinity();
     }
     return value;
 }
