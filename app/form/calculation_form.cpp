@@ -119,10 +119,15 @@ void append_json_string(std::string& out, std::string_view text) {
     out += '"';
 }
 
-void append_json_number(std::string& out, std::string_view key, numbers::Single value) {
+// A value as read: the Single, or with --exact the Double of its decimal.
+void append_json_value(std::string& out, std::string_view key, const ValueReading& value, bool exact) {
     append_json_string(out, key);
     out += ':';
-    append_shortest(out, value);
+    if (exact) {
+        append_shortest(out, value.decimal);
+    } else {
+        append_shortest(out, value.value);
+    }
 }
 
 // A line begun in one block of standard input and ended in a later one.
@@ -191,6 +196,24 @@ LineValues read_line_values(const char* at, const char* end) {
     return values;
 }
 
+// 100 pF as two values: the second is the first's prefix or unit, which no
+// number makes a value of the second's quantity.
+std::string split_value_hint(const Calculation& calculation, std::string_view value, std::string_view second) {
+    std::string with_a_number = "1";
+    with_a_number += second;
+    if (second.empty() || may_begin_number(second[0]) ||
+        read_value(with_a_number, calculation.second_quantity).verdict == ValueVerdict::accepted) {
+        return {};
+    }
+    std::string joined(value);
+    joined += second;
+    if (read_value(joined, calculation.value_quantity).verdict != ValueVerdict::accepted) {
+        return {};
+    }
+    return "; write it without the blank, '" + joined + "', and " +
+           std::string(unit_of(calculation.second_quantity).with_article) + " after it";
+}
+
 // One run of the form: the output collected and written in blocks, the
 // refusals written at once, after the output before them.
 class FormRun {
@@ -253,8 +276,8 @@ private:
     }
 
     bool calculate(std::string_view value_text, std::string_view second_text);
-    bool calculate_exactly(numbers::Single value, numbers::Single second);
-    void append_result(numbers::Single value, numbers::Single second, double result);
+    bool calculate_exactly(const ValueReading& value, const ValueReading& second);
+    void append_result(const ValueReading& value, const ValueReading& second, double result);
     void append_result_number(std::string& out, double result) const;
     void append_shown_text(std::string& out, double result);
     void append_shown(std::string& out, numbers::Single result);
@@ -291,10 +314,13 @@ bool FormRun::calculate(std::string_view value_text, std::string_view second_tex
     const ValueReading second = read_value(second_text, calculation_.second_quantity);
     if (second.verdict != ValueVerdict::accepted) {
         complaint_ = value_refusal(second, second_text, calculation_.second_quantity);
+        if (second.verdict == ValueVerdict::not_the_quantity) {
+            complaint_ += split_value_hint(calculation_, value_text, second_text);
+        }
         return false;
     }
     if (request_.exact) {
-        return calculate_exactly(value.value, second.value);
+        return calculate_exactly(value, second);
     }
     numbers::Single result = 0;
     try {
@@ -307,7 +333,7 @@ bool FormRun::calculate(std::string_view value_text, std::string_view second_tex
         complaint_ = "the result is below the single-precision range";
         return false;
     }
-    append_result(value.value, second.value, result);
+    append_result(value, second, result);
     return true;
 }
 
@@ -326,9 +352,11 @@ void FormRun::append_shown(std::string& out, numbers::Single result) {
     out += unit_for_locale_;
 }
 
-// Never beyond the range of a Double from two Singles; checked all the same.
-bool FormRun::calculate_exactly(numbers::Single value, numbers::Single second) {
-    const double result = calculation_.exact_formula(value, second);
+// From the Doubles of the decimals typed, not from the Singles stored, so
+// that nothing is rounded to a Single on the way. Never beyond the range of
+// a Double from values within a Single's; checked all the same.
+bool FormRun::calculate_exactly(const ValueReading& value, const ValueReading& second) {
+    const double result = calculation_.exact_formula(value.decimal, second.decimal);
     if (!std::isfinite(result) || result == 0) {
         complaint_ = console::error_message(console::overflow);
         return false;
@@ -356,7 +384,7 @@ void FormRun::append_shown_text(std::string& out, double result) {
     }
 }
 
-void FormRun::append_result(numbers::Single value, numbers::Single second, double result) {
+void FormRun::append_result(const ValueReading& value, const ValueReading& second, double result) {
     switch (request_.style) {
         case OutputStyle::shown:
             append_shown_text(output_, result);
@@ -368,9 +396,9 @@ void FormRun::append_result(numbers::Single value, numbers::Single second, doubl
             output_ += "{\"calculation\":";
             append_json_string(output_, calculation_.name);
             output_ += ',';
-            append_json_number(output_, json_quantity(calculation_.value_quantity).key, value);
+            append_json_value(output_, json_quantity(calculation_.value_quantity).key, value, request_.exact);
             output_ += ',';
-            append_json_number(output_, json_quantity(calculation_.second_quantity).key, second);
+            append_json_value(output_, json_quantity(calculation_.second_quantity).key, second, request_.exact);
             output_ += ",\"result\":";
             append_result_number(output_, result);
             output_ += ",\"unit\":";
@@ -593,10 +621,10 @@ std::string split_values_hint(const Calculation& calculation, std::span<const st
             continue;
         }
         const std::optional<std::string> value = joined(values.first(joining.first_length));
-        const std::optional<std::string> frequency = joined(values.subspan(joining.first_length));
-        if (value && frequency && read_value(*value, calculation.value_quantity).verdict == ValueVerdict::accepted &&
-            read_value(*frequency, calculation.second_quantity).verdict == ValueVerdict::accepted) {
-            return "; write each value without a blank: '" + *value + "' '" + *frequency + "'";
+        const std::optional<std::string> second = joined(values.subspan(joining.first_length));
+        if (value && second && read_value(*value, calculation.value_quantity).verdict == ValueVerdict::accepted &&
+            read_value(*second, calculation.second_quantity).verdict == ValueVerdict::accepted) {
+            return "; write each value without a blank: '" + *value + "' '" + *second + "'";
         }
     }
     return {};

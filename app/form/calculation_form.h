@@ -32,7 +32,7 @@ struct FormRequest {
     bool si = false;     // the shown text in engineering notation
     bool exact = false;  // 2 pi itself, in double precision; shown as with si
     int digits = default_si_digits;  // of the engineering notation
-    // The value and the frequency; none: pairs from standard input.
+    // The two values; none: pairs from standard input.
     std::optional<std::array<std::string_view, 2>> values;
 };
 

@@ -19,7 +19,7 @@ constexpr int usage_status = 2;
 
 constexpr std::string_view usage_text =
     "Usage: velmorax [OPTION]\n"
-    "  or:  velmorax [OPTION]... CALCULATION VALUE FREQUENCY\n"
+    "  or:  velmorax [OPTION]... CALCULATION VALUE VALUE\n"
     "  or:  velmorax [OPTION]... CALCULATION      (pairs from standard input)\n"
     "A full-screen text-mode calculator for alternating-current circuits: the\n"
     "reactance of a capacitor or an inductor at one frequency, or the capacitance\n"
@@ -48,6 +48,7 @@ constexpr std::string_view usage_text =
     "  velmorax --si c 1 159                prints 1 mF\n"
     "  velmorax --exact fl 10m 1k           prints 15.9155 kHz\n"
     "  velmorax fc 100p 1590                prints 1 MHz\n"
+    "  velmorax --digits 4 fr 10m 1u        prints 1.591 kHz\n"
     "  printf '4n7 1k\\n2u2 50\\n' | velmorax xc\n"
     "Each input line gives one output line, an empty one for a blank, a comment\n"
     "(from #) or a refused line, which is named on standard error.\n"
@@ -56,8 +57,9 @@ constexpr std::string_view usage_text =
     "      --json      print each calculation as a JSON object\n"
     "      --si        print the result in engineering notation: a number from 1\n"
     "                  to below 1000, a prefix and the unit, as 1.59 kohm\n"
-    "      --exact     calculate with 2 pi itself in double precision, not the\n"
-    "                  screens' 0.159 and 6.2832; the result prints as with --si\n"
+    "      --exact     calculate with 2 pi itself in double precision from the\n"
+    "                  values as typed, not the screens' 0.159 and 6.2832 and\n"
+    "                  single precision; the result prints as with --si\n"
     "      --digits N  the significant digits of --si, 1 to 9 (to 17 with\n"
     "                  --exact); 6 without it\n"
     "  -h, --help      display this help and exit\n"
@@ -271,13 +273,26 @@ std::optional<CommandLineAnswer> shape_result(const OptionsRead& read, FormReque
     return std::nullopt;
 }
 
-// How a second value is named in a refusal: FREQUENCY.
-std::string_view operand_name(Quantity quantity) {
-    constexpr std::array names{"CAPACITANCE", "INDUCTANCE", "FREQUENCY", "REACTANCE"};
-    return names[static_cast<std::size_t>(quantity)];
+// For a lone value that is not one, as '100 pF' quoted: the hint for it,
+// or for both values in it, as '100 pF 1 MHz'.
+std::string lone_value_hint(const Calculation& calculation, std::string_view text) {
+    if (read_value(text, calculation.value_quantity).verdict == ValueVerdict::accepted) {
+        return {};
+    }
+    std::string hint = value_hint(text, calculation.value_quantity);
+    if (hint.empty()) {
+        std::vector<std::string_view> words;
+        for (std::size_t start = text.find_first_not_of(" \t"); start != std::string_view::npos;) {
+            const std::size_t end = std::min(text.find_first_of(" \t", start), text.size());
+            words.push_back(text.substr(start, end - start));
+            start = text.find_first_not_of(" \t", end);
+        }
+        hint = split_values_hint(calculation, words);
+    }
+    return hint;
 }
 
-// The operands: a calculation, then its value and frequency or nothing.
+// The operands: a calculation, then its two values or nothing.
 CommandLineAnswer answer_operands(std::span<const std::string_view> operands, const OptionsRead& read) {
     if (operands.empty()) {
         if (read.style_option != nullptr) {
@@ -304,8 +319,8 @@ CommandLineAnswer answer_operands(std::span<const std::string_view> operands, co
         case 1:
             break;
         case 2:
-            return refused("missing " + std::string(operand_name(calculation->second_quantity)) + " after " +
-                           quoted(operands[1]));
+            return refused("missing " + std::string(unit_of(calculation->second_quantity).operand) + " after " +
+                           quoted(operands[1]) + lone_value_hint(*calculation, operands[1]));
         case 3:
             request.values = {operands[1], operands[2]};
             break;

@@ -14,7 +14,11 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <limits>
 #include <optional>
+#include <string>
+#include <system_error>
 
 #include "numbers/run_time_error.h"
 #include "numbers/text_to_number.h"
@@ -47,13 +51,6 @@ constexpr std::array unit_spellings{
     UnitSpelling{Quantity::frequency, "hz"sv},      UnitSpelling{Quantity::reactance, "\xCE\xA9"sv},
     UnitSpelling{Quantity::reactance, "\xE2\x84\xA6"sv}, UnitSpelling{Quantity::reactance, "ohm"sv},
     UnitSpelling{Quantity::reactance, "ohms"sv},    UnitSpelling{Quantity::reactance, "r"sv},
-};
-
-constexpr std::array quantity_names{
-    QuantityName{"a capacitance"sv, "F"sv},
-    QuantityName{"an inductance"sv, "H"sv},
-    QuantityName{"a frequency"sv, "Hz"sv},
-    QuantityName{"a reactance"sv, "ohms"sv},
 };
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -179,6 +176,8 @@ struct Notation {
     bool nonzero_digit = false;
     // The number as a whole number over a power of ten, when both are exact.
     bool exact = false;
+    bool long_mantissa = false;  // more digits than 64 bits hold
+
     std::uint64_t mantissa = 0;
     int fraction_digits = 0;
 };
@@ -195,6 +194,7 @@ void take_mantissa(const Reader& in, std::size_t fraction_digits, bool exponent,
     const bool gathered = in.mantissa_digits <= exact_digits;
     notation.nonzero_digit = gathered ? in.mantissa != 0 : has_nonzero_digit(notation.number);
     notation.exact = !exponent && gathered;
+    notation.long_mantissa = !gathered;
     notation.mantissa = in.mantissa;
     notation.fraction_digits = static_cast<int>(fraction_digits);
 }
@@ -281,25 +281,76 @@ bool scaled_as_the_screen(const Prefix* prefix, PrefixScaling scaling) {
            (prefix->power == -12 || prefix->power == -6);
 }
 
+// The Double nearest the number with its point moved `shift` places, as
+// the screens' reader reads it written out in full. Raises "Overflow"
+// beyond the Double range.
+numbers::Double decimal_value(const Notation& notation, int shift) {
+    return notation.exact ? numbers::nearest_double(notation.mantissa, shift - notation.fraction_digits)
+                          : numbers::scaled_text_to_number(notation.number, shift);
+}
+
+// The screens' reader keeps 19 digits; the Double nearest a longer
+// decimal comes from all of them: the mantissa's digits, as written, with
+// the exponent and the shift in one power of ten.
+numbers::Double decimal_of_long_number(std::string_view number, int shift) {
+    constexpr int exponent_limit = 99999;  // beyond any Double, and within an int once shifted
+    if (number.starts_with('+')) {
+        number.remove_prefix(1);
+    }
+    const std::size_t exponent_at = std::min(number.find_first_of("eE"), number.size());
+    int exponent = 0;
+    bool negative_exponent = false;
+    for (std::size_t i = exponent_at + 1; i < number.size(); ++i) {
+        const char c = number[i];
+        if (c == '-') {
+            negative_exponent = true;
+        } else if (is_digit(c)) {
+            exponent = std::min(exponent * 10 + (c - '0'), exponent_limit);
+        }
+    }
+    const int power = (negative_exponent ? -exponent : exponent) + shift;
+    std::string text(number.substr(0, exponent_at));
+    text += 'e';
+    text += std::to_string(power);
+    numbers::Double value = 0;
+    const std::from_chars_result read = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (read.ec == std::errc::result_out_of_range) {
+        // Below the Double range, or beyond it, where the Single's reading
+        // has already refused the value. 255 digits at most stand before
+        // the power, so only a negative one gives too small a value.
+        return power < 0 ? 0 : std::numeric_limits<numbers::Double>::infinity();
+    }
+    return value;
+}
+
+struct StoredValue {
+    numbers::Single value;
+    numbers::Double decimal;
+};
+
 // The screens' arithmetic: the Double of the number (its point moved by a
 // decimal prefix), times the power of ten in Extended for a prefix scaled
 // as the screen scales it, then stored. Each step raises "Overflow" beyond
 // its range.
-numbers::Single stored_value(const Notation& notation, PrefixScaling scaling) {
+StoredValue stored_value(const Notation& notation, PrefixScaling scaling) {
     const bool screen_scaled = scaled_as_the_screen(notation.prefix, scaling);
-    const int shift = notation.prefix != nullptr && !screen_scaled ? notation.prefix->power : 0;
-    const numbers::Double typed = notation.exact
-                                      ? numbers::nearest_double(notation.mantissa, shift - notation.fraction_digits)
-                                      : numbers::scaled_text_to_number(notation.number, shift);
-    if (!screen_scaled) {
-        return numbers::to_single(typed);
+    const int prefix_power = notation.prefix != nullptr ? notation.prefix->power : 0;
+    const numbers::Double typed = decimal_value(notation, screen_scaled ? 0 : prefix_power);
+    const numbers::Single value = screen_scaled
+                                      ? numbers::to_single(numbers::multiply(typed, power_of_ten(*notation.prefix)))
+                                      : numbers::to_single(typed);
+    if (notation.long_mantissa) {
+        return {value, decimal_of_long_number(notation.number, prefix_power)};
     }
-    return numbers::to_single(numbers::multiply(typed, power_of_ten(*notation.prefix)));
+    return {value, screen_scaled ? decimal_value(notation, prefix_power) : typed};
 }
 
 }  // namespace
 
-QuantityName quantity_name(Quantity quantity) { return quantity_names[static_cast<std::size_t>(quantity)]; }
+QuantityName quantity_name(Quantity quantity) {
+    const QuantityUnit& unit = unit_of(quantity);
+    return {unit.with_article, unit.unit_in_refusal};
+}
 
 ValueReading read_value(std::string_view text, Quantity quantity, PrefixScaling scaling) {
     if (text.size() > longest_value) {
@@ -313,16 +364,16 @@ ValueReading read_value(std::string_view text, Quantity quantity, PrefixScaling 
     if (notation.negative || !notation.nonzero_digit) {
         return {ValueVerdict::not_positive};
     }
-    numbers::Single value = 0;
+    StoredValue stored{};
     try {
-        value = stored_value(notation, scaling);
+        stored = stored_value(notation, scaling);
     } catch (const numbers::RunTimeError&) {
         return {ValueVerdict::too_large};
     }
-    if (value == 0) {
+    if (stored.value == 0) {
         return {ValueVerdict::too_small};
     }
-    return {ValueVerdict::accepted, value};
+    return {ValueVerdict::accepted, stored.value, stored.decimal};
 }
 
 namespace {

@@ -33,6 +33,9 @@ enum class ValueVerdict : std::uint8_t {
 struct ValueReading {
     ValueVerdict verdict = ValueVerdict::not_the_quantity;
     numbers::Single value = 0;  // in farads, henrys, hertz or ohms
+    // For --exact: the Double nearest the decimal number the text names,
+    // a prefix scaled as the decimal it names whatever the scaling.
+    numbers::Double decimal = 0;
 };
 
 // The longest value read, as the longest line a screen field takes.

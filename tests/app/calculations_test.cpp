@@ -7,6 +7,10 @@
 // - The screens' arithmetic (the factors 0.159 and 6.2832 as Singles):
 //   a few roundings in Extended (2^-64 each), then one to a Single: within
 //   2^-24 + 2^-60 of the exact formula with those factors.
+// - --exact from decimal texts, through the form: each value read as the
+//   Double nearest its decimal (within 2^-53 of it), then the formula's
+//   five units of 2^-53, so within 7 units of 2^-53 of the exact formula of
+//   the decimals themselves (the square root halves the inputs' part).
 // - Each frequency inverts its screen's calculation: the frequency of a
 //   screen's result gives back the screen's frequency within two roundings
 //   to a Single, 2^-23 (and the resonance, where both reactances are
@@ -16,6 +20,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <vector>
 #include <limits>
 #include <random>
 #include <set>
@@ -23,6 +29,8 @@
 #include <string_view>
 
 #include "app/calculations.h"
+#include "app/form/engineering_value.h"
+#include "support/form_run.h"
 
 namespace {
 
@@ -196,6 +204,75 @@ TEST(Calculations, WithTheScreensFactorsEachIsWithinOneRoundingToASingle) {
             const float result = numbers::to_single(row.formula(a, b));
             ASSERT_LE(exact.relative_error_of(result), bound) << reference.name << " " << a << " " << b;
         }
+    }
+}
+
+// ---- --exact from the decimals typed ----------------------------------------
+
+// A decimal text as a user types it, and the same number as digits and a
+// power of ten, for the references.
+struct DecimalText {
+    std::string typed;
+    std::string plain;
+};
+
+// Up to 24 digits, more than the screens' reader keeps, with a point among
+// them or none, and a prefix that brings the value into the quantity's
+// typical range; for a capacitance often p or u, which the screens scale
+// themselves and --exact must not.
+DecimalText random_decimal(Quantity quantity, std::mt19937& random) {
+    struct Prefix {
+        const char* symbol;
+        int power;
+    };
+    constexpr Prefix prefixes[] = {{"f", -15}, {"p", -12}, {"n", -9}, {"u", -6}, {"m", -3},
+                                   {"", 0},    {"k", 3},    {"M", 6},  {"G", 9}};
+    constexpr int lowest_prefix[] = {0, 2, 4, 4};  // of the prefixes, by quantity
+    constexpr int highest_prefix[] = {4, 6, 8, 8};
+    const auto q = static_cast<std::size_t>(quantity);
+    const int digit_count = std::uniform_int_distribution<int>(1, 24)(random);
+    std::string digits(1, static_cast<char>('1' + std::uniform_int_distribution<int>(0, 8)(random)));
+    for (int i = 1; i < digit_count; ++i) {
+        digits += static_cast<char>('0' + std::uniform_int_distribution<int>(0, 9)(random));
+    }
+    const int whole = std::uniform_int_distribution<int>(1, std::min(digit_count, 3))(random);
+    const Prefix& prefix = prefixes[std::uniform_int_distribution<int>(lowest_prefix[q], highest_prefix[q])(random)];
+    std::string typed = digits.substr(0, static_cast<std::size_t>(whole));
+    if (whole < digit_count) {
+        typed += '.';
+        typed.append(digits, static_cast<std::size_t>(whole));
+    }
+    typed += prefix.symbol;
+    return {typed, digits + "e" + std::to_string(prefix.power - (digit_count - whole))};
+}
+
+TEST(Calculations, WithExactFromDecimalsEachIsWithinSevenUnitsOfTheLastPlace) {
+    const double bound = 7 * std::ldexp(1.0, -53) * (1 + std::ldexp(1.0, -20));
+    const Big one_over_two_pi = Big(1.0) / exact_two_pi();
+    for (const Reference& reference : references) {
+        const app::Calculation& row = calculation(reference.name);
+        std::mt19937 random(13);
+        double worst = 0;
+        for (int i = 0; i < pairs_per_row / 4; ++i) {
+            const DecimalText a = random_decimal(reference.first, random);
+            const DecimalText b = random_decimal(reference.second, random);
+            // Each read as the Double strtod rounds the decimal to.
+            EXPECT_EQ(app::read_value(a.typed, reference.first, row.value_scaling).decimal,
+                      std::strtod(a.plain.c_str(), nullptr))
+                << a.typed;
+            const std::vector<std::string_view> arguments{"--value", "--exact", reference.name, a.typed, b.typed};
+            const testing_support::FormOutcome outcome = testing_support::run_form_with(arguments);
+            ASSERT_EQ(outcome.status, 0) << a.typed << " " << b.typed << ": " << outcome.errors;
+            const double result = std::strtod(outcome.output.c_str(), nullptr);
+            const Big exact = reference_result(reference.shape, Big(a.plain.c_str()), Big(b.plain.c_str()),
+                                               exact_two_pi(), one_over_two_pi, false);
+            const double error = exact.relative_error_of(result);
+            worst = std::max(worst, error);
+            ASSERT_LE(error, bound) << reference.name << " " << a.typed << " " << b.typed;
+        }
+        // Beyond the formula's own five units, or the decimals were never
+        // rounded and the test would not tell Singles from Doubles.
+        EXPECT_GT(worst, std::ldexp(1.0, -53)) << reference.name;
     }
 }
 

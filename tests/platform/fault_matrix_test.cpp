@@ -480,7 +480,38 @@ INSTANTIATE_TEST_SUITE_P(
                           "\"unit\":\"H\",\"shown\":\"1 uh\"}\n"}},
                         exited_with(1),
                         "velmorax: l: line 1: '1H' is not a reactance (ohms)\n"},
-        ConversationRow{"AllAnswered", {"xc"}, {{"4n7 1k # filter\n", "33.82979 K\xCE\xA9\n"}}, exited_with(0), ""}),
+        ConversationRow{"AllAnswered", {"xc"}, {{"4n7 1k # filter\n", "33.82979 K\xCE\xA9\n"}}, exited_with(0), ""},
+        // The frequencies, 2 pi itself and the engineering notation keep step
+        // the same way.
+        ConversationRow{"ResonanceRefusedLinesAsJson",
+                        {"--json", "fr"},
+                        {{"10m 1u\n",
+                          "{\"calculation\":\"resonant-frequency\",\"inductance\":0.01,\"capacitance\":1e-06,"
+                          "\"result\":1590.7727,\"unit\":\"Hz\",\"shown\":\"1.59077 kHz\"}\n"},
+                         {"1uF 1m\n", "{\"line\":2,\"input\":\"1uF 1m\",\"error\":\"'1uF' is not an inductance (H)\"}\n"},
+                         {"# tuned\n", "\n"},
+                         {"1 2 3\n",
+                          "{\"line\":4,\"input\":\"1 2 3\",\"error\":\"expected an inductance and a capacitance, "
+                          "found 3 values\"}\n"}},
+                        exited_with(1),
+                        "velmorax: fr: line 2: '1uF' is not an inductance (H)\n"
+                        "velmorax: fr: line 4: expected an inductance and a capacitance, found 3 values\n"},
+        ConversationRow{"ExactCapacitiveFrequency",
+                        {"--exact", "fc"},
+                        {{"100p 1591.5494309189535\r\n", "1 MHz\n"}, {"bad\n", "\n"}, {"1n 1k\n", "159.155 kHz\n"}},
+                        exited_with(1),
+                        "velmorax: fc: line 2: expected a capacitance and a reactance, found 1 value\n"},
+        ConversationRow{"SiInductiveFrequency",
+                        {"--si", "--digits", "3", "fl"},
+                        {{"10m 1k\n", "15.9 kHz\n"}, {"1meg 1k\n", "\n"}},
+                        exited_with(1),
+                        "velmorax: fl: line 2: '1meg' is not an inductance (H); mega is 'M': '1M'\n"},
+        ConversationRow{"ExactJsonCapacitance",
+                        {"--json", "--exact", "c"},
+                        {{"4.7 1\n",
+                          "{\"calculation\":\"capacitance\",\"reactance\":4.7,\"frequency\":1,"
+                          "\"result\":0.033862753849339434,\"unit\":\"F\",\"shown\":\"33.8628 mF\"}\n"}},
+                        exited_with(0), ""}),
     [](const ::testing::TestParamInfo<ConversationRow>& info) { return std::string(info.param.name); });
 
 // Too small an address space for the static binary: exec itself fails (the

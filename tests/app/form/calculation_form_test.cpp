@@ -200,6 +200,21 @@ TEST(CalculationForm, ARefusalIsOneLineOnStandardErrorWithStatusOneAndNothingOnS
         {{"c", "4.7 k", "1k"}, "velmorax: c: '4.7 k' is not a reactance (ohms); write it without the blank: '4.7k'\n"},
         {{"xc", "1 5", "1k"}, "velmorax: xc: '1 5' is not a capacitance (F)\n"},
         {{"xc", "1n", "1meg"}, "velmorax: xc: '1meg' is not a frequency (Hz); mega is 'M': '1M'\n"},
+        // A value split at its blank, the frequency not yet given.
+        {{"xc", "100", "pF"},
+         "velmorax: xc: 'pF' is not a frequency (Hz); write it without the blank, '100pF', and a frequency after it\n"},
+        {{"fr", "10", "mH"},
+         "velmorax: fr: 'mH' is not a capacitance (F); write it without the blank, '10mH', and a capacitance after "
+         "it\n"},
+        {{"fc", "1n", "F"},
+         "velmorax: fc: 'F' is not a reactance (ohms); write it without the blank, '1nF', and a reactance after it\n"},
+        // Not where the second could be a value of its own, or the two make
+        // none.
+        {{"xc", "100", "k"}, "velmorax: xc: 'k' is not a frequency (Hz)\n"},
+        {{"xl", "10", "m"}, "velmorax: xl: 'm' is not a frequency (Hz)\n"},
+        {{"xc", "100p", "pF"}, "velmorax: xc: 'pF' is not a frequency (Hz)\n"},
+        {{"xc", "100", ""}, "velmorax: xc: '' is not a frequency (Hz)\n"},
+        {{"xc", "100", "5pF"}, "velmorax: xc: '5pF' is not a frequency (Hz)\n"},
         {{"xc", "1n", "2.2MEGHz"}, "velmorax: xc: '2.2MEGHz' is not a frequency (Hz); mega is 'M': '2.2MHz'\n"},
         {{"l", "1Meg", "1"}, "velmorax: l: '1Meg' is not a reactance (ohms); mega is 'M': '1M'\n"},
         {{"xc", "1PF", "1k"}, "velmorax: xc: '1PF' is not a capacitance (F); prefixes are case-sensitive: '1pF'\n"},
@@ -415,6 +430,9 @@ TEST(CalculationForm, OnlyWellFormedUtf8CharactersAreTakenWhole) {
 TEST(CalculationForm, ValuesSplitAtABlankGetAHint) {
     const std::string hint = "; write each value without a blank: '100pF' '1MHz'\n";
     expect_lines({"xc"}, {
+        {"100 pF\n", "\n",
+         "velmorax: xc: line 1: 'pF' is not a frequency (Hz); write it without the blank, '100pF', and a frequency "
+         "after it\n"},
         {"100 pF 1 MHz\n", "\n", "velmorax: xc: line 1: expected a capacitance and a frequency, found 4 values" + hint},
         {"100 pF 1MHz\n", "\n", "velmorax: xc: line 1: expected a capacitance and a frequency, found 3 values" + hint},
         {"100pF 1 MHz\n", "\n", "velmorax: xc: line 1: expected a capacitance and a frequency, found 3 values" + hint},

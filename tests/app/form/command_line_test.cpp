@@ -88,6 +88,13 @@ TEST(CommandLine, RefusesWhatItDoesNotKnowWithStatusTwoOnStandardError) {
         {{"c", "4k7", "1", "kHz"}, "extra operand 'kHz'; write each value without a blank: '4k7' '1kHz'"},
         {{"xc", "100", "pF", "1MHz"}, "extra operand '1MHz'; write each value without a blank: '100pF' '1MHz'"},
         {{"xc", "100", "pF", "1", "MHz", "x"}, "extra operand '1'"},
+        // A lone value that is not one, and what was meant.
+        {{"xc", "100 pF"}, "missing FREQUENCY after '100 pF'; write it without the blank: '100pF'"},
+        {{"fr", "10 mH"}, "missing CAPACITANCE after '10 mH'; write it without the blank: '10mH'"},
+        {{"fc", "1PF"}, "missing REACTANCE after '1PF'; prefixes are case-sensitive: '1pF'"},
+        {{"xc", "100 pF 1 MHz"}, "missing FREQUENCY after '100 pF 1 MHz'; write each value without a blank: '100pF' '1MHz'"},
+        {{"xc", "100p 1k"}, "missing FREQUENCY after '100p 1k'"},
+        {{"xc", "1 5"}, "missing FREQUENCY after '1 5'"},
         // A short option is named by its whole character, and no control
         // code reaches the terminal.
         {{"c", "-\xC2\xB5" "7", "1k"}, "invalid option -- '\xC2\xB5'"},
@@ -150,7 +157,7 @@ TEST(CommandLine, HelpTellsTheBatchFormTheExitStatusesAndTheManual) {
     const std::string help = answer({"--help"}).output;
     for (const std::string_view part :
          {"-h, --help", "--version", "iconv -f CP437 -t UTF-8", "printf '\\n2\\n159\\n1000\\n\\n5\\n' | velmorax",
-          "  0 ", "  1 ", "  2 ", "  255 ", "man velmorax", "CALCULATION VALUE FREQUENCY", "--value", "--json",
+          "  0 ", "  1 ", "  2 ", "  255 ", "man velmorax", "CALCULATION VALUE VALUE", "--value", "--json",
           "capacitive-reactance, xc", "capacitance, c", "inductive-reactance, xl", "inductance, l",
           "velmorax c 159 1000", "prints 1 uf"}) {
         EXPECT_NE(help.find(part), std::string::npos) << part;

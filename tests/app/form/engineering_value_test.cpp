@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cstdlib>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -207,6 +208,53 @@ TEST(EngineeringValue, PrefixesScaleAsThePicofaradAndMicrofaradScreensDo) {
     EXPECT_EQ(app::read_value("4R7", reactance).value, 4.7f);
     EXPECT_EQ(app::read_value("1MHz", frequency).value, 1e6f);
     EXPECT_EQ(app::read_value("159", reactance).value, 159.0f);
+}
+
+// For --exact every value is also the Double nearest the decimal it names,
+// whatever the screens' scaling of its Single: strtod of it written out.
+TEST(EngineeringValue, EachValueAlsoCarriesTheDoubleOfItsDecimal) {
+    constexpr auto screen = app::PrefixScaling::as_the_picofarad_and_microfarad_screen;
+    constexpr auto decimal = app::PrefixScaling::decimal;
+    const struct {
+        std::string_view text;
+        Quantity quantity;
+        app::PrefixScaling scaling;
+        const char* written_out;
+    } cases[] = {
+        {"100p", capacitance, screen, "100e-12"},
+        {"100pF", capacitance, decimal, "100e-12"},
+        {"2.2u", capacitance, screen, "2.2e-6"},
+        {"2.2\xC2\xB5" "F", capacitance, screen, "2.2e-6"},
+        {"4p7", capacitance, screen, "4.7e-12"},
+        {"1e3p", capacitance, screen, "1e-9"},
+        {"441363265625u", capacitance, screen, "441363.265625"},
+        {"98765432.10987654321p", capacitance, screen, "98765432.10987654321e-12"},
+        {"4n7", capacitance, screen, "4.7e-9"},
+        {"1.23456789012k", reactance, decimal, "1234.56789012"},
+        {"4k7", reactance, decimal, "4700"},
+        {"4R7", reactance, decimal, "4.7"},
+        {"196599k", frequency, decimal, "196599000"},
+        {"16777217", frequency, decimal, "16777217"},
+        {"0.1", frequency, decimal, "0.1"},
+        {"2.5e-3mH", inductance, decimal, "2.5e-6"},
+        {"1e-40", frequency, decimal, "1e-40"},
+        // Past the 19 digits the screens' reader keeps: a halfway case it
+        // would round to even, and the same with an exponent and a prefix.
+        {"9007199254740993.00000000001", frequency, decimal, "9007199254740993.00000000001"},
+        {"9007199254740993.00000000001e-3k", frequency, decimal, "9007199254740993.00000000001"},
+        {"+9007199254740993000000000001e-21G", frequency, decimal, "9007199254740993.000000000001"},
+        {"9007199254740993000000000001e-30p", capacitance, screen, "9007199254740993000000000001e-42"},
+        {"9007199254740993k000000000001", frequency, decimal, "9007199254740993000.000000000001"},
+    };
+    for (const auto& c : cases) {
+        const app::ValueReading reading = app::read_value(c.text, c.quantity, c.scaling);
+        ASSERT_EQ(reading.verdict, ValueVerdict::accepted) << c.text;
+        EXPECT_EQ(reading.decimal, std::strtod(c.written_out, nullptr)) << c.text;
+    }
+    // The Single stays the screens' own: 100p and 1.23456789012k each differ
+    // from their Doubles.
+    EXPECT_NE(static_cast<double>(app::read_value("100p", capacitance, screen).value), 100e-12);
+    EXPECT_NE(static_cast<double>(app::read_value("1.23456789012k", reactance).value), 1234.56789012);
 }
 
 struct Refused {

@@ -83,11 +83,11 @@ TEST(ResultOptions, OutsideUtf8MicroIsUAndOhmIsOhm) {
     }
 }
 
-// The value the form's reader gives for a text.
-float read(std::string_view text, app::Quantity quantity) {
-    const app::ValueReading reading = app::read_value(text, quantity);
+// What the form's reader gives for a text.
+app::ValueReading read(std::string_view text, app::Quantity quantity, app::PrefixScaling scaling) {
+    const app::ValueReading reading = app::read_value(text, quantity, scaling);
     EXPECT_EQ(reading.verdict, app::ValueVerdict::accepted) << text;
-    return reading.value;
+    return reading;
 }
 
 struct Numbered {
@@ -99,8 +99,9 @@ struct Numbered {
 };
 
 // --value and the JSON result: the row's formula of the values read, a
-// Single, or a Double with --exact; read back as a number, whatever the
-// shortest text for it.
+// Single of the Singles stored, or with --exact a Double of the Doubles of
+// the decimals typed; read back as a number, whatever the shortest text
+// for it.
 TEST(ResultOptions, TheValueAndTheJsonResultAreTheRowsFormulaOfTheValuesRead) {
     const Numbered cases[] = {
         {{"--value", "fc", "100n", "1k"}, "fc", "100n", "1k", false},
@@ -113,14 +114,19 @@ TEST(ResultOptions, TheValueAndTheJsonResultAreTheRowsFormulaOfTheValuesRead) {
         {{"--value", "--exact", "fc", "100p", "1M"}, "fc", "100p", "1M", true},
         {{"--value", "--exact", "fl", "1m", "1k"}, "fl", "1m", "1k", true},
         {{"--value", "--exact", "fr", "10m", "1u"}, "fr", "10m", "1u", true},
+        // Decimals no Single holds: 1.23456789012k, 0.1, 2.2u and 4n7.
+        {{"--value", "--exact", "c", "1.23456789012k", "0.1"}, "c", "1.23456789012k", "0.1", true},
+        {{"--value", "--exact", "fr", "3.3m", "2.2u"}, "fr", "3.3m", "2.2u", true},
+        {{"--value", "--exact", "xc", "4n7", "0.1"}, "xc", "4n7", "0.1", true},
+        {{"--value", "c", "1.23456789012k", "0.1"}, "c", "1.23456789012k", "0.1", false},
     };
     for (const Numbered& numbered : cases) {
         SCOPED_TRACE(testing::PrintToString(numbered.arguments));
         const app::Calculation& row = *app::find_calculation(numbered.name);
-        const float first = read(numbered.first, row.value_quantity);
-        const float second = read(numbered.second, row.second_quantity);
-        const double expected = numbered.exact ? row.exact_formula(first, second)
-                                               : numbers::to_single(row.formula(first, second));
+        const app::ValueReading first = read(numbered.first, row.value_quantity, row.value_scaling);
+        const app::ValueReading second = read(numbered.second, row.second_quantity, app::PrefixScaling::decimal);
+        const double expected = numbered.exact ? row.exact_formula(first.decimal, second.decimal)
+                                               : numbers::to_single(row.formula(first.value, second.value));
         const FormOutcome value = run_form_with(numbered.arguments);
         EXPECT_EQ(value.status, 0);
         ASSERT_TRUE(value.output.ends_with('\n'));
@@ -179,6 +185,25 @@ TEST(ResultOptions, TheJsonObjectNamesTheFrequencysValuesAndShowsTheSiText) {
             ASSERT_NE(at, std::string::npos) << part << " in " << outcome.output;
         }
         EXPECT_TRUE(outcome.output.ends_with(json.parts.back()));
+    }
+}
+
+// The values in the object are those calculated from: the Singles, or with
+// --exact the Doubles of the decimals typed, each in its shortest text.
+TEST(ResultOptions, TheJsonValuesAreThoseCalculatedFrom) {
+    const Json cases[] = {
+        {{"--json", "--exact", "c", "1.23456789012k", "0.1"}, {"\"reactance\":1234.56789012,\"frequency\":0.1,"}},
+        {{"--json", "c", "1.23456789012k", "0.1"}, {"\"reactance\":1234.5679,\"frequency\":0.1,"}},
+        {{"--json", "--exact", "fr", "3.3m", "2.2u"}, {"\"inductance\":0.0033,\"capacitance\":2.2e-06,"}},
+        {{"--json", "--exact", "xc", "100p", "1MHz"}, {"\"capacitance\":1e-10,\"frequency\":1e+06,"}},
+        {{"--json", "--exact", "xc", "441363265625u", "1"}, {"\"capacitance\":441363.265625,"}},
+        {{"--json", "xc", "441363265625u", "1"}, {"\"capacitance\":441363.28,"}},
+    };
+    for (const Json& json : cases) {
+        SCOPED_TRACE(testing::PrintToString(json.arguments));
+        const FormOutcome outcome = run_form_with(json.arguments);
+        EXPECT_EQ(outcome.status, 0);
+        EXPECT_NE(outcome.output.find(json.parts[0]), std::string::npos) << outcome.output;
     }
 }
 
