@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "console/fatal_errors.h"
+#include "console/run_time_errors.h"
 
 namespace console {
 

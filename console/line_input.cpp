@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <new>
 
-#include "console/fatal_errors.h"
+#include "console/run_time_errors.h"
 #include "console/program.h"
 #include "numbers/text_to_number.h"
 

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "console/console.h"
-#include "console/fatal_errors.h"
+#include "console/run_time_errors.h"
 
 namespace console {
 

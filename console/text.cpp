@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "console/fatal_errors.h"
+#include "console/run_time_errors.h"
 
 namespace console {
 

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "app/calculations.h"
-#include "console/fatal_errors.h"
+#include "console/run_time_errors.h"
 #include "console/locale_text.h"
 #include "numbers/number_display.h"
 #include "numbers/numeric.h"

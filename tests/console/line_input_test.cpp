@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/fatal_errors.h"
+#include "console/run_time_errors.h"
 #include "console/line_input.h"
 #include "console/program.h"
 #include "support/fake_devices.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/fatal_errors.h"
+#include "console/run_time_errors.h"
 #include "console/line_input.h"
 #include "support/fake_devices.h"
 

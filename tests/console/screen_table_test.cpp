@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/fatal_errors.h"
+#include "console/run_time_errors.h"
 #include "support/fake_devices.h"
 
 namespace {

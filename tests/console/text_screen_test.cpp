@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "console/code_runs.h"
-#include "console/fatal_errors.h"
+#include "console/run_time_errors.h"
 #include "support/fake_devices.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/fatal_errors.h"
+#include "console/run_time_errors.h"
 #include "console/line_input.h"
 #include "numbers/numeric.h"
 #include "console/console.h"

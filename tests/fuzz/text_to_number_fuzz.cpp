@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "console/fatal_errors.h"
+#include "console/run_time_errors.h"
 #include "numbers/numeric.h"
 #include "numbers/text_to_number.h"
 #include "fuzz_support.h"

@@ -8,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-#include "console/fatal_errors.h"
+#include "console/run_time_errors.h"
 #include "support/error_of.h"
 
 namespace {

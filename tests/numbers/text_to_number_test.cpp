@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/fatal_errors.h"
+#include "console/run_time_errors.h"
 #include "support/number_text.h"
 #include "support/error_of.h"
 

@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "console/fatal_errors.h"
+#include "console/run_time_errors.h"
 
 namespace testing_support {
 

@@ -1,4 +1,4 @@
-#include "console/fatal_errors.h"
+#include "console/run_time_errors.h"
 
 #include <algorithm>
 #include <array>
