@@ -74,6 +74,8 @@ public:
     // next render clears it and paints everything, cursor included.
     void resize(int rows, int columns);
     void repaint_all();
+    int rows() const { return options_.rows; }
+    int columns() const { return options_.columns; }
 
     // Bytes that give the terminal back: auto-wrap on, default colours, the
     // user's cursor shape if ever ours was shown, cursor visible on a fresh
