@@ -16,8 +16,10 @@ ConsoleDevices make_console_devices(platform::Display* display, platform::Keyboa
 }
 
 ConsoleDevices make_console_devices(platform::Session& session) {
-    return make_console_devices(session.display(), session.keyboard(), session.output(), session.errors(),
-                                session.process(), session.stream_kinds());
+    ConsoleDevices devices = make_console_devices(session.display(), session.keyboard(), session.output(),
+                                                  session.errors(), session.process(), session.stream_kinds());
+    devices.lines = session.line_source();
+    return devices;
 }
 
 }  // namespace console

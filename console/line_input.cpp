@@ -454,11 +454,14 @@ void hold_typed(Console& console, EditLine& line, std::uint8_t code) {
 // only once another character follows it, as apply_key does: the next group
 // is taken first, then the full one put.
 void take_waiting_characters(Console& console, EditLine& line) {
-    platform::Keyboard& keyboard = console.keyboard();
+    platform::LineSource* const lines = console.line_source();
+    if (lines == nullptr) {
+        return;
+    }
     for (;;) {
         if (line.typed_count == typed_ahead_limit) {
             std::array<std::uint8_t, max_typed_ahead> next;
-            const std::size_t count = keyboard.read_characters(next.data(), next.size());
+            const std::size_t count = lines->read_characters(next.data(), next.size());
             if (count == 0) {
                 return;
             }
@@ -471,7 +474,7 @@ void take_waiting_characters(Console& console, EditLine& line) {
             continue;
         }
         const auto room = static_cast<std::size_t>(typed_ahead_limit - line.typed_count);
-        const std::size_t count = keyboard.read_characters(line.typed_ahead.data() + line.typed_count, room);
+        const std::size_t count = lines->read_characters(line.typed_ahead.data() + line.typed_count, room);
         line.typed_count += static_cast<int>(count);
         if (count < room) {
             return;
@@ -521,8 +524,9 @@ std::optional<Key> next_key(Console& console, EditLine& line) {
 // line is never refused. (A line feed left over from a CR LF pair, which
 // the keyboard passes over, does nothing at the start of a line.)
 std::string_view take_line(Console& console, EditLine& line) {
-    if (console.echo() == EchoStrategy::none && console.fast_paths()) {
-        if (const std::optional<std::string_view> whole = console.keyboard().take_plain_line(max_line_length)) {
+    platform::LineSource* const lines = console.line_source();
+    if (console.echo() == EchoStrategy::none && console.fast_paths() && lines != nullptr) {
+        if (const std::optional<std::string_view> whole = lines->take_plain_line(max_line_length)) {
             return *whole;
         }
     }

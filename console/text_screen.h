@@ -87,6 +87,7 @@ public:
     void echo_chars(std::string_view codes);
     void end_typed_line(std::string_view line);
     platform::Keyboard& keyboard() const { return *devices_.keyboard; }
+    platform::LineSource* line_source() const { return devices_.lines; }
     bool fast_paths() const { return devices_.fast_paths; }
 
     // Program end's side: the report, "*Break*" and the key pause always go

@@ -197,9 +197,9 @@ private:
     std::array<char, 4096> buffer_{};
 };
 
-class StreamKeyboard final : public Keyboard {
+class FdStreamKeyboard final : public StreamKeyboard {
 public:
-    explicit StreamKeyboard(int fd) : fd_(fd), buffer_(std::make_unique_for_overwrite<char[]>(block_size + 1)) {
+    explicit FdStreamKeyboard(int fd) : fd_(fd), buffer_(std::make_unique_for_overwrite<char[]>(block_size + 1)) {
         buffer_[0] = '\0';
     }
 
@@ -321,7 +321,7 @@ std::unique_ptr<TerminalKeyboard> make_terminal_keyboard(int fd, const DecoderSe
     return make_terminal_keyboard(fd, settings, wake_fd, terminfo_key_sequences(fd));
 }
 
-std::unique_ptr<Keyboard> make_stream_keyboard(int fd) { return std::make_unique<StreamKeyboard>(fd); }
+std::unique_ptr<StreamKeyboard> make_stream_keyboard(int fd) { return std::make_unique<FdStreamKeyboard>(fd); }
 
 namespace {
 

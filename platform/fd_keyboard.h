@@ -9,6 +9,7 @@
 
 #include "platform/key_decoder.h"
 #include "platform/keyboard.h"
+#include "platform/line_source.h"
 #include "platform/terminal_event.h"
 
 namespace platform {
@@ -47,7 +48,10 @@ std::vector<KeySequence> terminfo_key_sequences(int fd);
 // carriage return is delivered as 13, so CR, LF and CR LF each end one
 // line; a line feed after a carriage return is delivered as 10. Read in
 // large blocks; key_waiting never blocks. A failed read (standard input a
-// directory, say) ends the input with read_error set.
-std::unique_ptr<Keyboard> make_stream_keyboard(int fd);
+// directory, say) ends the input with read_error set. Its keys are also a
+// line source, for the batch path.
+class StreamKeyboard : public Keyboard, public LineSource {};
+
+std::unique_ptr<StreamKeyboard> make_stream_keyboard(int fd);
 
 }  // namespace platform

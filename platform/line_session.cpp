@@ -22,6 +22,7 @@ public:
     StreamKinds stream_kinds() const override { return kinds_; }
     Display* display() override { return nullptr; }
     Keyboard& keyboard() override { return *keyboard_; }
+    LineSource* line_source() override { return keyboard_.get(); }
     Stream& output() override {
         if (transcode_) {
             return terminal_output_;
@@ -34,7 +35,7 @@ private:
     StreamKinds kinds_;
     FdStream file_output_;
     Cp437TerminalStream terminal_output_;
-    std::unique_ptr<Keyboard> keyboard_;
+    std::unique_ptr<StreamKeyboard> keyboard_;
     bool transcode_;
 };
 

@@ -103,7 +103,13 @@ public:
 
     StreamKinds stream_kinds() const override { return kinds_; }
     Display* display() override { return terminal_.get(); }
-    Keyboard& keyboard() override { return stream_keys_ ? *stream_keys_ : *terminal_; }
+    Keyboard& keyboard() override {
+        if (stream_keys_) {
+            return *stream_keys_;
+        }
+        return *terminal_;
+    }
+    LineSource* line_source() override { return stream_keys_.get(); }
     Stream& output() override { return output_; }
     void restore() override { give_back_terminal(); }
 
@@ -114,7 +120,7 @@ private:
     StandardDescriptors descriptors_;
     FdStream output_;
     std::unique_ptr<SessionTerminal> terminal_;
-    std::unique_ptr<Keyboard> stream_keys_;  // keys from a file or a pipe, the screens on the terminal
+    std::unique_ptr<StreamKeyboard> stream_keys_;  // keys from a file or a pipe, the screens on the terminal
     int owned_fd_ = -1;     // opened for the display, closed at the end
     int keyboard_fd_ = -1;  // opened for the keyboard, closed at the end
 };
