@@ -29,6 +29,7 @@
 
 #include "platform/cp437.h"
 #include "platform/display.h"
+#include "platform/terminal_sequences.h"
 
 namespace platform {
 
@@ -43,7 +44,7 @@ struct TerminalOptions {
     // shape the terminal reported at start, or else DECSCUSR 0, the
     // terminal's own configured default. (terminfo Se is no use here: it
     // makes a steady block of a user's bar.)
-    std::string cursor_shape_reset = "\x1b[0 q";
+    std::string cursor_shape_reset = std::string(sequences::default_cursor_style);
     // Without back-colour erase (terminfo bce) erased cells take the default
     // colours, so coloured blanks must be written as spaces.
     bool back_colour_erase = true;

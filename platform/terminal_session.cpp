@@ -18,6 +18,7 @@
 #include "platform/fd_stream.h"
 #include "platform/session_terminal.h"
 #include "platform/signal_state.h"
+#include "platform/terminal_sequences.h"
 
 namespace platform {
 namespace {
@@ -159,7 +160,7 @@ SystemError TerminalSession::open(const TerminalCapabilities& capabilities) {
     // on another terminal (`velmorax > /dev/pts/N`) would leave it to that
     // terminal's shell.
     if (capabilities.ask_cursor_shape && kinds_.stdin_is_console && same_terminal(display_fd, STDIN_FILENO)) {
-        options.first_paint_query = cursor_shape_query;
+        options.first_paint_query = sequences::cursor_style_query;
     }
     terminal_ = std::make_unique<SessionTerminal>(display_fd, options, open_keyboard(original), handlers_side());
 
