@@ -9,9 +9,9 @@ namespace platform {
 
 namespace {
 
-bool passes_as_control(std::uint8_t code) {
-    return code == 7 || code == 8 || code == 9 || code == 10 || code == 13;
-}
+// Bell, backspace, tab, line feed and carriage return.
+constexpr ControlCodes terminal_controls =
+    control_code(7) | control_code(8) | control_code(9) | control_code(10) | control_code(13);
 
 class LineSession final : public Session {
 public:
@@ -43,16 +43,7 @@ private:
 
 SystemError Cp437TerminalStream::write(std::string_view bytes) {
     converted_.clear();
-    for (char byte : bytes) {
-        const auto code = static_cast<std::uint8_t>(byte);
-        if ((code >= 0x20 && code < 0x7f) || passes_as_control(code)) {
-            converted_.push_back(byte);
-        } else if (utf8_) {
-            converted_ += utf8_bytes(cp437_unicode[code]).view();
-        } else {
-            converted_.push_back(cp437_ascii_stand_in(code));
-        }
-    }
+    append_for_locale(converted_, bytes, utf8_, terminal_controls);
     return inner_.write(converted_);
 }
 
