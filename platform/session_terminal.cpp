@@ -46,15 +46,15 @@ SessionTerminal::SessionTerminal(int display_fd, const TerminalOptions& options,
 // while its bytes went out (a stop and a continue: part of them went to the
 // shell's screen) is followed by the last frame painted again whole.
 void SessionTerminal::present(const Frame& frame) {
-    if (!follow_news()) {
+    if (!act_on_news(NewsPaint::by_the_next_render)) {
         return;
     }
     show(display_.render(frame));
-    repaint_for_news();
+    act_on_news(NewsPaint::at_once);
 }
 
 void SessionTerminal::bell() {
-    if (repaint_for_news()) {
+    if (act_on_news(NewsPaint::at_once)) {
         display_.bell();
     }
 }
@@ -153,24 +153,19 @@ void SessionTerminal::follow(const TerminalEvent& news) {
     publish_restore();
 }
 
-// Before a paint; false when the terminal is left in the background.
-bool SessionTerminal::follow_news() {
+// Before a paint the news is followed by the paint itself; anywhere else
+// the last frame is painted again at once. False when the terminal is left
+// in the background.
+bool SessionTerminal::act_on_news(NewsPaint paint) {
     while (const std::optional<TerminalEvent> news = take_news()) {
         if (news->kind == TerminalEvent::Kind::ended) {
             return false;
         }
-        follow(*news);
-    }
-    return true;
-}
-
-// Anywhere else: the last frame painted again at once.
-bool SessionTerminal::repaint_for_news() {
-    while (const std::optional<TerminalEvent> news = take_news()) {
-        if (news->kind == TerminalEvent::Kind::ended) {
-            return false;
+        if (paint == NewsPaint::by_the_next_render) {
+            follow(*news);
+        } else {
+            repaint(*news);
         }
-        repaint(*news);
     }
     return true;
 }
@@ -184,7 +179,7 @@ void SessionTerminal::repaint(const TerminalEvent& news) {
 // that asks for the key, on a window of a few rows too.
 void SessionTerminal::before_wait_for_key() {
     bool restore_changed = false;
-    if (repaint_for_news() && display_.bring_hidden_cursor_into_view(restore_changed)) {
+    if (act_on_news(NewsPaint::at_once) && display_.bring_hidden_cursor_into_view(restore_changed)) {
         show(restore_changed);
     }
 }

@@ -5,6 +5,7 @@
 // answer) is read in one place and acted on here: the console never hears
 // of it, and the frame it last presented is painted again when need be.
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -43,9 +44,9 @@ public:
 private:
     std::optional<TerminalEvent> take_news();
     TerminalEvent wait_event();
+    enum class NewsPaint : std::uint8_t { by_the_next_render, at_once };
     void follow(const TerminalEvent& news);
-    bool follow_news();
-    bool repaint_for_news();
+    bool act_on_news(NewsPaint paint);
     void repaint(const TerminalEvent& news);
     void before_wait_for_key();
     void learn_cursor_style(int style);
