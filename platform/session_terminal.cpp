@@ -16,27 +16,6 @@ std::pair<int, int> terminal_size(int fd) {
     return {screen_rows, screen_columns};
 }
 
-namespace {
-
-class HandlersSide final : public SignalSide {
-public:
-    SystemError take_terminal_back() override { return platform::take_terminal_back(); }
-    SignalNews take_signal_news() override { return platform::take_signal_news(); }
-    void suspend_job() override { platform::suspend_job(); }
-    void publish_restore(std::string_view bytes, std::string_view shape_reset) override {
-        publish_restore_bytes(bytes, shape_reset);
-    }
-    void note_question_asked() override { platform::note_question_asked(); }
-    void note_question_answered() override { platform::note_question_answered(); }
-};
-
-}  // namespace
-
-SignalSide& handlers_side() {
-    static HandlersSide side;
-    return side;
-}
-
 SessionTerminal::SessionTerminal(int display_fd, const TerminalOptions& options,
                                  std::unique_ptr<TerminalKeyboard> keys, SignalSide& signals)
     : display_(display_fd, options), keys_(std::move(keys)), signals_(signals),
