@@ -16,8 +16,10 @@ ConsoleDevices make_console_devices(platform::Display* display, platform::Keyboa
 }
 
 ConsoleDevices make_console_devices(platform::Session& session, platform::RunMode mode) {
-    return make_console_devices(session.display(), session.keyboard(), session.output(), session.errors(),
-                                session.process(), mode);
+    ConsoleDevices devices = make_console_devices(session.display(), session.keyboard(), session.output(),
+                                                  session.errors(), session.process(), mode);
+    devices.lines = session.line_source();
+    return devices;
 }
 
 }  // namespace console

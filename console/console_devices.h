@@ -6,6 +6,7 @@
 
 #include "platform/display.h"
 #include "platform/keyboard.h"
+#include "platform/line_source.h"
 #include "platform/process.h"
 #include "platform/run_mode.h"
 #include "platform/session.h"
@@ -16,6 +17,8 @@ namespace console {
 struct ConsoleDevices {
     platform::Display* display = nullptr;  // null: nothing is shown
     platform::Keyboard* keyboard = nullptr;
+    // The keyboard's keys a block or a line at a time; null: key by key.
+    platform::LineSource* lines = nullptr;
     platform::Stream* output = nullptr;  // standard output
     platform::Stream* errors = nullptr;  // standard error; null: what goes there is dropped
     platform::Process* process = nullptr;

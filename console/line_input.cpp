@@ -515,10 +515,13 @@ void LineEditor::hold_typed(std::uint8_t code) {
 // only once another character follows it, as apply_key does: the next group
 // is taken first, then the full one put.
 void LineEditor::take_waiting_characters() {
+    if (lines_ == nullptr) {
+        return;
+    }
     for (;;) {
         if (line_.typed_count == typed_ahead_limit) {
             std::array<std::uint8_t, max_typed_ahead> next;
-            const std::size_t count = keyboard_.read_characters(next.data(), next.size());
+            const std::size_t count = lines_->read_characters(next.data(), next.size());
             if (count == 0) {
                 return;
             }
@@ -531,7 +534,7 @@ void LineEditor::take_waiting_characters() {
             continue;
         }
         const auto room = static_cast<std::size_t>(typed_ahead_limit - line_.typed_count);
-        const std::size_t count = keyboard_.read_characters(line_.typed_ahead.data() + line_.typed_count, room);
+        const std::size_t count = lines_->read_characters(line_.typed_ahead.data() + line_.typed_count, room);
         line_.typed_count += static_cast<int>(count);
         if (count < room) {
             return;
@@ -609,7 +612,8 @@ std::optional<std::string_view> line_to_field(std::string_view line) {
 }
 
 FieldText read_field(Console& console, Prompt prompt) {
-    LineEditor editor(console, *console.devices_.keyboard, console.echo_, console.devices_.fast_paths);
+    LineEditor editor(console, *console.devices_.keyboard, console.devices_.lines, console.echo_,
+                      console.devices_.fast_paths);
     for (;;) {
         console.put_chars(prompt);
         const std::string_view typed = editor.take_line();

@@ -11,6 +11,7 @@
 
 #include "console/console.h"
 #include "platform/keyboard.h"
+#include "platform/line_source.h"
 
 namespace console {
 
@@ -74,9 +75,10 @@ struct EditChange;
 // after the line has started.
 class LineEditor {
 public:
-    // fast_paths: see ConsoleDevices.
-    LineEditor(Console& console, platform::Keyboard& keyboard, EchoStrategy echo, bool fast_paths)
-        : console_(console), keyboard_(keyboard), echo_(echo_rules(echo)), fast_paths_(fast_paths) {}
+    // lines and fast_paths: see ConsoleDevices.
+    LineEditor(Console& console, platform::Keyboard& keyboard, platform::LineSource* lines, EchoStrategy echo,
+               bool fast_paths)
+        : console_(console), keyboard_(keyboard), lines_(lines), echo_(echo_rules(echo)), fast_paths_(fast_paths) {}
 
     // Edits one line on the screen until Enter; yields the raw text, valid
     // until the next line. (Ctrl+C / Ctrl+Break and the end of non-console
@@ -89,8 +91,8 @@ public:
     // over from a CR LF pair, which the keyboard passes over, does nothing
     // at the start of a line.)
     std::string_view take_line() {
-        if (echo_.takes_whole_lines && fast_paths_) {
-            if (const std::optional<std::string_view> whole = keyboard_.take_plain_line(max_line_length)) {
+        if (echo_.takes_whole_lines && fast_paths_ && lines_ != nullptr) {
+            if (const std::optional<std::string_view> whole = lines_->take_plain_line(max_line_length)) {
                 return *whole;
             }
         }
@@ -123,6 +125,7 @@ private:
 
     Console& console_;
     platform::Keyboard& keyboard_;
+    platform::LineSource* lines_;
     EchoRules echo_;
     bool fast_paths_;
     EditLine line_;  // reset for each line; its arrays are never cleared

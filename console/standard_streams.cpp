@@ -6,14 +6,12 @@
 
 namespace console {
 
-int read_standard_input(char* buffer, std::size_t size, std::size_t& count) {
-    const platform::ReadResult read = platform::read_block(STDIN_FILENO, buffer, size);
-    count = read.count;
-    return read.error.number;
+platform::ReadResult read_stdin(char* buffer, std::size_t size) {
+    return platform::read_block(STDIN_FILENO, buffer, size);
 }
 
-int write_standard_output(std::string_view text) { return platform::write_all(STDOUT_FILENO, text).number; }
+platform::SystemError write_stdout(std::string_view text) { return platform::write_all(STDOUT_FILENO, text); }
 
-void write_standard_error(std::string_view text) { (void)platform::write_all(STDERR_FILENO, text); }
+void write_stderr(std::string_view text) { (void)platform::write_all(STDERR_FILENO, text); }
 
 }  // namespace console

@@ -6,16 +6,18 @@
 #include <cstddef>
 #include <string_view>
 
+#include "platform/system_error.h"
+
 namespace console {
 
-// At most `size` bytes of standard input into `buffer`. Returns 0 with
-// `count` set (0 at the end of the input), or the errno of the failed read.
-int read_standard_input(char* buffer, std::size_t size, std::size_t& count);
+// At most `size` bytes of descriptor 0 into `buffer` (none at the end of
+// the input).
+platform::ReadResult read_stdin(char* buffer, std::size_t size);
 
-// All of `text`, or the errno of the write that failed.
-int write_standard_output(std::string_view text);
+// All of `text` to descriptor 1, or why the write failed.
+platform::SystemError write_stdout(std::string_view text);
 
 // Best effort: a failure to write standard error is not reported anywhere.
-void write_standard_error(std::string_view text);
+void write_stderr(std::string_view text);
 
 }  // namespace console

@@ -103,4 +103,31 @@ Utf8Bytes utf8_bytes(char32_t c) {
             4};
 }
 
+namespace {
+
+bool passes(std::uint8_t code, ControlCodes kept) {
+    return (code >= 0x20 && code < 0x7F) || (code < 0x20 && (kept & control_code(code)) != 0);
+}
+
+}  // namespace
+
+void append_for_locale(std::string& out, std::string_view text, bool utf8, ControlCodes kept) {
+    // Mostly plain ASCII up to a unit or a frame piece.
+    std::size_t plain = 0;
+    while (plain < text.size() && passes(static_cast<std::uint8_t>(text[plain]), kept)) {
+        ++plain;
+    }
+    out.append(text.substr(0, plain));
+    for (const char byte : text.substr(plain)) {
+        const auto code = static_cast<std::uint8_t>(byte);
+        if (passes(code, kept)) {
+            out.push_back(byte);
+        } else if (utf8) {
+            out += utf8_bytes(cp437_unicode[code]).view();
+        } else {
+            out.push_back(cp437_ascii_stand_in(code));
+        }
+    }
+}
+
 }  // namespace platform

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -25,5 +26,15 @@ struct Utf8Bytes {
     std::string_view view() const { return {bytes.data(), length}; }
 };
 Utf8Bytes utf8_bytes(char32_t character);
+
+// Control codes (0 to 31), one bit each.
+using ControlCodes = std::uint32_t;
+constexpr ControlCodes control_code(std::uint8_t code) { return ControlCodes{1} << code; }
+
+// Appends code page 437 text as plain text in the user's locale: codes 32
+// to 126 and the control codes in `kept` as they are, every other code as
+// its UTF-8 character, or its ASCII stand-in where the locale is not UTF-8.
+// So no other control code (ESC above all) passes.
+void append_for_locale(std::string& out, std::string_view text, bool utf8, ControlCodes kept = 0);
 
 }  // namespace platform

@@ -197,9 +197,9 @@ private:
     std::array<char, 4096> buffer_{};
 };
 
-class StreamKeyboard final : public Keyboard {
+class FdStreamKeyboard final : public StreamKeyboard {
 public:
-    explicit StreamKeyboard(int fd) : fd_(fd), buffer_(std::make_unique_for_overwrite<char[]>(block_size + 1)) {
+    explicit FdStreamKeyboard(int fd) : fd_(fd), buffer_(std::make_unique_for_overwrite<char[]>(block_size + 1)) {
         buffer_[0] = '\0';
     }
 
@@ -317,7 +317,7 @@ std::unique_ptr<TerminalKeyboard> make_terminal_keyboard(int fd, const DecoderSe
     return std::make_unique<FdTerminalKeyboard>(fd, settings, wake_fd, extra_sequences, idle_wake_ms);
 }
 
-std::unique_ptr<Keyboard> make_stream_keyboard(int fd) { return std::make_unique<StreamKeyboard>(fd); }
+std::unique_ptr<StreamKeyboard> make_stream_keyboard(int fd) { return std::make_unique<FdStreamKeyboard>(fd); }
 
 namespace {
 

@@ -9,28 +9,17 @@
 
 #include "platform/key_decoder.h"
 #include "platform/keyboard.h"
+#include "platform/line_source.h"
+#include "platform/terminal_event.h"
 
 namespace platform {
-
-// What one wait at the terminal came to.
-struct TerminalEvent {
-    enum class Kind : std::uint8_t {
-        key,           // `key` was typed (the suspend key among them)
-        woken,         // a byte came down the wake descriptor (a resize, a continue), drained; or
-                       // nothing came for the idle wake time
-        cursor_style,  // the terminal reported the user's cursor style, `cursor_style`
-        ended,         // the input has ended; read_error says why
-    };
-    Kind kind = Kind::key;
-    Key key{};
-    int cursor_style = 0;
-};
 
 // A terminal keyboard that also tells its caller what else happened while
 // it waited for a key, so that one place can act on each of those.
 class TerminalKeyboard : public Keyboard {
 public:
-    // Waits for the next event. Once the input has ended it stays ended.
+    // Waits for the next event: a key, woken, a cursor style or the end.
+    // Once the input has ended it stays ended.
     virtual TerminalEvent wait_event() = 0;
 };
 
@@ -56,7 +45,10 @@ std::vector<KeySequence> terminfo_key_sequences(int fd);
 // carriage return is delivered as 13, so CR, LF and CR LF each end one
 // line; a line feed after a carriage return is delivered as 10. Read in
 // large blocks; key_waiting never blocks. A failed read (standard input a
-// directory, say) ends the input with read_error set.
-std::unique_ptr<Keyboard> make_stream_keyboard(int fd);
+// directory, say) ends the input with read_error set. Its keys are also a
+// line source, for the batch path.
+class StreamKeyboard : public Keyboard, public LineSource {};
+
+std::unique_ptr<StreamKeyboard> make_stream_keyboard(int fd);
 
 }  // namespace platform

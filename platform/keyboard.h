@@ -2,10 +2,8 @@
 // Key events as line input sees them: a character code 1 to 255, or a key
 // without a character.
 
-#include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <string_view>
 
 #include "platform/system_error.h"
 
@@ -55,24 +53,6 @@ public:
     // Once the input has ended: why the read failed, or no error when the
     // input simply came to its end.
     virtual SystemError read_error() const { return {}; }
-    // Takes, without waiting, up to `most` of the keys that are characters
-    // 32 to 255, stopping at any other key; their codes go to `codes`.
-    // Yields the count taken: none where keys only come one at a time.
-    virtual std::size_t read_characters(std::uint8_t* codes, std::size_t most) {
-        (void)codes;
-        (void)most;
-        return 0;
-    }
-    // Takes, without waiting, the next line of the input when it is already
-    // read whole: at most `most` characters 32 to 255 and its line end,
-    // which is taken too. Yields the characters without the line end; takes
-    // nothing and yields nothing when the next keys are not such a line, or
-    // where keys only come one at a time. The view lasts until the next
-    // read of a key.
-    virtual std::optional<std::string_view> take_plain_line(std::size_t most) {
-        (void)most;
-        return std::nullopt;
-    }
 };
 
 }  // namespace platform

@@ -9,9 +9,9 @@ namespace platform {
 
 namespace {
 
-bool passes_as_control(std::uint8_t code) {
-    return code == 7 || code == 8 || code == 9 || code == 10 || code == 13;
-}
+// Bell, backspace, tab, line feed and carriage return.
+constexpr ControlCodes terminal_controls =
+    control_code(7) | control_code(8) | control_code(9) | control_code(10) | control_code(13);
 
 class LineSession final : public Session {
 public:
@@ -21,6 +21,7 @@ public:
 
     Display* display() override { return nullptr; }
     Keyboard& keyboard() override { return *keyboard_; }
+    LineSource* line_source() override { return keyboard_.get(); }
     Stream& output() override {
         if (transcode_) {
             return terminal_output_;
@@ -32,7 +33,7 @@ public:
 private:
     FdStream file_output_;
     Cp437TerminalStream terminal_output_;
-    std::unique_ptr<Keyboard> keyboard_;
+    std::unique_ptr<StreamKeyboard> keyboard_;
     bool transcode_;
 };
 
@@ -40,16 +41,7 @@ private:
 
 SystemError Cp437TerminalStream::write(std::string_view bytes) {
     converted_.clear();
-    for (char byte : bytes) {
-        const auto code = static_cast<std::uint8_t>(byte);
-        if ((code >= 0x20 && code < 0x7f) || passes_as_control(code)) {
-            converted_.push_back(byte);
-        } else if (utf8_) {
-            converted_ += utf8_bytes(cp437_unicode[code]).view();
-        } else {
-            converted_.push_back(cp437_ascii_stand_in(code));
-        }
-    }
+    append_for_locale(converted_, bytes, utf8_, terminal_controls);
     return inner_.write(converted_);
 }
 

@@ -11,6 +11,7 @@
 #include "platform/display.h"
 #include "platform/fd_stream.h"
 #include "platform/keyboard.h"
+#include "platform/line_source.h"
 #include "platform/process.h"
 #include "platform/run_mode.h"
 #include "platform/stream.h"
@@ -42,6 +43,9 @@ public:
     // Null when no terminal is in use (both streams redirected and no screen is shown).
     virtual Display* display() = 0;
     virtual Keyboard& keyboard() = 0;
+    // The keyboard's keys a block or a line at a time, where they come
+    // from a file or a pipe; null where they come one at a time.
+    virtual LineSource* line_source() = 0;
     virtual Stream& output() = 0;
     Stream& errors() { return errors_; }
     // Puts the terminal back as it was found: settings, auto-wrap, cursor

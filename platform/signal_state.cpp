@@ -14,6 +14,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/terminal_sequences.h"
+
 namespace platform {
 namespace {
 
@@ -54,9 +56,9 @@ struct TerminalHold {
 
 TerminalHold hold;
 
-// A reported cursor shape, ESC [ Ps SP q, takes the place of the reset in
-// the restore, which may then grow by as much.
-constexpr std::size_t reported_shape_length = 5;
+// A reported cursor shape, DECSCUSR with its one digit, takes the place of
+// the reset in the restore, which may then grow by as much.
+constexpr std::size_t reported_shape_length = sequences::csi.size() + 1 + sequences::cursor_style_final.size();
 constexpr std::size_t restore_room = TerminalHold::capacity + reported_shape_length;
 
 bool broken_pipe_ignored_at_start = false;
@@ -293,11 +295,14 @@ std::size_t restore_with_shape(const char* bytes, std::size_t length, std::size_
         return length;
     }
     std::memcpy(out, bytes, shape_at);
-    const char shape[reported_shape_length] = {esc, '[', static_cast<char>('0' + style), ' ', 'q'};
-    std::memcpy(out + shape_at, shape, sizeof shape);
+    char* const shape = out + shape_at;
+    std::memcpy(shape, sequences::csi.data(), sequences::csi.size());
+    shape[sequences::csi.size()] = static_cast<char>('0' + style);
+    std::memcpy(shape + sequences::csi.size() + 1, sequences::cursor_style_final.data(),
+                sequences::cursor_style_final.size());
     const std::size_t rest = length - shape_at - shape_length;
-    std::memcpy(out + shape_at + sizeof shape, bytes + shape_at + shape_length, rest);
-    return shape_at + sizeof shape + rest;
+    std::memcpy(out + shape_at + reported_shape_length, bytes + shape_at + shape_length, rest);
+    return shape_at + reported_shape_length + rest;
 }
 
 // Async-signal-safe: write, poll, read and the terminal calls only. The

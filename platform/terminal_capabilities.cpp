@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/terminal_sequences.h"
 #include "platform/terminfo.h"
 
 namespace platform {
@@ -130,6 +131,8 @@ TerminalFacts read_terminal_facts(int fd) {
     return facts;
 }
 
-std::string cursor_shape_reset_for(int style) { return "\x1b[" + std::to_string(style) + " q"; }
+std::string cursor_shape_reset_for(int style) {
+    return std::string(sequences::csi) + std::to_string(style) + std::string(sequences::cursor_style_final);
+}
 
 }  // namespace platform

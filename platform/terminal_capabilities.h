@@ -27,7 +27,7 @@ struct TerminalFacts {
 struct TerminalCapabilities {
     // It cannot place the cursor: no escape sequence at all, line by line.
     bool line_mode = false;
-    // Send cursor_shape_query once at start.
+    // Send sequences::cursor_style_query once at start.
     bool ask_cursor_shape = false;
     // rows and columns are left as they are: the caller knows the size.
     TerminalOptions options;
@@ -51,9 +51,6 @@ inline constexpr std::size_t max_keypad_string = 64;
 // The character encoding as the locale variables name it, without loading
 // the locale itself.
 bool locale_is_utf8();
-
-// DECRQSS for DECSCUSR: the terminal answers with its cursor style.
-inline constexpr std::string_view cursor_shape_query = "\x1bP$q q\x1b\\";
 
 // The DECSCUSR that puts back a reported cursor style.
 std::string cursor_shape_reset_for(int style);

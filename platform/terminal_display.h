@@ -37,6 +37,10 @@ public:
 
     // After a resize: the next render clears the terminal and paints all.
     void set_size(int rows, int columns) { renderer_.resize(rows, columns); }
+    int rows() const { return renderer_.rows(); }
+    int columns() const { return renderer_.columns(); }
+    // The terminal shows something else now: the next render paints all.
+    void repaint_all() { renderer_.repaint_all(); }
 
     std::string restore_sequence() const { return renderer_.restore_sequence(); }
     void set_cursor_shape_reset(std::string reset) { renderer_.set_cursor_shape_reset(std::move(reset)); }

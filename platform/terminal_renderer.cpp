@@ -6,40 +6,12 @@
 #include <string_view>
 
 #include "platform/cp437.h"
+#include "platform/terminal_sequences.h"
 
 namespace platform {
 namespace {
 
-// The sequences the renderer sends, all of them ECMA-48 or xterm but the
-// Linux console's own cursor shapes. Those with numbers are CSI, the
-// numbers and a final byte.
-constexpr std::string_view csi = "\x1b[";
-constexpr char cursor_position = 'H';     // CUP row;column (1;1 when left out)
-constexpr char cursor_up = 'A';           // CUU n
-constexpr char cursor_down = 'B';         // CUD n
-constexpr char cursor_forward = 'C';      // CUF n
-constexpr char cursor_back = 'D';         // CUB n
-constexpr char erase_characters = 'X';    // ECH n: blanks n cells from the cursor on, which stays
-constexpr char graphic_rendition = 'm';   // SGR p;...: colours and blinking
-constexpr std::string_view default_rendition = "\x1b[0m";     // SGR 0: the terminal's default colours
-constexpr std::string_view erase_to_line_end = "\x1b[K";      // EL 0
-constexpr std::string_view erase_below = "\x1b[J";            // ED 0: the cursor's line on and all below
-constexpr std::string_view home_and_clear = "\x1b[H\x1b[2J";  // CUP 1;1, ED 2
-constexpr std::string_view hide_cursor = "\x1b[?25l";          // DECTCEM
-constexpr std::string_view show_cursor = "\x1b[?25h";
-constexpr std::string_view auto_wrap_off = "\x1b[?7l";         // DECAWM
-constexpr std::string_view auto_wrap_on = "\x1b[?7h";
-constexpr std::string_view new_line = "\r\n";
-// DECSCUSR has no half block: the block stands in for it. Both blink, as
-// the PC's cursor does. The Linux console has its own, with a real lower
-// half. The user's shape comes back by TerminalOptions::cursor_shape_reset.
-struct ShapeSequences {
-    std::string_view underline;
-    std::string_view half_block;
-};
-constexpr ShapeSequences xterm_shapes{"\x1b[3 q", "\x1b[1 q"};
-constexpr ShapeSequences linux_shapes{"\x1b[?2c", "\x1b[?4c"};
-constexpr std::string_view linux_shape_reset = "\x1b[?0c";
+using namespace sequences;
 
 // PC colour number to ANSI colour number.
 constexpr int ansi_colour[8] = {0, 4, 2, 6, 1, 5, 3, 7};

@@ -29,6 +29,7 @@
 
 #include "platform/cp437.h"
 #include "platform/display.h"
+#include "platform/terminal_sequences.h"
 
 namespace platform {
 
@@ -43,7 +44,7 @@ struct TerminalOptions {
     // shape the terminal reported at start, or else DECSCUSR 0, the
     // terminal's own configured default. (terminfo Se is no use here: it
     // makes a steady block of a user's bar.)
-    std::string cursor_shape_reset = "\x1b[0 q";
+    std::string cursor_shape_reset = std::string(sequences::default_cursor_style);
     // Without back-colour erase (terminfo bce) erased cells take the default
     // colours, so coloured blanks must be written as spaces.
     bool back_colour_erase = true;
@@ -74,6 +75,8 @@ public:
     // next render clears it and paints everything, cursor included.
     void resize(int rows, int columns);
     void repaint_all();
+    int rows() const { return options_.rows; }
+    int columns() const { return options_.columns; }
 
     // Bytes that give the terminal back: auto-wrap on, default colours, the
     // user's cursor shape if ever ours was shown, cursor visible on a fresh

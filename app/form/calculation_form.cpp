@@ -247,7 +247,7 @@ private:
         if (failure_ || output_.empty()) {
             return !failure_;
         }
-        if (const int error = streams_.write_output(output_)) {
+        if (const platform::SystemError error = streams_.write_output(output_)) {
             failure_ = failed_output_status(streams_, error);
             return false;
         }
@@ -524,10 +524,11 @@ int FormRun::from_standard_input() {
         if (!hand_on_output()) {
             return status();
         }
-        std::size_t count = 0;
-        if (const int error = streams_.read_input(block.get() + held, input_block_size - held, count)) {
-            return failed_input_status(streams_, error);
+        const platform::ReadResult read = streams_.read_input(block.get() + held, input_block_size - held);
+        if (read.error) {
+            return failed_input_status(streams_, read.error);
         }
+        const std::size_t count = read.count;
         std::string_view text(block.get(), held + count);
         held = 0;
         if (at_input_start) {

@@ -371,7 +371,7 @@ std::optional<int> handle_command_line(int argc, char** argv, Streams& streams) 
         numbers::set_floating_point_environment();
         return run_form(streams, *answer.form, console::locale_is_utf8());
     }
-    if (const int failure = streams.write_output(answer.output)) {
+    if (const platform::SystemError failure = streams.write_output(answer.output)) {
         return failed_output_status(streams, failure);
     }
     streams.write_errors(answer.errors);

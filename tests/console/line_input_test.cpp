@@ -66,7 +66,8 @@ enum class Pace { slow, pasted };
 
 // The editor as read_field makes it for the fakes' mode.
 console::LineEditor editor_of(ConsoleFakes& fakes) {
-    return console::LineEditor(fakes.console, fakes.keyboard, console::ConsoleProbe::echo(fakes.console), true);
+    return console::LineEditor(fakes.console, fakes.keyboard, &fakes.keyboard, console::ConsoleProbe::echo(fakes.console),
+                               true);
 }
 
 // What one line's edit showed: the raw text, and what the terminal showed

@@ -134,7 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     keyboard.screen = &console;
     console.move_cursor(start_row, start_column);
 
-    console::LineEditor editor(console, keyboard, console::ConsoleProbe::echo(console), true);
+    console::LineEditor editor(console, keyboard, &keyboard, console::ConsoleProbe::echo(console), true);
     try {
         for (;;) {
             if (mode.raw_lines) {

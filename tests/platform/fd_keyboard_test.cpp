@@ -213,7 +213,7 @@ TEST(StreamKeyboard, AClosedDescriptorIsTheEndOfInput) {
 
 // Characters taken in blocks of at most `most`, and every other key one at
 // a time, until the end of input.
-std::vector<Key> read_to_end_in_blocks(platform::Keyboard& keyboard, std::size_t most) {
+std::vector<Key> read_to_end_in_blocks(platform::StreamKeyboard& keyboard, std::size_t most) {
     std::vector<Key> keys;
     std::vector<std::uint8_t> codes(most);
     for (;;) {

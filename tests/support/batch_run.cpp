@@ -37,7 +37,7 @@ private:
 
 BatchRun run_batch(std::string_view input, bool fast_paths) {
     const InputFile file(input);
-    const std::unique_ptr<platform::Keyboard> keyboard = platform::make_stream_keyboard(file.fd());
+    const std::unique_ptr<platform::StreamKeyboard> keyboard = platform::make_stream_keyboard(file.fd());
     ConsoleFakes fakes(false, false, keyboard.get(), fast_paths);
     BatchRun run;
     run.status = run_until_end(fakes.console, app::run_velmorax);

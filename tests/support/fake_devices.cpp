@@ -121,6 +121,7 @@ console::ConsoleDevices fake_devices(platform::Display* display, platform::Keybo
     console::ConsoleDevices devices = console::make_console_devices(
         display, keyboard, output, errors, process,
         platform::run_mode_for(kinds, !stdin_is_console && !stdout_is_console));
+    devices.lines = dynamic_cast<platform::LineSource*>(&keyboard);
     devices.key_pause_delay = std::chrono::milliseconds{0};
     return devices;
 }
@@ -136,8 +137,9 @@ int run_until_end(console::Console& console, void (*application)(console::Consol
 namespace {
 
 console::ConsoleDevices devices_of(ConsoleFakes& fakes, bool stdin_is_console, bool stdout_is_console,
-                                   platform::Keyboard* other_keyboard, bool fast_paths) {
-    platform::Keyboard& keyboard = other_keyboard != nullptr ? *other_keyboard : fakes.keyboard;
+                                   platform::StreamKeyboard* other_keyboard, bool fast_paths) {
+    platform::Keyboard& keyboard =
+        other_keyboard != nullptr ? static_cast<platform::Keyboard&>(*other_keyboard) : fakes.keyboard;
     console::ConsoleDevices devices = fake_devices(&fakes.display, keyboard, fakes.output, fakes.errors, fakes.process,
                                                    stdin_is_console, stdout_is_console);
     devices.fast_paths = fast_paths;
@@ -146,7 +148,7 @@ console::ConsoleDevices devices_of(ConsoleFakes& fakes, bool stdin_is_console, b
 
 }  // namespace
 
-ConsoleFakes::ConsoleFakes(bool stdin_is_console, bool stdout_is_console, platform::Keyboard* other_keyboard,
+ConsoleFakes::ConsoleFakes(bool stdin_is_console, bool stdout_is_console, platform::StreamKeyboard* other_keyboard,
                            bool fast_paths)
     : console(devices_of(*this, stdin_is_console, stdout_is_console, other_keyboard, fast_paths)) {
     keyboard.screen = &console;

@@ -13,7 +13,9 @@
 #include "console/console.h"
 #include "console/console_devices.h"
 #include "platform/display.h"
+#include "platform/fd_keyboard.h"
 #include "platform/keyboard.h"
+#include "platform/line_source.h"
 #include "platform/process.h"
 #include "platform/stream.h"
 #include "support/console_probe.h"
@@ -39,7 +41,7 @@ struct ShownAtWait {
     std::string row_text(int row) const;
 };
 
-struct ScriptedKeyboard : platform::Keyboard {
+struct ScriptedKeyboard : platform::Keyboard, platform::LineSource {
     std::deque<platform::Key> keys;
     // When set, no key is ever reported as waiting: every key arrives alone,
     // as from a slow typist, instead of as one pasted group.
@@ -72,6 +74,7 @@ struct ScriptedKeyboard : platform::Keyboard {
     void discard_waiting() override;
     platform::SystemError read_error() const override { return error_at_end; }
     std::size_t read_characters(std::uint8_t* codes, std::size_t most) override;
+    std::optional<std::string_view> take_plain_line(std::size_t) override { return std::nullopt; }
 
     // Each byte is one character key; '\r' is Enter.
     void type(std::string_view text);
@@ -112,7 +115,8 @@ struct EndingProcess : platform::Process {
 };
 
 // The devices of a run on fakes, put together as the program's are, with no
-// pause before the end sequence's key wait.
+// pause before the end sequence's key wait; a keyboard that is also a line
+// source is taken as one.
 console::ConsoleDevices fake_devices(platform::Display* display, platform::Keyboard& keyboard,
                                      platform::Stream& output, platform::Stream& errors, platform::Process& process,
                                      bool stdin_is_console, bool stdout_is_console);
@@ -133,7 +137,7 @@ struct ConsoleFakes {
     // other_keyboard: keys from elsewhere (a real stream keyboard) instead
     // of the script; fast_paths: see ConsoleDevices.
     explicit ConsoleFakes(bool stdin_is_console = true, bool stdout_is_console = true,
-                          platform::Keyboard* other_keyboard = nullptr, bool fast_paths = true);
+                          platform::StreamKeyboard* other_keyboard = nullptr, bool fast_paths = true);
 
     // What reached the output stream, with what the console still holds
     // handed on first.

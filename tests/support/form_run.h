@@ -29,15 +29,15 @@ public:
     std::string output;
     std::string errors;
 
-    int read_input(char* buffer, std::size_t size, std::size_t& count) override {
-        count = std::min({size, chunk_, input_.size()});
+    platform::ReadResult read_input(char* buffer, std::size_t size) override {
+        const std::size_t count = std::min({size, chunk_, input_.size()});
         std::memcpy(buffer, input_.data(), count);
         input_.remove_prefix(count);
-        return 0;
+        return platform::ReadResult{count, {}};
     }
-    int write_output(std::string_view text) override {
+    platform::SystemError write_output(std::string_view text) override {
         output += text;
-        return 0;
+        return {};
     }
     void write_errors(std::string_view text) override { errors += text; }
 

@@ -34,25 +34,24 @@ public:
     std::vector<std::size_t> output_at_each_read;
     int output_writes = 0;
 
-    int read_input(char* buffer, std::size_t size, std::size_t& count) override {
+    platform::ReadResult read_input(char* buffer, std::size_t size) override {
         output_at_each_read.push_back(output.size());
         if (read_at_ == input.size() && read_error != 0) {
-            count = 0;
-            return read_error;
+            return platform::ReadResult{0, platform::SystemError{read_error}};
         }
-        count = std::min({size, chunk, input.size() - read_at_});
+        const std::size_t count = std::min({size, chunk, input.size() - read_at_});
         std::memcpy(buffer, input.data() + read_at_, count);
         read_at_ += count;
-        return 0;
+        return platform::ReadResult{count, {}};
     }
-    int write_output(std::string_view text) override {
+    platform::SystemError write_output(std::string_view text) override {
         ++output_writes;
         if (write_error != 0) {
-            return write_error;
+            return platform::SystemError{write_error};
         }
         output += text;
         log += text;
-        return 0;
+        return {};
     }
     void write_errors(std::string_view text) override {
         errors += text;
