@@ -23,7 +23,7 @@ void* reserve = nullptr;
 
 }  // namespace
 
-bool hold_storage_reserve() noexcept {
+bool hold_storage_reserve() {
     if (reserve == nullptr) {
         // Not operator new: its failure would call the handler below.
         reserve = std::malloc(reserve_size);

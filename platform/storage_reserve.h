@@ -11,6 +11,6 @@ namespace platform {
 // Holds the block, if it is not held, and has operator new give it up on
 // failure. False when it cannot be had: storage has run out, and nothing
 // may be thrown.
-bool hold_storage_reserve() noexcept;
+bool hold_storage_reserve();
 
 }  // namespace platform
