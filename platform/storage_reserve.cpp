@@ -15,9 +15,12 @@ constexpr std::size_t reserve_size = 4096;
 
 void* reserve = nullptr;
 
+// Throws rather than have operator new try again: what the request would
+// take of the block is the room the exception needs.
 [[noreturn]] void give_up_reserve() {
     std::free(reserve);
     reserve = nullptr;
+    std::set_new_handler(nullptr);
     throw std::bad_alloc();
 }
 
