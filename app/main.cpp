@@ -14,6 +14,7 @@
 #include "numbers/numeric.h"
 #include "console/program.h"
 #include "platform/session.h"
+#include "platform/storage_reserve.h"
 
 namespace {
 
@@ -41,6 +42,9 @@ int run_session() {
 int main(int argc, char** argv) {
     // Storage that runs out before the program runs is a start-up failure;
     // the session, when it was opened, has given the terminal back by then.
+    if (!platform::hold_storage_reserve()) {
+        return start_up_failed();
+    }
     app::StandardStreams streams;
     try {
         if (auto status = app::handle_command_line(argc, argv, streams)) {

@@ -6,6 +6,7 @@
 #include "console/run_time_errors.h"
 #include "console/program.h"
 #include "numbers/text_to_number.h"
+#include "platform/storage_reserve.h"
 
 namespace console {
 
@@ -618,6 +619,7 @@ FieldText read_field(Console& console, Prompt prompt) {
         console.put_chars(prompt);
         const std::string_view typed = editor.take_line();
         console.end_typed_line(typed);
+        bool ran_out = false;
         try {
             if (const std::optional<std::string_view> field = line_to_field(typed)) {
                 return FieldText(*field);
@@ -625,6 +627,12 @@ FieldText read_field(Console& console, Prompt prompt) {
         } catch (const std::bad_alloc&) {
             console.new_line();
             console.put_chars(string_space_message);
+            ran_out = true;
+        }
+        // The throw used up the room kept for the next one; the storage of
+        // the exception just ended is free again for this throw.
+        if (ran_out && !platform::hold_storage_reserve()) {
+            throw std::bad_alloc();
         }
         redo_step(console);
     }

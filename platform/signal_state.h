@@ -1,7 +1,8 @@
 #pragma once
 // The terminal as the signal handlers see it, and job control. What a
 // handler may touch must live where a handler can reach it: the state
-// behind these functions is the only file-scope state of the program.
+// behind these functions is the only file-scope state of the program
+// besides the storage reserve (storage_reserve.h).
 //
 // Every way out gives the terminal back: a signal that ends the program
 // (its handler, then the signal's own default action), a stop (given back,

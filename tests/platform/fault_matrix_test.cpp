@@ -527,7 +527,11 @@ bool could_not_start(const ExitResult& result, const std::string& output) {
 // at all (it dies by SIGSEGV before its first instruction, as a one-line
 // static C program does), nor the dynamic loader map a dynamic one's
 // libraries (status 127); above that, nothing else may kill it. A static
-// binary runs whole from 4 MiB on, a dynamic one from about 8 MiB.
+// binary runs whole from 4 MiB on, a dynamic one from about 8 MiB. Just
+// above what a dynamic one needs to start lies a band some 80 KiB wide
+// where libstdc++ could not set aside its emergency pool for exceptions, so
+// that throwing std::bad_alloc itself needs storage: the steps are finer
+// until the first whole run, to land in it more than once.
 TEST(BatchFaults, EveryAddressSpaceLimitEndsWithAReportNeverAnAbort) {
     if (address_sanitizer) {
         GTEST_SKIP() << "the address sanitizer needs a vast address space of its own";
@@ -535,7 +539,8 @@ TEST(BatchFaults, EveryAddressSpaceLimitEndsWithAReportNeverAnAbort) {
     const std::string transcript = batch_data("worked_examples.out");
     bool reported = false;
     bool started = false;
-    for (rlim_t size = 1024 * 1024; size <= 12 * 1024 * 1024; size += 64 * 1024) {
+    bool ran_whole = false;
+    for (rlim_t size = 1024 * 1024; size <= 12 * 1024 * 1024; size += (ran_whole ? 64 : 16) * 1024) {
         const BatchOutcome outcome = run_batch(Input::transcript, Output::file, {{RLIMIT_AS, size}}, {});
         SCOPED_TRACE("address space " + std::to_string(size));
         ASSERT_TRUE(outcome.result.has_value());
@@ -545,6 +550,7 @@ TEST(BatchFaults, EveryAddressSpaceLimitEndsWithAReportNeverAnAbort) {
         }
         started = true;
         const bool whole = *outcome.result == exited_with(0) && outcome.output == transcript;
+        ran_whole = ran_whole || whole;
         const bool out_of_memory = *outcome.result == exited_with(255) &&
                                    (outcome.output.ends_with("Error during run-time initialization") ||
                                     outcome.output.find("\r\nOut of memory in module VELMORAX at address ") !=
