@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <system_error>
@@ -31,6 +32,14 @@ bool is_digit(int c) {
 }
 
 bool is_leading_blank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+
+// Eight bytes compared as one word, for a long run of spaces.
+bool eight_spaces(const char* at) {
+    constexpr std::uint64_t spaces = 0x2020202020202020;
+    std::uint64_t word = 0;
+    std::memcpy(&word, at, sizeof word);
+    return word == spaces;
+}
 
 bool is_exponent_letter(int c) {
     return c == 'E' || c == 'e' || c == 'D' || c == 'd';
@@ -102,6 +111,31 @@ void read_exponent(DecimalCursor& in, DecimalReading& reading) {
     reading.exponent = negative ? -magnitude : magnitude;
 }
 
+// The whole digits up to the first blank, point or other code, as nearly
+// every number typed is written, read before anything else of the number.
+// With no point yet and at most 19 digits, a digit only adds to the
+// mantissa and needs no test for blanks; the mantissa is non-zero from the
+// first significant digit on, which counts them. Past 19 codes, leading
+// zeros among them, the general loop takes what is left.
+void read_plain_digits(DecimalCursor& in, DecimalReading& reading) {
+    const std::string_view text = in.text;
+    std::size_t position = in.position;
+    const std::size_t end = std::min(text.size(), position + kept_digits);
+    std::uint64_t mantissa = 0;
+    int significant_digits = 0;
+    for (; position < end; ++position) {
+        const unsigned digit = static_cast<unsigned char>(text[position]) - unsigned{'0'};
+        if (digit > 9) {
+            break;
+        }
+        mantissa = mantissa * 10 + digit;
+        significant_digits += mantissa != 0 ? 1 : 0;
+    }
+    in.position = position;
+    reading.mantissa = mantissa;
+    reading.significant_digits = significant_digits;
+}
+
 DecimalReading read_decimal(DecimalCursor& in) {
     DecimalReading reading;
     const int sign = in.peek();
@@ -109,6 +143,7 @@ DecimalReading read_decimal(DecimalCursor& in) {
         reading.negative = sign == '-';
         in.advance();
     }
+    read_plain_digits(in, reading);
     for (;;) {
         const int c = in.peek();
         if (is_digit(c)) {
@@ -308,16 +343,23 @@ double nearest_double_by_text(std::uint64_t mantissa, int power) {
     return value;
 }
 
-// Blanks first, one comparison a code: a long run of them is common, a tab
-// or a line feed among them is not, and the test for all three costs two
-// comparisons a blank.
+// Spaces first, eight at a time and then one comparison a code: a long run
+// of them is common, a tab or a line feed among them is not, and the test
+// for all three costs two comparisons more a blank.
 std::string_view without_leading_blanks(std::string_view text) {
-    std::string_view::const_iterator start =
-        std::find_if_not(text.begin(), text.end(), [](char c) { return c == ' '; });
-    if (start != text.end() && is_leading_blank(*start)) {
-        start = std::find_if_not(start, text.end(), is_leading_blank);
+    std::size_t start = 0;
+    while (text.size() - start >= sizeof(std::uint64_t) && eight_spaces(text.data() + start)) {
+        start += sizeof(std::uint64_t);
     }
-    return {start, text.end()};
+    while (start < text.size() && text[start] == ' ') {
+        ++start;
+    }
+    if (start < text.size() && is_leading_blank(text[start])) {
+        while (start < text.size() && is_leading_blank(text[start])) {
+            ++start;
+        }
+    }
+    return text.substr(start);
 }
 
 double text_to_number(std::string_view text) {
