@@ -335,6 +335,18 @@ constexpr NumberChars zero_text{{' ', '0'}, 2};
 
 NumberChars shortest_chars(float value) {
     NumberChars text;
+    // A whole number below a million, as a frequency is mostly typed: the
+    // Singles there lie at most 1/16 apart, so no fewer digits read back,
+    // and %g writes it plain. Its digits cost a tenth of the general search.
+    if (value >= 1 && value < 1e6F) {
+        const auto whole = static_cast<std::uint32_t>(value);
+        if (static_cast<float>(whole) == value) {
+            const std::to_chars_result written =
+                std::to_chars(text.chars.data(), text.chars.data() + text.chars.size(), whole);
+            text.length = static_cast<std::size_t>(written.ptr - text.chars.data());
+            return text;
+        }
+    }
     const std::to_chars_result written =
         std::to_chars(text.chars.data(), text.chars.data() + text.chars.size(), value, std::chars_format::general);
     text.length = static_cast<std::size_t>(written.ptr - text.chars.data());
