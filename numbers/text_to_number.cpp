@@ -316,6 +316,25 @@ double radix_number(std::string_view text) {
     return result;
 }
 
+// Nothing but digits, at most 15 of them, as nearly every number typed:
+// the value is the whole number they make, which a Double holds exactly,
+// and there is no point, exponent, blank or type mark to look for.
+std::optional<double> plain_whole_number(std::string_view text) {
+    constexpr std::size_t exact_digits = 15;  // 10^15 is below 2^53
+    if (text.size() > exact_digits) {
+        return std::nullopt;
+    }
+    std::uint64_t value = 0;
+    for (const char c : text) {
+        const unsigned digit = static_cast<unsigned char>(c) - unsigned{'0'};
+        if (digit > 9) {
+            return std::nullopt;
+        }
+        value = value * 10 + digit;
+    }
+    return static_cast<double>(value);
+}
+
 }  // namespace
 
 // By std::from_chars over the digits and the exponent. The power stays
@@ -366,6 +385,9 @@ double text_to_number(std::string_view text) {
     const std::string_view number = without_leading_blanks(text);
     if (number.empty()) {
         return 0;
+    }
+    if (const std::optional<double> whole = plain_whole_number(number)) {
+        return *whole;
     }
     return number.front() == '&' ? radix_number(number) : decimal_number(number, 0);
 }
