@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cstddef>
 #include <cstdlib>
@@ -12,6 +13,10 @@
 #include <system_error>
 
 #include "numbers/run_time_error.h"
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace numbers {
 
@@ -33,12 +38,41 @@ bool is_digit(int c) {
 
 bool is_leading_blank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 
-// Eight bytes compared as one word, for a long run of spaces.
-bool eight_spaces(const char* at) {
-    constexpr std::uint64_t spaces = 0x2020202020202020;
-    std::uint64_t word = 0;
-    std::memcpy(&word, at, sizeof word);
-    return word == spaces;
+// The spaces at the start of the text, sixteen compared at once where the
+// processor has SSE2 (every x86-64 does), else eight as one word.
+std::size_t leading_spaces(std::string_view text) {
+    std::size_t start = 0;
+#ifdef __SSE2__
+    constexpr std::size_t block_size = sizeof(__m128i);
+    // The codes of a block that are not spaces, a bit each.
+    const auto others = [&text](std::size_t at) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+        return static_cast<unsigned>(~_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8(' ')))) & 0xFFFFU;
+    };
+    if (text.size() >= block_size) {
+        for (; text.size() - start >= block_size; start += block_size) {
+            if (const unsigned found = others(start); found != 0) {
+                return start + static_cast<std::size_t>(std::countr_zero(found));
+            }
+        }
+        // The last block ends the text and overlaps spaces already passed.
+        const std::size_t last = text.size() - block_size;
+        const unsigned found = others(last);
+        return found == 0 ? text.size() : last + static_cast<std::size_t>(std::countr_zero(found));
+    }
+#else
+    constexpr std::uint64_t eight_spaces = 0x2020202020202020;
+    for (std::uint64_t word = 0; text.size() - start >= sizeof word; start += sizeof word) {
+        std::memcpy(&word, text.data() + start, sizeof word);
+        if (word != eight_spaces) {
+            break;
+        }
+    }
+#endif
+    while (start < text.size() && text[start] == ' ') {
+        ++start;
+    }
+    return start;
 }
 
 bool is_exponent_letter(int c) {
@@ -362,17 +396,11 @@ double nearest_double_by_text(std::uint64_t mantissa, int power) {
     return value;
 }
 
-// Spaces first, eight at a time and then one comparison a code: a long run
-// of them is common, a tab or a line feed among them is not, and the test
-// for all three costs two comparisons more a blank.
+// Spaces first, many at a time: a long run of them is common, a tab or a
+// line feed among them is not, and the test for all three costs two
+// comparisons more a blank.
 std::string_view without_leading_blanks(std::string_view text) {
-    std::size_t start = 0;
-    while (text.size() - start >= sizeof(std::uint64_t) && eight_spaces(text.data() + start)) {
-        start += sizeof(std::uint64_t);
-    }
-    while (start < text.size() && text[start] == ' ') {
-        ++start;
-    }
+    std::size_t start = leading_spaces(text);
     if (start < text.size() && is_leading_blank(text[start])) {
         while (start < text.size() && is_leading_blank(text[start])) {
             ++start;

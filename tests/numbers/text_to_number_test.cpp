@@ -489,4 +489,18 @@ TEST(TextToNumber, AScaledNumberIsTheSameNumberWrittenInFull) {
     EXPECT_EQ(error_of([] { numbers::scaled_text_to_number("2", 308); }), 6);
 }
 
+// Runs of spaces of every length around the sizes scanned at once, alone
+// and before a tab, a line feed or the number.
+TEST(WithoutLeadingBlanks, RunsOfEveryLength) {
+    for (std::size_t count = 0; count <= 70; ++count) {
+        const std::string spaces = repeated(count, ' ');
+        EXPECT_EQ(numbers::without_leading_blanks(spaces), "") << count;
+        EXPECT_EQ(numbers::without_leading_blanks(spaces + "x  "), "x  ") << count;
+        EXPECT_EQ(numbers::without_leading_blanks(spaces + "\t\n 7 "), "7 ") << count;
+        EXPECT_EQ(numbers::without_leading_blanks("\t" + spaces + "7"), "7") << count;
+        EXPECT_EQ(numbers::without_leading_blanks(spaces + "\r7"), "\r7") << count;
+        EXPECT_EQ(numbers::text_to_number(spaces + "75"), 75) << count;
+    }
+}
+
 }  // namespace
