@@ -44,12 +44,27 @@ std::size_t leading_spaces(std::string_view text) {
     std::size_t start = 0;
 #ifdef __SSE2__
     constexpr std::size_t block_size = sizeof(__m128i);
-    // The codes of a block that are not spaces, a bit each.
-    const auto others = [&text](std::size_t at) {
+    // A byte of all ones for each space of the block at `at`.
+    const auto spaces_at = [&text](std::size_t at) {
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
-        return static_cast<unsigned>(~_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8(' ')))) & 0xFFFFU;
+        return _mm_cmpeq_epi8(block, _mm_set1_epi8(' '));
+    };
+    // The codes of a block that are not spaces, a bit each.
+    const auto others = [&spaces_at](std::size_t at) {
+        return static_cast<unsigned>(~_mm_movemask_epi8(spaces_at(at))) & 0xFFFFU;
     };
     if (text.size() >= block_size) {
+        // Four blocks with one test while all are spaces; the blocks below
+        // find where a run ends.
+        constexpr std::size_t stride = 4 * block_size;
+        for (; text.size() - start >= stride; start += stride) {
+            const __m128i all = _mm_and_si128(_mm_and_si128(spaces_at(start), spaces_at(start + block_size)),
+                                              _mm_and_si128(spaces_at(start + 2 * block_size),
+                                                            spaces_at(start + 3 * block_size)));
+            if (_mm_movemask_epi8(all) != 0xFFFF) {
+                break;
+            }
+        }
         for (; text.size() - start >= block_size; start += block_size) {
             if (const unsigned found = others(start); found != 0) {
                 return start + static_cast<std::size_t>(std::countr_zero(found));

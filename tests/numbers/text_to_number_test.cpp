@@ -492,7 +492,7 @@ TEST(TextToNumber, AScaledNumberIsTheSameNumberWrittenInFull) {
 // Runs of spaces of every length around the sizes scanned at once, alone
 // and before a tab, a line feed or the number.
 TEST(WithoutLeadingBlanks, RunsOfEveryLength) {
-    for (std::size_t count = 0; count <= 70; ++count) {
+    for (std::size_t count = 0; count <= 140; ++count) {
         const std::string spaces = repeated(count, ' ');
         EXPECT_EQ(numbers::without_leading_blanks(spaces), "") << count;
         EXPECT_EQ(numbers::without_leading_blanks(spaces + "x  "), "x  ") << count;
