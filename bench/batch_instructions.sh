@@ -44,4 +44,4 @@ measure() {
 
 measure 0 1234 "batch, all four calculators"
 measure 200 1234 "batch, 200 blanks before every number"
-measure 0 2 "batch, menu choice 2 alone" 5000
+measure 0 2 "batch, menu choice 2 alone" 3200

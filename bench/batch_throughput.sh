@@ -51,5 +51,5 @@ measure() {
     }'
 }
 
-measure 0 1.8 "batch, all four calculators"
-measure 200 2.5 "batch, 200 blanks before every number"
+measure 0 1.25 "batch, all four calculators"
+measure 200 1.35 "batch, 200 blanks before every number"

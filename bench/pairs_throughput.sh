@@ -3,10 +3,11 @@
 # picofarads and a frequency (4700p 1000), its output to a file, against
 # mawk doing only the arithmetic on the same lines. The two take turns on
 # one CPU, each output file removed before each run, RUNS turns; the rate
-# against mawk is the median of the turns' ratios. The target is at least
-# twice mawk's rate.
+# against mawk is the median of the turns' ratios. OPTIONS are the form's,
+# as --json. The target is at least 3.5 times mawk's rate, with options
+# twice.
 #
-#   bench/pairs_throughput.sh [binary] [lines] [runs]
+#   bench/pairs_throughput.sh [binary] [lines] [runs] [options]
 #
 # Build the Release binary first, e.g.
 #   cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release && cmake --build build/release --target velmorax
@@ -15,7 +16,12 @@ here=$(cd "$(dirname "$0")" && pwd)
 binary=${1:-$here/../build/release/velmorax}
 count=${2:-1000000}
 runs=${3:-5}
-target=2
+options=${4:-}
+read -r -a form_options <<< "$options"
+target=3.5
+if [ -n "$options" ]; then
+    target=2
+fi
 
 if ! command -v mawk > /dev/null; then
     echo "mawk is not installed" >&2
@@ -42,18 +48,18 @@ awk -v n="$count" 'BEGIN { for (i = 0; i < n; i++) printf "%dp %d\n", (i * 7919)
 source "$here/timing.sh"
 
 status=0
-"$binary" xc < "$work/pairs" > "$work/expected" || status=$?
+"$binary" xc "${form_options[@]}" < "$work/pairs" > "$work/expected" || status=$?
 if (( status != 0 )); then
     echo "velmorax ended with status $status" >&2
     exit 1
 fi
-read -r program_ns mawk_ns median < <(best_in_turns "$runs" "$pin'$binary' xc < '$work/pairs' > '$work/output'" "$work/output" \
+read -r program_ns mawk_ns median < <(best_in_turns "$runs" "$pin'$binary' xc $options < '$work/pairs' > '$work/output'" "$work/output" \
     "${pin}mawk '{ print 0.159 / (\$1 * 1e-12 * \$2) }' < '$work/pairs' > '$work/mawk'" "$work/mawk")
 cmp -s "$work/output" "$work/expected" || { echo "velmorax gave another output on a later run" >&2; exit 1; }
 awk -v n="$count" -v p="$program_ns" -v m="$mawk_ns" -v r="$median" -v target="$target" -v runs="$runs" \
-    -v cpu="${pin:+, both on CPU $cpu}" \
+    -v cpu="${pin:+, both on CPU $cpu}" -v options="${options:+ $options}" \
     -v ib="$(stat -c %s "$work/pairs")" -v ob="$(stat -c %s "$work/expected")" 'BEGIN {
-    printf "pairs from standard input, velmorax xc against mawk%s\n", cpu
+    printf "pairs from standard input, velmorax xc%s against mawk%s\n", options, cpu
     printf "  lines                 %d (%d bytes in, %d out)\n", n, ib, ob
     printf "  velmorax xc           %.3f s, %.0f lines/s\n", p / 1e9, n / (p / 1e9)
     printf "  mawk, arithmetic only %.3f s, %.0f lines/s\n", m / 1e9, n / (m / 1e9)

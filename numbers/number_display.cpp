@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 
 namespace numbers {
@@ -116,15 +117,19 @@ std::optional<ScaledSingle> scaled(std::uint64_t m, int q, int k) {
     return ScaledSingle{n >> static_cast<unsigned>(-shift), rest_carries(n & (unit - 1), unit)};
 }
 
-// False, and the form untouched, where 64 bits do not hold the scaled value.
-// (The form is filled in place: a copy of the digits, written a byte at a
-// time, would be read back whole, which the processor does only once the
-// bytes have reached the cache.)
-bool single_digits(float magnitude, DecimalForm& form) {
+// A Single's eight digits after the first rounding, as a whole number,
+// 10^7 <= digits < 10^8, and the place of the point: 0.d1 ... d8 x 10^point.
+struct SingleDigits {
+    std::uint64_t digits = 0;
+    int point = 0;
+};
+
+// Nothing where 64 bits do not hold the scaled value.
+std::optional<SingleDigits> single_digits(float magnitude) {
     const auto bits = std::bit_cast<std::uint32_t>(magnitude);
     const int biased_exponent = static_cast<int>((bits >> 23U) & 0xFFU);
     if (biased_exponent == 0) {
-        return false;  // below the normal range: far outside anyway
+        return std::nullopt;  // below the normal range: far outside anyway
     }
     const std::uint64_t m = (bits & 0x7FFFFFU) | 0x800000U;
     const int q = biased_exponent - 150;
@@ -141,18 +146,45 @@ bool single_digits(float magnitude, DecimalForm& form) {
         u = scaled(m, q, scaled_digits - point);
     }
     if (!u || u->whole < first || u->whole >= 10 * first) {
-        return false;
+        return std::nullopt;
     }
     std::uint64_t digits = u->whole + (u->carries ? 1 : 0);
     if (digits == 10 * first) {
         digits = first;  // the carry ran through all eight
         ++point;
     }
-    form.count = scaled_digits;
-    form.point = point;
-    // Exactly eight digits: 10^7 <= digits < 10^8.
-    std::to_chars(form.digits.data(), form.digits.data() + scaled_digits, digits);
-    return true;
+    return SingleDigits{digits, point};
+}
+
+// The eight decimal digits of a number below 10^8 as ASCII in one word,
+// the first digit in the lowest byte: halves of four digits in 32-bit
+// lanes, pairs in 16-bit lanes, single digits in bytes, each step a
+// multiplication by a reciprocal that is exact in its lane's range (x / 100
+// as x * 10486 >> 20 below 43,699; x / 10 as x * 103 >> 10 below 179) and
+// that carries into no other lane.
+std::uint64_t ascii_digits(std::uint64_t number) {
+    const std::uint64_t halves = (number / 10000) | ((number % 10000) << 32);
+    const std::uint64_t hundreds = ((halves * 10486) >> 20) & 0x0000007F0000007FULL;
+    const std::uint64_t pairs = hundreds | ((halves - 100 * hundreds) << 16);
+    const std::uint64_t tens = ((pairs * 103) >> 10) & 0x000F000F000F000FULL;
+    const std::uint64_t singles = tens | ((pairs - 10 * tens) << 8);
+    return singles | 0x3030303030303030ULL;
+}
+
+// The bytes of a word to memory, the lowest first, as one store where the
+// machine is little-endian.
+void store_word(char* at, std::uint64_t word) {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(at, &word, sizeof word);
+    } else {
+        for (std::size_t i = 0; i < sizeof word; ++i) {
+            at[i] = static_cast<char>(word >> (8 * i));
+        }
+    }
+}
+
+std::uint64_t low_bytes(std::uint64_t word, int count) {
+    return count >= 8 ? word : word & ((std::uint64_t{1} << (8 * count)) - 1);
 }
 
 // The second rounding: digit P+1 alone decides, half away from zero; then
@@ -228,6 +260,56 @@ void put_scientific(TextBuffer& out, const DecimalForm& form) {
     out.put(static_cast<char>('0' + size % 10));
 }
 
+// The second rounding of a Single's eight digits, to seven, and its text.
+// Every fixed text of at most seven digits, with its point and any zeros,
+// is at most eight codes: it is put together in one word, from the digits'
+// word, and stored at once.
+NumberChars single_text(bool negative, SingleDigits single) {
+    std::uint64_t seven = (single.digits + 5) / 10;  // half away from zero
+    int point = single.point;
+    if (seven == 10'000'000) {
+        seven = 1'000'000;
+        ++point;
+    }
+    int count = shown_digits;
+    for (std::uint64_t rest = seven; count > 1 && rest % 10 == 0; rest /= 10) {
+        --count;
+    }
+    // The digits, then zeros: the seven digits written as eight.
+    const std::uint64_t digits = ascii_digits(seven * 10);
+    NumberChars text;
+    text.chars[0] = negative ? '-' : ' ';
+    const bool fixed = point <= shown_digits && point - count >= -shown_digits;
+    if (!fixed) {
+        DecimalForm form;
+        store_word(form.digits.data(), digits);
+        form.count = count;
+        form.point = point;
+        TextBuffer out{text.chars.data() + 1};
+        put_scientific(out, form);
+        text.length = static_cast<std::size_t>(out.at - text.chars.data());
+        return text;
+    }
+    constexpr std::uint64_t zeros = 0x3030303030303030ULL;
+    std::uint64_t word = 0;
+    int length = 0;
+    if (point <= 0) {
+        const int lead = 1 - point;  // the point and its zeros
+        word = (digits << (8 * lead)) | (low_bytes(zeros, lead) & ~std::uint64_t{0xFF}) | '.';
+        length = lead + count;
+    } else if (point < count) {
+        word = low_bytes(digits, point) | (std::uint64_t{'.'} << (8 * point)) |
+               ((digits >> (8 * point)) << (8 * (point + 1)));
+        length = count + 1;
+    } else {
+        word = digits;  // already followed by zeros
+        length = point;
+    }
+    store_word(text.chars.data() + 1, word);
+    text.length = 1 + static_cast<std::size_t>(length);
+    return text;
+}
+
 // The text of a non-zero value from its digits after the first rounding,
 // which are cut to the precision where they are, not copied (see
 // single_digits).
@@ -253,6 +335,18 @@ constexpr NumberChars zero_text{{' ', '0'}, 2};
 
 NumberChars shortest_chars(float value) {
     NumberChars text;
+    // A whole number below a million, as a frequency is mostly typed: the
+    // Singles there lie at most 1/16 apart, so no fewer digits read back,
+    // and %g writes it plain. Its digits cost a tenth of the general search.
+    if (value >= 1 && value < 1e6F) {
+        const auto whole = static_cast<std::uint32_t>(value);
+        if (static_cast<float>(whole) == value) {
+            const std::to_chars_result written =
+                std::to_chars(text.chars.data(), text.chars.data() + text.chars.size(), whole);
+            text.length = static_cast<std::size_t>(written.ptr - text.chars.data());
+            return text;
+        }
+    }
     const std::to_chars_result written =
         std::to_chars(text.chars.data(), text.chars.data() + text.chars.size(), value, std::chars_format::general);
     text.length = static_cast<std::size_t>(written.ptr - text.chars.data());
@@ -264,11 +358,11 @@ NumberChars number_chars(float value) {
         return zero_text;
     }
     const float magnitude = std::fabs(value);
-    DecimalForm form;
-    if (!single_digits(magnitude, form)) {
-        // Widening to a Double is exact.
-        form = sixteen_digits(static_cast<double>(magnitude));
+    if (const std::optional<SingleDigits> single = single_digits(magnitude)) {
+        return single_text(value < 0, *single);
     }
+    // Widening to a Double is exact.
+    DecimalForm form = sixteen_digits(static_cast<double>(magnitude));
     return text_of(value < 0, form);
 }
 

@@ -1,6 +1,8 @@
 #include "numbers/numeric.h"
 
+#include <array>
 #include <cfenv>
+#include <cstddef>
 #include <cfloat>
 #include <cmath>
 
@@ -94,6 +96,24 @@ Extended power(Extended base, Extended exponent) {
     }
     const Extended magnitude = power_of_positive(-base, exponent);
     return is_odd_integer(exponent) ? -magnitude : magnitude;
+}
+
+Extended power_of_ten(int exponent) {
+    constexpr int largest = 24;
+    constexpr std::size_t count = 49;  // -24..24
+    static const std::array<Extended, count> powers = [] {
+        std::array<Extended, count> result{};
+        int n = -largest;
+        for (Extended& entry : result) {
+            entry = power(10, n++);
+        }
+        return result;
+    }();
+    if (exponent < -largest || exponent > largest) {
+        return power(10, exponent);
+    }
+    const int index = exponent + largest;
+    return powers[static_cast<std::size_t>(index)];
 }
 
 std::int16_t round_to_integer(Extended value) {

@@ -88,6 +88,10 @@ inline Single to_single(Extended value) {
 
 Extended power(Extended base, Extended exponent);
 
+// power(10, exponent) for -24..24, worked out once for each: a screen that
+// scales every value typed by one asks for the same few again and again.
+Extended power_of_ten(int exponent);
+
 // Ties to even; error 6 outside -32768..32767.
 std::int16_t round_to_integer(Extended value);
 

@@ -2,15 +2,21 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cstddef>
 #include <cstdlib>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <system_error>
 
 #include "numbers/run_time_error.h"
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace numbers {
 
@@ -31,6 +37,58 @@ bool is_digit(int c) {
 }
 
 bool is_leading_blank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+
+// The spaces at the start of the text, sixteen compared at once where the
+// processor has SSE2 (every x86-64 does), else eight as one word.
+std::size_t leading_spaces(std::string_view text) {
+    std::size_t start = 0;
+#ifdef __SSE2__
+    constexpr std::size_t block_size = sizeof(__m128i);
+    // A byte of all ones for each space of the block at `at`.
+    const auto spaces_at = [&text](std::size_t at) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+        return _mm_cmpeq_epi8(block, _mm_set1_epi8(' '));
+    };
+    // The codes of a block that are not spaces, a bit each.
+    const auto others = [&spaces_at](std::size_t at) {
+        return static_cast<unsigned>(~_mm_movemask_epi8(spaces_at(at))) & 0xFFFFU;
+    };
+    if (text.size() >= block_size) {
+        // Four blocks with one test while all are spaces; the blocks below
+        // find where a run ends.
+        constexpr std::size_t stride = 4 * block_size;
+        for (; text.size() - start >= stride; start += stride) {
+            const __m128i all = _mm_and_si128(_mm_and_si128(spaces_at(start), spaces_at(start + block_size)),
+                                              _mm_and_si128(spaces_at(start + 2 * block_size),
+                                                            spaces_at(start + 3 * block_size)));
+            if (_mm_movemask_epi8(all) != 0xFFFF) {
+                break;
+            }
+        }
+        for (; text.size() - start >= block_size; start += block_size) {
+            if (const unsigned found = others(start); found != 0) {
+                return start + static_cast<std::size_t>(std::countr_zero(found));
+            }
+        }
+        // The last block ends the text and overlaps spaces already passed.
+        const std::size_t last = text.size() - block_size;
+        const unsigned found = others(last);
+        return found == 0 ? text.size() : last + static_cast<std::size_t>(std::countr_zero(found));
+    }
+#else
+    constexpr std::uint64_t eight_spaces = 0x2020202020202020;
+    for (std::uint64_t word = 0; text.size() - start >= sizeof word; start += sizeof word) {
+        std::memcpy(&word, text.data() + start, sizeof word);
+        if (word != eight_spaces) {
+            break;
+        }
+    }
+#endif
+    while (start < text.size() && text[start] == ' ') {
+        ++start;
+    }
+    return start;
+}
 
 bool is_exponent_letter(int c) {
     return c == 'E' || c == 'e' || c == 'D' || c == 'd';
@@ -102,6 +160,31 @@ void read_exponent(DecimalCursor& in, DecimalReading& reading) {
     reading.exponent = negative ? -magnitude : magnitude;
 }
 
+// The whole digits up to the first blank, point or other code, as nearly
+// every number typed is written, read before anything else of the number.
+// With no point yet and at most 19 digits, a digit only adds to the
+// mantissa and needs no test for blanks; the mantissa is non-zero from the
+// first significant digit on, which counts them. Past 19 codes, leading
+// zeros among them, the general loop takes what is left.
+void read_plain_digits(DecimalCursor& in, DecimalReading& reading) {
+    const std::string_view text = in.text;
+    std::size_t position = in.position;
+    const std::size_t end = std::min(text.size(), position + kept_digits);
+    std::uint64_t mantissa = 0;
+    int significant_digits = 0;
+    for (; position < end; ++position) {
+        const unsigned digit = static_cast<unsigned char>(text[position]) - unsigned{'0'};
+        if (digit > 9) {
+            break;
+        }
+        mantissa = mantissa * 10 + digit;
+        significant_digits += mantissa != 0 ? 1 : 0;
+    }
+    in.position = position;
+    reading.mantissa = mantissa;
+    reading.significant_digits = significant_digits;
+}
+
 DecimalReading read_decimal(DecimalCursor& in) {
     DecimalReading reading;
     const int sign = in.peek();
@@ -109,6 +192,7 @@ DecimalReading read_decimal(DecimalCursor& in) {
         reading.negative = sign == '-';
         in.advance();
     }
+    read_plain_digits(in, reading);
     for (;;) {
         const int c = in.peek();
         if (is_digit(c)) {
@@ -281,6 +365,25 @@ double radix_number(std::string_view text) {
     return result;
 }
 
+// Nothing but digits, at most 15 of them, as nearly every number typed:
+// the value is the whole number they make, which a Double holds exactly,
+// and there is no point, exponent, blank or type mark to look for.
+std::optional<double> plain_whole_number(std::string_view text) {
+    constexpr std::size_t exact_digits = 15;  // 10^15 is below 2^53
+    if (text.size() > exact_digits) {
+        return std::nullopt;
+    }
+    std::uint64_t value = 0;
+    for (const char c : text) {
+        const unsigned digit = static_cast<unsigned char>(c) - unsigned{'0'};
+        if (digit > 9) {
+            return std::nullopt;
+        }
+        value = value * 10 + digit;
+    }
+    return static_cast<double>(value);
+}
+
 }  // namespace
 
 // By std::from_chars over the digits and the exponent. The power stays
@@ -308,22 +411,31 @@ double nearest_double_by_text(std::uint64_t mantissa, int power) {
     return value;
 }
 
-// Blanks first, one comparison a code: a long run of them is common, a tab
-// or a line feed among them is not, and the test for all three costs two
-// comparisons a blank.
+// Spaces first, many at a time: a long run of them is common, a tab or a
+// line feed among them is not, and the test for all three costs two
+// comparisons more a blank.
 std::string_view without_leading_blanks(std::string_view text) {
-    std::string_view::const_iterator start =
-        std::find_if_not(text.begin(), text.end(), [](char c) { return c == ' '; });
-    if (start != text.end() && is_leading_blank(*start)) {
-        start = std::find_if_not(start, text.end(), is_leading_blank);
+    // Every blank is a control code or the space: a text that starts above
+    // them, as nearly every one does, is kept whole at one comparison.
+    if (text.empty() || static_cast<unsigned char>(text.front()) > ' ') {
+        return text;
     }
-    return {start, text.end()};
+    std::size_t start = leading_spaces(text);
+    if (start < text.size() && is_leading_blank(text[start])) {
+        while (start < text.size() && is_leading_blank(text[start])) {
+            ++start;
+        }
+    }
+    return text.substr(start);
 }
 
 double text_to_number(std::string_view text) {
     const std::string_view number = without_leading_blanks(text);
     if (number.empty()) {
         return 0;
+    }
+    if (const std::optional<double> whole = plain_whole_number(number)) {
+        return *whole;
     }
     return number.front() == '&' ? radix_number(number) : decimal_number(number, 0);
 }

@@ -484,24 +484,34 @@ bool stops_allowed(int number) { return !ignored_at_start(number) && !blocked_no
 
 namespace {
 
-void set_handler(int number, void (*handler)(int), int flags) {
+void set_handler(int number, void (*handler)(int), int flags, struct sigaction* before = nullptr) {
     struct sigaction action {};
     action.sa_handler = handler;
     action.sa_flags = flags | SA_ONSTACK;
     action.sa_mask = handler_mask();
-    sigaction(number, &action, nullptr);
+    sigaction(number, &action, before);
 }
 
-// A signal ignored when the program started (nohup, `trap '' USR1`) stays ignored.
+// A signal ignored when the program started (nohup, `trap '' USR1`) stays
+// ignored. The handler is set and the action before it read in one call,
+// not two, and the action put back where it ignored the signal; the
+// caller holds every signal meanwhile, and putting back SIG_IGN discards
+// one that came in between, so that our handler never meets it.
 void install_handler(int number, void (*handler)(int), int flags) {
-    if (!ignored_at_start(number)) {
-        set_handler(number, handler, flags);
+    struct sigaction before {};
+    set_handler(number, handler, flags, &before);
+    if (before.sa_handler == SIG_IGN) {
+        sigaction(number, &before, nullptr);
     }
 }
 
 }  // namespace
 
 void install_signal_handlers() {
+    sigset_t every_signal;
+    sigset_t held_before;
+    sigfillset(&every_signal);
+    sigprocmask(SIG_BLOCK, &every_signal, &held_before);
     stack_t stack{};
     stack.ss_sp = signal_stack;
     stack.ss_size = signal_stack_size;
@@ -519,6 +529,7 @@ void install_signal_handlers() {
     // stopped, and only the handler tells whether a stop happened.
     set_handler(SIGCONT, on_continue, 0);
     install_handler(SIGTSTP, on_stop_request, 0);
+    sigprocmask(SIG_SETMASK, &held_before, nullptr);
 }
 
 namespace {

@@ -88,6 +88,15 @@ void append_shortest(std::string& out, double value) {
     out.append(text.data(), written.ptr);
 }
 
+bool is_plain_json(char c) {
+    const auto code = static_cast<unsigned char>(c);
+    return code >= 0x20 && code < 0x80 && c != '"' && c != '\\';
+}
+
+std::size_t plain_json_run(std::string_view text) {
+    return static_cast<std::size_t>(std::find_if_not(text.begin(), text.end(), is_plain_json) - text.begin());
+}
+
 // Escaped where JSON needs it; a byte that is not part of a well-formed
 // UTF-8 character becomes U+FFFD, so that the text is UTF-8 whatever was
 // typed.
@@ -96,6 +105,13 @@ void append_json_string(std::string& out, std::string_view text) {
     constexpr std::string_view replacement = "\xEF\xBF\xBD";
     out += '"';
     while (!text.empty()) {
+        // A run that needs no escaping goes on whole.
+        const std::size_t plain = plain_json_run(text);
+        if (plain != 0) {
+            out += text.substr(0, plain);
+            text.remove_prefix(plain);
+            continue;
+        }
         const char c = text[0];
         const auto code = static_cast<unsigned char>(c);
         std::size_t length = 1;
@@ -120,9 +136,7 @@ void append_json_string(std::string& out, std::string_view text) {
 }
 
 // A value as read: the Single, or with --exact the Double of its decimal.
-void append_json_value(std::string& out, std::string_view key, const ValueReading& value, bool exact) {
-    append_json_string(out, key);
-    out += ':';
+void append_value_number(std::string& out, const ValueReading& value, bool exact) {
     if (exact) {
         append_shortest(out, value.decimal);
     } else {
@@ -222,7 +236,11 @@ public:
         : streams_(streams),
           request_(request),
           calculation_(*request.calculation),
-          utf8_(utf8 || request.style == OutputStyle::json) {}
+          utf8_(utf8 || request.style == OutputStyle::json) {
+        if (request.style == OutputStyle::json) {
+            set_json_parts();
+        }
+    }
 
     int from_arguments(std::string_view value, std::string_view second) {
         if (!calculate(value, second)) {
@@ -275,6 +293,7 @@ private:
         streams_.write_errors(message);
     }
 
+    void set_json_parts();
     bool calculate(std::string_view value_text, std::string_view second_text);
     bool calculate_exactly(const ValueReading& value, const ValueReading& second);
     void append_result(const ValueReading& value, const ValueReading& second, double result);
@@ -296,6 +315,11 @@ private:
     std::string_view unit_;           // the unit text of the last result shown
     std::string unit_for_locale_;     // and its form for the locale, after a blank
     std::string shown_in_json_;       // the same for the locale, before it is escaped
+    // What every --json object of the run says around its numbers, escaped
+    // once for the run rather than on every line.
+    std::string json_before_value_;   // {"calculation":"...","capacitance":
+    std::string json_before_second_;  // ,"frequency":
+    std::string json_before_shown_;   // ,"unit":"ohm","shown":
     std::string complaint_;           // why calculate refused
     std::size_t line_number_ = 0;     // 0 while the values come from the arguments
     bool line_feed_may_follow_ = false;  // the last block ended in a carriage return
@@ -365,6 +389,20 @@ bool FormRun::calculate_exactly(const ValueReading& value, const ValueReading& s
     return true;
 }
 
+void FormRun::set_json_parts() {
+    json_before_value_ = "{\"calculation\":";
+    append_json_string(json_before_value_, calculation_.name);
+    json_before_value_ += ',';
+    append_json_string(json_before_value_, json_quantity(calculation_.value_quantity).key);
+    json_before_value_ += ':';
+    json_before_second_ = ",";
+    append_json_string(json_before_second_, json_quantity(calculation_.second_quantity).key);
+    json_before_second_ += ':';
+    json_before_shown_ = ",\"unit\":";
+    append_json_string(json_before_shown_, json_quantity(calculation_.result_quantity).unit);
+    json_before_shown_ += ",\"shown\":";
+}
+
 // The result is a Single's value, or a Double's with --exact.
 void FormRun::append_result_number(std::string& out, double result) const {
     if (request_.exact) {
@@ -393,17 +431,13 @@ void FormRun::append_result(const ValueReading& value, const ValueReading& secon
             append_result_number(output_, result);
             break;
         case OutputStyle::json: {
-            output_ += "{\"calculation\":";
-            append_json_string(output_, calculation_.name);
-            output_ += ',';
-            append_json_value(output_, json_quantity(calculation_.value_quantity).key, value, request_.exact);
-            output_ += ',';
-            append_json_value(output_, json_quantity(calculation_.second_quantity).key, second, request_.exact);
+            output_ += json_before_value_;
+            append_value_number(output_, value, request_.exact);
+            output_ += json_before_second_;
+            append_value_number(output_, second, request_.exact);
             output_ += ",\"result\":";
             append_result_number(output_, result);
-            output_ += ",\"unit\":";
-            append_json_string(output_, json_quantity(calculation_.result_quantity).unit);
-            output_ += ",\"shown\":";
+            output_ += json_before_shown_;
             shown_in_json_.clear();
             append_shown_text(shown_in_json_, result);
             append_json_string(output_, shown_in_json_);

@@ -60,9 +60,9 @@ constexpr std::array<Refusal, 2> capacitance_refusals{{
 }};
 
 // The typed Double is scaled before it is stored; black on white follows.
-numbers::Single scaled_value(console::Console& console, std::string_view text, numbers::Extended exponent) {
+numbers::Single scaled_value(console::Console& console, std::string_view text, int exponent) {
     const numbers::Single capacitance =
-        numbers::to_single(numbers::multiply(numbers::text_to_number(text), numbers::power(10, exponent)));
+        numbers::to_single(numbers::multiply(numbers::text_to_number(text), numbers::power_of_ten(exponent)));
     console.set_colour(0, 7);
     return capacitance;
 }

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -188,6 +189,15 @@ TEST_F(NumericTest, ToSingleFromDoubleAtTheBound) {
 TEST_F(NumericTest, PowersOfTenForTheUnitPrefixes) {
     EXPECT_EQ(bits_of(numbers::to_single(numbers::multiply(1.0, numbers::power(10, -12)))), 0x2B8CBCCCu);
     EXPECT_EQ(bits_of(numbers::to_single(numbers::multiply(1.0, numbers::power(10, -6)))), 0x358637BDu);
+}
+
+// Every bit of the Extended, in the table's range and beyond it.
+TEST_F(NumericTest, PowerOfTenIsThePowerWorkedOut) {
+    for (int n = -30; n <= 30; ++n) {
+        const Extended expected = numbers::power(10, n);
+        const Extended table = numbers::power_of_ten(n);
+        EXPECT_EQ(std::memcmp(&expected, &table, 10), 0) << n;
+    }
 }
 
 struct PowerCase {

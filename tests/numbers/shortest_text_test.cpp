@@ -77,6 +77,17 @@ std::string expected_text(float value) {
     return text;
 }
 
+TEST(ShortestText, WholeNumbersAroundAMillionAsTheCLibraryWritesThem) {
+    for (std::uint32_t whole = 1; whole < 1'100'000; whole += whole < 10'000 ? 1 : 97) {
+        const auto value = static_cast<float>(whole);
+        ASSERT_EQ(shortest(value), expected_text(value)) << whole;
+        ASSERT_EQ(shortest(value + 0.5F), expected_text(value + 0.5F)) << whole;
+    }
+    for (const float value : {999999.0F, 999999.5F, 999999.94F, 1e6F, 1000001.0F, 0.5F, 1.0F}) {
+        EXPECT_EQ(shortest(value), expected_text(value)) << value;
+    }
+}
+
 TEST(ShortestText, ReadsBackWithTheFewestDigitsAsTheCLibraryWritesThem) {
     std::mt19937 random(22);
     int checked = 0;

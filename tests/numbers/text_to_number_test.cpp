@@ -112,6 +112,22 @@ TEST(TextToNumber, DecimalGrammar) {
         {"1E-50", 1e-50},
         {"0.1", 0.1},
         {"12E", 12},
+        {"        7", 7},
+        {"         \t 7", 7},
+        {"        \n 7", 7},
+        {"                7", 7},
+        {"       \t        7", 7},
+        {"0000000000000000000000123", 123},
+        {"0000000000000000000.5", 0.5},
+        {"1234567890123456789 1", 12345678901234567891.0},
+        {"12345678901234567890", 12345678901234567890.0},
+        {"1234567890123456789.5", 1234567890123456789.0},
+        {"999999999999999", 999999999999999.0},
+        {"9999999999999999", 1e16},
+        {"9007199254740993", 9007199254740992.0},
+        {"000000000000000000007", 7},
+        {"7 ", 7},
+        {"7%", 7},
     });
 }
 
@@ -471,6 +487,20 @@ TEST(TextToNumber, AScaledNumberIsTheSameNumberWrittenInFull) {
         expect_read_as(numbers::scaled_text_to_number(c.text, c.power), c.in_full);
     }
     EXPECT_EQ(error_of([] { numbers::scaled_text_to_number("2", 308); }), 6);
+}
+
+// Runs of spaces of every length around the sizes scanned at once, alone
+// and before a tab, a line feed or the number.
+TEST(WithoutLeadingBlanks, RunsOfEveryLength) {
+    for (std::size_t count = 0; count <= 140; ++count) {
+        const std::string spaces = repeated(count, ' ');
+        EXPECT_EQ(numbers::without_leading_blanks(spaces), "") << count;
+        EXPECT_EQ(numbers::without_leading_blanks(spaces + "x  "), "x  ") << count;
+        EXPECT_EQ(numbers::without_leading_blanks(spaces + "\t\n 7 "), "7 ") << count;
+        EXPECT_EQ(numbers::without_leading_blanks("\t" + spaces + "7"), "7") << count;
+        EXPECT_EQ(numbers::without_leading_blanks(spaces + "\r7"), "\r7") << count;
+        EXPECT_EQ(numbers::text_to_number(spaces + "75"), 75) << count;
+    }
 }
 
 }  // namespace
