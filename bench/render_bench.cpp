@@ -172,7 +172,7 @@ void BM_typing_at_end_of_line(benchmark::State& state) {
 }
 BENCHMARK(BM_typing_at_end_of_line);
 
-// Target: at most 7 bytes (19 with the cursor hidden and shown around it).
+// Target: at most 3 bytes (15 with the cursor hidden and shown around it).
 void BM_backspace_at_end_of_line(benchmark::State& state) {
     SampleFrame typed = testing_support::main_menu_frame();
     const int line_start = typed.cursor_column;
