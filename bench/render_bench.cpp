@@ -172,7 +172,7 @@ void BM_typing_at_end_of_line(benchmark::State& state) {
 }
 BENCHMARK(BM_typing_at_end_of_line);
 
-// Target: at most 7 bytes (19 with the cursor hidden and shown around it).
+// Target: at most 3 bytes (15 with the cursor hidden and shown around it).
 void BM_backspace_at_end_of_line(benchmark::State& state) {
     SampleFrame typed = testing_support::main_menu_frame();
     const int line_start = typed.cursor_column;
@@ -195,6 +195,7 @@ struct Started {
     std::size_t bytes = 0;
     long peak_kib = 0;
     bool ok = false;
+    std::string output;
 };
 
 Started run_until(std::vector<std::string> arguments, const std::function<bool(const std::string&)>& done) {
@@ -243,6 +244,7 @@ Started run_until(std::vector<std::string> arguments, const std::function<bool(c
     started.ok = done(output);
     started.seconds = std::chrono::duration<double>(end - begin).count();
     started.bytes = output.size();
+    started.output = output;
     // The whole process group: under strace the program is strace's child.
     kill(-pid, SIGTERM);
     int status = 0;
@@ -295,6 +297,48 @@ void BM_start_to_first_byte_of_trivial_program(benchmark::State& state) {
     state.counters["peak_KiB"] = static_cast<double>(last.peak_kib);
 }
 BENCHMARK(BM_start_to_first_byte_of_trivial_program)->UseManualTime()->Iterations(200)->Unit(benchmark::kMicrosecond);
+
+// Target: at most 1.2 times the yardstick. The real program's start to its
+// first complete paint, against a static program that only writes the same
+// bytes (captured from a first run here, so never out of date), turn about
+// under the same TERM; the counters give each one's mean and their ratio.
+void BM_start_to_first_paint_against_static_writer(benchmark::State& state) {
+    const Started captured = run_until({VELMORAX_BINARY}, title_painted);
+    const std::size_t paint_end = captured.output.find("\x1b[?25h");
+    if (!captured.ok || paint_end == std::string::npos) {
+        state.SkipWithError("the title screen was not painted");
+        return;
+    }
+    const std::string paint = captured.output.substr(0, paint_end + 6);
+    if (paint.find('\0') != std::string::npos) {
+        state.SkipWithError("the paint holds a byte 0, which an argument cannot");
+        return;
+    }
+    double program_seconds = 0;
+    double yardstick_seconds = 0;
+    for (auto _ : state) {
+        const Started program = run_until({VELMORAX_BINARY}, title_painted);
+        const Started yardstick = run_until({STATIC_FIRST_PAINT_WRITER, paint}, title_painted);
+        if (!program.ok || !yardstick.ok || program.output.substr(0, paint.size()) != paint) {
+            state.SkipWithError("a run did not paint the same bytes");
+            return;
+        }
+        program_seconds += program.seconds;
+        yardstick_seconds += yardstick.seconds;
+        state.SetIterationTime(program.seconds);
+    }
+    const auto runs = static_cast<double>(state.iterations());
+    if (runs > 0 && yardstick_seconds > 0) {
+        state.counters["velmorax_us"] = program_seconds / runs * 1e6;
+        state.counters["static_writer_us"] = yardstick_seconds / runs * 1e6;
+        state.counters["ratio"] = program_seconds / yardstick_seconds;
+        state.counters["paint_bytes"] = static_cast<double>(paint.size());
+    }
+}
+BENCHMARK(BM_start_to_first_paint_against_static_writer)
+    ->UseManualTime()
+    ->Iterations(300)
+    ->Unit(benchmark::kMicrosecond);
 
 // The write calls the real program makes up to its first painted frame,
 // counted with strace (skipped when strace is missing or may not trace).

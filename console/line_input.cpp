@@ -588,9 +588,10 @@ std::string_view LineEditor::edit_line() {
     return text_view(line_, 0, line_.length);
 }
 
-std::optional<std::string_view> line_to_field(std::string_view line) {
+std::optional<std::string_view> line_to_field(std::string_view line, std::size_t known_spaces) {
     constexpr char quote = '"';
-    const std::size_t start = line.size() - numbers::without_leading_blanks(line).size();
+    const std::string_view unknown(line.data() + known_spaces, line.size() - known_spaces);
+    const std::size_t start = line.size() - numbers::without_leading_blanks(unknown).size();
     if (start == line.size()) {
         return line.substr(start);
     }
@@ -617,11 +618,12 @@ FieldText read_field(Console& console, Prompt prompt) {
                       console.devices_.fast_paths);
     for (;;) {
         console.put_chars(prompt);
-        const std::string_view typed = editor.take_line();
+        std::size_t leading_spaces = 0;
+        const std::string_view typed = editor.take_line(leading_spaces);
         console.end_typed_line(typed);
         bool ran_out = false;
         try {
-            if (const std::optional<std::string_view> field = line_to_field(typed)) {
+            if (const std::optional<std::string_view> field = line_to_field(typed, leading_spaces)) {
                 return FieldText(*field);
             }
         } catch (const std::bad_alloc&) {

@@ -25,7 +25,8 @@ FieldText read_field(Console& console, Prompt prompt);
 // Reduces a raw typed line to one field, a piece of the line itself;
 // nothing when the line holds more than one field and must be asked for
 // again.
-std::optional<std::string_view> line_to_field(std::string_view line);
+// The first known_spaces codes of the line are known to be spaces.
+std::optional<std::string_view> line_to_field(std::string_view line, std::size_t known_spaces = 0);
 
 // The editor's state for one line. Only the first length codes of text and
 // typed_count of typed_ahead are ever read, so neither is cleared for each
@@ -90,12 +91,15 @@ public:
     // nothing is shown and such a line is never refused. (A line feed left
     // over from a CR LF pair, which the keyboard passes over, does nothing
     // at the start of a line.)
-    std::string_view take_line() {
+    // leading_spaces: as LineSource::take_plain_line's, or 0.
+    std::string_view take_line(std::size_t& leading_spaces) {
         if (echo_.takes_whole_lines && fast_paths_ && lines_ != nullptr) {
-            if (const std::optional<std::string_view> whole = lines_->take_plain_line(max_line_length)) {
+            if (const std::optional<std::string_view> whole =
+                    lines_->take_plain_line(max_line_length, leading_spaces)) {
                 return *whole;
             }
         }
+        leading_spaces = 0;
         return edit_line();
     }
 

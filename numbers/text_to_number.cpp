@@ -414,12 +414,7 @@ double nearest_double_by_text(std::uint64_t mantissa, int power) {
 // Spaces first, many at a time: a long run of them is common, a tab or a
 // line feed among them is not, and the test for all three costs two
 // comparisons more a blank.
-std::string_view without_leading_blanks(std::string_view text) {
-    // Every blank is a control code or the space: a text that starts above
-    // them, as nearly every one does, is kept whole at one comparison.
-    if (text.empty() || static_cast<unsigned char>(text.front()) > ' ') {
-        return text;
-    }
+std::string_view without_leading_blanks_scanned(std::string_view text) {
     std::size_t start = leading_spaces(text);
     if (start < text.size() && is_leading_blank(text[start])) {
         while (start < text.size() && is_leading_blank(text[start])) {

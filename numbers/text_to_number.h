@@ -43,8 +43,18 @@ inline double nearest_double(std::uint64_t mantissa, int power) {
     return nearest_double_by_text(mantissa, power);
 }
 
+// without_leading_blanks for any text, scanned whatever its start.
+std::string_view without_leading_blanks_scanned(std::string_view text);
+
 // The text from its first code that is not a blank (space, tab or line
-// feed), as a field or a number is read.
-std::string_view without_leading_blanks(std::string_view text);
+// feed), as a field or a number is read. Every blank is a control code or
+// the space: a text that starts above them, as nearly every one does, is
+// kept whole at one comparison, without a call.
+inline std::string_view without_leading_blanks(std::string_view text) {
+    if (text.empty() || static_cast<unsigned char>(text.front()) > ' ') {
+        return text;
+    }
+    return without_leading_blanks_scanned(text);
+}
 
 }  // namespace numbers

@@ -240,7 +240,7 @@ public:
 
     // CR, LF and CR LF each end one line: a line feed that follows a
     // carriage return belongs to the line before.
-    std::optional<std::string_view> take_plain_line(std::size_t most) override {
+    std::optional<std::string_view> take_plain_line(std::size_t most, std::size_t& leading_spaces) override {
         std::size_t start = position_;
         if (after_carriage_return_ && start < length_ && buffer_[start] == '\n') {
             ++start;
@@ -254,6 +254,7 @@ public:
         }
         position_ = static_cast<std::size_t>(end - buffer_.get()) + 1;
         after_carriage_return_ = *end == '\r';
+        leading_spaces = static_cast<std::size_t>(searched - begin);
         return std::string_view(begin, static_cast<std::size_t>(end - begin));
     }
 

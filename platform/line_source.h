@@ -21,8 +21,10 @@ public:
     // read whole: at most `most` characters 32 to 255 and its line end,
     // which is taken too. Yields the characters without the line end; takes
     // nothing and yields nothing when the next keys are not such a line. The
-    // view lasts until the next read of a key.
-    virtual std::optional<std::string_view> take_plain_line(std::size_t most) = 0;
+    // view lasts until the next read of a key. With a line, leading_spaces
+    // is set to the count of spaces that open it: they were passed over
+    // here, and the reader of the field need not scan them again.
+    virtual std::optional<std::string_view> take_plain_line(std::size_t most, std::size_t& leading_spaces) = 0;
 };
 
 }  // namespace platform

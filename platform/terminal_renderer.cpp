@@ -533,7 +533,12 @@ void TerminalRenderer::move_to(Composition& c, int row, int column) {
         relative = row > shown.cursor_row ? cursor_down : cursor_up;
         distance = std::abs(row - shown.cursor_row);
     }
-    if (relative != 0 && csi_length(distance) < best) {
+    // BS is exact here: the cursor is known, so it is on a cell and not
+    // at the margin's pending wrap, and it is past column 1. It is shorter
+    // than CUB for up to 3 cells.
+    if (relative == cursor_back && static_cast<std::size_t>(distance) < std::min(csi_length(distance), best)) {
+        c.out.append(static_cast<std::size_t>(distance), backspace);
+    } else if (relative != 0 && csi_length(distance) < best) {
         append_csi(c.out, distance, relative);
     } else {
         append_cup(c.out, row, column);

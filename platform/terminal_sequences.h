@@ -8,6 +8,7 @@
 namespace platform::sequences {
 
 inline constexpr std::string_view csi = "\x1b[";
+inline constexpr char backspace = '\b';          // BS: one cell left, never past column 1
 inline constexpr char cursor_position = 'H';    // CUP row;column (1;1 when left out)
 inline constexpr char cursor_up = 'A';          // CUU n
 inline constexpr char cursor_down = 'B';        // CUD n

@@ -519,6 +519,28 @@ INSTANTIATE_TEST_SUITE_P(Examples, LineToField,
                                          FieldCase{"a b  ", "a b"}, FieldCase{"1,", std::nullopt},
                                          FieldCase{"\"\"", ""}, FieldCase{"x\x01\xff", "x\x01\xff"}));
 
+// The spaces the line source already passed over are not looked at again,
+// and what follows them reads as it would without the count.
+struct KnownSpacesCase {
+    const char* typed;
+    std::size_t known_spaces;
+    std::optional<std::string> field;
+};
+
+class LineToFieldAfterKnownSpaces : public testing::TestWithParam<KnownSpacesCase> {};
+
+TEST_P(LineToFieldAfterKnownSpaces, Outcome) {
+    const KnownSpacesCase& c = GetParam();
+    EXPECT_EQ(console::line_to_field(c.typed, c.known_spaces), c.field) << "line: " << c.typed;
+    EXPECT_EQ(console::line_to_field(c.typed), c.field) << "without the count, line: " << c.typed;
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, LineToFieldAfterKnownSpaces,
+                         testing::Values(KnownSpacesCase{"   m  ", 3, "m"}, KnownSpacesCase{"   m", 1, "m"},
+                                         KnownSpacesCase{"    ", 4, ""}, KnownSpacesCase{"  \t x", 2, "x"},
+                                         KnownSpacesCase{"  \"1,5\"", 2, "1,5"},
+                                         KnownSpacesCase{"  1,5", 2, std::nullopt}, KnownSpacesCase{"m", 0, "m"}));
+
 // ---- read_field ----------------------------------------------------------
 
 TEST(ReadField, ReturnsTheFieldAndGoesToTheNextRow) {

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -286,8 +287,13 @@ TEST(StreamKeyboard, PlainLinesAreTakenWholeWithTheirBlanks) {
         auto keyboard = platform::make_stream_keyboard(file.fd);
         ASSERT_EQ(keyboard->key_waiting(), !c.bytes.empty());
         for (const std::optional<std::string>& line : c.lines) {
-            const std::optional<std::string_view> taken = keyboard->take_plain_line(most);
+            std::size_t leading_spaces = most + 1;
+            const std::optional<std::string_view> taken = keyboard->take_plain_line(most, leading_spaces);
             EXPECT_EQ(taken ? std::optional<std::string>(*taken) : std::nullopt, line);
+            if (taken) {
+                const std::size_t spaces = std::min(taken->find_first_not_of(' '), taken->size());
+                EXPECT_EQ(leading_spaces, spaces) << "the spaces that open the line";
+            }
         }
         if (!c.lines.back()) {
             // Nothing was taken: every key is still there.

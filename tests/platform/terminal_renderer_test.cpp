@@ -105,8 +105,10 @@ struct Terminal {
     return ::testing::AssertionSuccess();
 }
 
-// Every byte outside escape sequences is a printable character: no cell
-// ever reaches the terminal as a control code.
+// Every byte outside escape sequences is a printable character or BS, the
+// one control the renderer moves the cursor with: no cell ever reaches the
+// terminal as a control code (a cell sent as BS would also leave the
+// emulator's screen different from the cells).
 ::testing::AssertionResult no_raw_controls(const std::string& bytes, bool utf8) {
     std::size_t i = 0;
     while (i < bytes.size()) {
@@ -137,7 +139,7 @@ struct Terminal {
         } else if (!utf8 && byte >= 0x80) {
             return ::testing::AssertionFailure() << "non-ASCII byte in ASCII mode at " << i;
         }
-        if (c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F)) {
+        if ((c < 0x20 && c != '\b') || c == 0x7F || (c >= 0x80 && c <= 0x9F)) {
             return ::testing::AssertionFailure() << "control character " << static_cast<std::uint32_t>(c) << " at " << i;
         }
         i += length;
@@ -906,7 +908,7 @@ TEST(NoBackColourErase, TheFirstPaintClearsInTheDefaultColoursAndWritesEveryCell
 
 // Backspace and the cursor.
 
-TEST(Renderer, BackspaceAtTheEndOfALineSendsAtMostSevenBytes) {
+TEST(Renderer, BackspaceAtTheEndOfALineSendsBackspaceSpaceBackspace) {
     for (bool full_erase : {true, false}) {
         Terminal t(25, 80, true, false, full_erase);
         SampleFrame s = testing_support::main_menu_frame();
@@ -917,10 +919,34 @@ TEST(Renderer, BackspaceAtTheEndOfALineSendsAtMostSevenBytes) {
             --s.cursor_column;
             s.put(19, s.cursor_column, ' ', 0x1F);
             std::string bytes = t.show(s);
-            EXPECT_LE(bytes.size(), 7u) << ::testing::PrintToString(bytes);
-            EXPECT_EQ(bytes.find("\x1b[?25"), std::string::npos) << "nothing to hide";
+            EXPECT_EQ(bytes, "\b \b");
             ASSERT_TRUE(shows(t, s));
         }
+    }
+}
+
+// A move left along the row: BS while it is shorter than CUB; nothing else
+// changes, so the move is all that is sent.
+TEST(Renderer, AMoveLeftAlongTheRowIsTheShortestOfBsAndCub) {
+    struct Case {
+        int from_column;
+        int to_column;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {46, 45, "\b"},       {46, 44, "\b\b"},     {46, 43, "\b\b\b"},
+        {46, 42, "\x1b[4D"},  {46, 36, "\x1b[10D"}, {2, 1, "\b"},
+        {80, 79, "\b"},       {4, 1, "\b\b\b"},
+    };
+    for (const Case& c : cases) {
+        Terminal t(25, 80);
+        SampleFrame s = testing_support::main_menu_frame();
+        s.cursor_row = 19;
+        s.cursor_column = c.from_column;
+        t.show(s);
+        s.cursor_column = c.to_column;
+        EXPECT_EQ(t.show(s), c.bytes) << c.from_column << " to " << c.to_column;
+        ASSERT_TRUE(shows(t, s));
     }
 }
 

@@ -74,7 +74,7 @@ struct ScriptedKeyboard : platform::Keyboard, platform::LineSource {
     void discard_waiting() override;
     platform::SystemError read_error() const override { return error_at_end; }
     std::size_t read_characters(std::uint8_t* codes, std::size_t most) override;
-    std::optional<std::string_view> take_plain_line(std::size_t) override { return std::nullopt; }
+    std::optional<std::string_view> take_plain_line(std::size_t, std::size_t&) override { return std::nullopt; }
 
     // Each byte is one character key; '\r' is Enter.
     void type(std::string_view text);
