@@ -139,9 +139,17 @@ void append_json_string(std::string& out, std::string_view text) {
 void append_value_number(std::string& out, const ValueReading& value, bool exact) {
     if (exact) {
         append_shortest(out, value.decimal);
-    } else {
-        append_shortest(out, value.value);
+        return;
     }
+    // Where the Single is the one the decimal reads back as, its digits
+    // are its shortest text, and cost a tenth of the search.
+    numbers::NumberChars text;
+    if (value.digits != 0 && value.value == static_cast<numbers::Single>(value.decimal) &&
+        numbers::decimal_shortest_chars(value.digits, value.power, text)) {
+        out += text.view();
+        return;
+    }
+    append_shortest(out, value.value);
 }
 
 // A line begun in one block of standard input and ended in a later one.

@@ -345,6 +345,21 @@ StoredValue stored_value(const Notation& notation, PrefixScaling scaling) {
     return {value, screen_scaled ? decimal_value(notation, prefix_power) : typed};
 }
 
+// So that the JSON form can write the value from its digits.
+void set_short_digits(const Notation& notation, ValueReading& reading) {
+    constexpr std::uint64_t short_limit = 1'000'000;
+    std::uint64_t digits = notation.mantissa;
+    int power = (notation.prefix != nullptr ? notation.prefix->power : 0) - notation.fraction_digits;
+    while (digits % 10 == 0) {
+        digits /= 10;
+        ++power;
+    }
+    if (digits < short_limit) {
+        reading.digits = static_cast<std::uint32_t>(digits);
+        reading.power = power;
+    }
+}
+
 }  // namespace
 
 QuantityName quantity_name(Quantity quantity) {
@@ -373,7 +388,11 @@ ValueReading read_value(std::string_view text, Quantity quantity, PrefixScaling 
     if (stored.value == 0) {
         return {ValueVerdict::too_small};
     }
-    return {ValueVerdict::accepted, stored.value, stored.decimal};
+    ValueReading reading{ValueVerdict::accepted, stored.value, stored.decimal};
+    if (notation.exact) {
+        set_short_digits(notation, reading);
+    }
+    return reading;
 }
 
 namespace {

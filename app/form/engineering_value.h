@@ -36,6 +36,10 @@ struct ValueReading {
     // For --exact: the Double nearest the decimal number the text names,
     // a prefix scaled as the decimal it names whatever the scaling.
     numbers::Double decimal = 0;
+    // That decimal as digits x 10^power, trailing zeros dropped, when it
+    // has at most six digits; digits 0 otherwise.
+    std::uint32_t digits = 0;
+    int power = 0;
 };
 
 // The longest value read, as the longest line a screen field takes.
