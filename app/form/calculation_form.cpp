@@ -139,9 +139,16 @@ void append_json_string(std::string& out, std::string_view text) {
 // is the one the decimal reads back as, since they are then its shortest
 // text and cost a tenth of the search.
 numbers::NumberChars value_chars(const ValueReading& value) {
+    constexpr std::uint64_t short_limit = 1'000'000;
+    std::uint64_t digits = value.digits;
+    int power = value.power;
+    while (digits != 0 && digits % 10 == 0) {
+        digits /= 10;
+        ++power;
+    }
     numbers::NumberChars text;
-    if (value.digits != 0 && value.value == static_cast<numbers::Single>(value.decimal) &&
-        numbers::decimal_shortest_chars(value.digits, value.power, text)) {
+    if (digits != 0 && digits < short_limit && value.value == static_cast<numbers::Single>(value.decimal) &&
+        numbers::decimal_shortest_chars(static_cast<std::uint32_t>(digits), power, text)) {
         return text;
     }
     return numbers::shortest_chars(value.value);
@@ -328,7 +335,7 @@ private:
     void append_result_number(std::string& out, double result) const;
     void append_shown_text(std::string& out, double result);
     void append_shown(std::string& out, numbers::Single result);
-    void take_shown_unit(std::string_view unit);
+    void take_shown_unit(std::string_view shown_unit);  // another than unit_
     bool append_json_at_once(const ValueReading& value, const ValueReading& second, numbers::Single result);
     void refuse_line(std::string_view line, std::string_view complaint);
     void take_line(std::string_view line, const LineValues& values, std::size_t length);
@@ -396,9 +403,6 @@ bool FormRun::calculate(std::string_view value_text, std::string_view second_tex
 // text (plain ASCII), the blank print_number puts after it, and the unit
 // text, whose form for the locale is kept from the last result that had it.
 void FormRun::take_shown_unit(std::string_view shown_unit) {
-    if (shown_unit.data() == unit_.data() && shown_unit.size() == unit_.size()) {
-        return;
-    }
     unit_ = shown_unit;
     const std::string_view unit = trimmed(shown_unit);
     unit_for_locale_.assign(unit.empty() ? 0 : 1, ' ');
@@ -412,7 +416,9 @@ void FormRun::take_shown_unit(std::string_view shown_unit) {
 
 void FormRun::append_shown(std::string& out, numbers::Single result) {
     const ShownResult shown = shown_result(calculation_.result_rows, result);
-    take_shown_unit(shown.unit);
+    if (shown.unit.data() != unit_.data() || shown.unit.size() != unit_.size()) {
+        take_shown_unit(shown.unit);
+    }
     out += trimmed(numbers::number_chars(shown.value).view());
     out += unit_for_locale_;
 }
@@ -425,7 +431,9 @@ bool FormRun::append_json_at_once(const ValueReading& value, const ValueReading&
     const numbers::NumberChars second_text = value_chars(second);
     const numbers::NumberChars result_text = numbers::shortest_chars(result);
     const ShownResult shown = shown_result(calculation_.result_rows, result);
-    take_shown_unit(shown.unit);
+    if (shown.unit.data() != unit_.data() || shown.unit.size() != unit_.size()) {
+        take_shown_unit(shown.unit);
+    }
     const numbers::NumberChars shown_chars = numbers::number_chars(shown.value);
     const std::string_view shown_number = trimmed(shown_chars.view());
     constexpr std::string_view before_result = ",\"result\":";

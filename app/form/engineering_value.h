@@ -36,9 +36,9 @@ struct ValueReading {
     // For --exact: the Double nearest the decimal number the text names,
     // a prefix scaled as the decimal it names whatever the scaling.
     numbers::Double decimal = 0;
-    // That decimal as digits x 10^power, trailing zeros dropped, when it
-    // has at most six digits; digits 0 otherwise.
-    std::uint32_t digits = 0;
+    // That decimal as digits x 10^power when the digits are exact and no
+    // exponent was typed; digits 0 otherwise.
+    std::uint64_t digits = 0;
     int power = 0;
 };
 
