@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -199,6 +201,23 @@ struct PartialLine {
 // control code too, belongs to it.
 const char* value_end(const char* at, const char* end) {
     for (;;) {
+        // Eight bytes at a time to the first at or below a blank: a byte
+        // below 0x21 borrows in the subtraction, and a byte from 0x80 is
+        // masked out. A borrow marks only bytes after the first, never
+        // before it; the first byte is the lowest only in little-endian.
+        constexpr std::uint64_t ones = 0x0101010101010101ULL;
+        constexpr std::uint64_t highs = 0x8080808080808080ULL;
+        constexpr unsigned bits_per_byte = 8;
+        while (std::endian::native == std::endian::little && end - at >= 8) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, at, sizeof word);
+            const std::uint64_t low = (word - ones * 0x21) & ~word & highs;
+            if (low != 0) {
+                at += static_cast<unsigned>(std::countr_zero(low)) / bits_per_byte;
+                break;
+            }
+            at += 8;
+        }
         while (at != end && static_cast<unsigned char>(*at) > ' ') {
             ++at;
         }
