@@ -53,6 +53,12 @@ def line(rng):
         return value(rng) + " " + value(rng) + "  # note"
     if kind == 5:
         return "%dp %d" % (rng.randrange(1, 100000), rng.randrange(1, 1000000))
+    if kind == 6:
+        text = value(rng) + " " + value(rng)
+        at = rng.randrange(len(text) + 1)
+        return text[:at] + rng.choice(["\x01", "\x7f", "\x1f", "\v", "\f", "\"", "\\", "\xff"]) + text[at:]
+    if kind == 7:
+        return " " * rng.randrange(1, 30) + value(rng) + "\t" * rng.randrange(1, 3) + value(rng) + " " * rng.randrange(0, 20)
     return value(rng) + rng.choice([" ", "\t", "  "]) + value(rng)
 
 
@@ -61,7 +67,7 @@ def main():
     rng = random.Random(seed)
     out = sys.stdout.buffer
     for _ in range(lines):
-        out.write(line(rng).encode("utf-8") + rng.choice([b"\n", b"\n", b"\n", b"\r\n", b"\r"]))
+        out.write(line(rng).encode("utf-8", "surrogateescape") + rng.choice([b"\n", b"\n", b"\n", b"\r\n", b"\r"]))
 
 
 main()
