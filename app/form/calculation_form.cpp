@@ -353,7 +353,7 @@ private:
     void append_result(const ValueReading& value, const ValueReading& second, double result);
     void append_result_number(std::string& out, double result) const;
     void append_shown_text(std::string& out, double result);
-    void append_shown(std::string& out, numbers::Single result);
+    void append_shown(std::string& out, numbers::Single result, bool line_end = false);
     void take_shown_unit(std::string_view shown_unit);  // another than unit_
     bool append_json_at_once(const ValueReading& value, const ValueReading& second, numbers::Single result);
     void refuse_line(std::string_view line, std::string_view complaint);
@@ -371,6 +371,7 @@ private:
     std::string_view unit_;           // the unit text of the last result shown
     std::string unit_for_locale_;     // and its form for the locale, after a blank
     std::string shown_in_json_;       // the same for the locale, before it is escaped
+    std::string unit_and_line_end_;   // unit_for_locale_ and a line feed
     std::string unit_in_json_;        // unit_for_locale_ escaped, without its quotes
     // What every --json object of the run says around its numbers, escaped
     // once for the run rather than on every line.
@@ -426,6 +427,7 @@ void FormRun::take_shown_unit(std::string_view shown_unit) {
     const std::string_view unit = trimmed(shown_unit);
     unit_for_locale_.assign(unit.empty() ? 0 : 1, ' ');
     console::append_for_locale(unit_for_locale_, unit, utf8_);
+    unit_and_line_end_ = unit_for_locale_ + '\n';
     if (request_.style == OutputStyle::json) {
         unit_in_json_.clear();
         append_json_string(unit_in_json_, unit_for_locale_);
@@ -433,13 +435,13 @@ void FormRun::take_shown_unit(std::string_view shown_unit) {
     }
 }
 
-void FormRun::append_shown(std::string& out, numbers::Single result) {
+void FormRun::append_shown(std::string& out, numbers::Single result, bool line_end) {
     const ShownResult shown = shown_result(calculation_.result_rows, result);
     if (shown.unit.data() != unit_.data() || shown.unit.size() != unit_.size()) {
         take_shown_unit(shown.unit);
     }
     out += trimmed(numbers::number_chars(shown.value).view());
-    out += unit_for_locale_;
+    out += line_end ? std::string_view(unit_and_line_end_) : std::string_view(unit_for_locale_);
 }
 
 // The usual --json line, the screen's text in it, put together in one
@@ -528,6 +530,11 @@ void FormRun::append_shown_text(std::string& out, double result) {
 void FormRun::append_result(const ValueReading& value, const ValueReading& second, double result) {
     switch (request_.style) {
         case OutputStyle::shown:
+            if (!request_.si && !request_.exact && !calculation_.result_rows.empty()) {
+                // The line end goes with the unit, in one copy.
+                append_shown(output_, static_cast<numbers::Single>(result), true);
+                return;
+            }
             append_shown_text(output_, result);
             break;
         case OutputStyle::value:
