@@ -1,5 +1,6 @@
 #include "numbers/number_display.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <charconv>
@@ -351,6 +352,53 @@ NumberChars shortest_chars(float value) {
         std::to_chars(text.chars.data(), text.chars.data() + text.chars.size(), value, std::chars_format::general);
     text.length = static_cast<std::size_t>(written.ptr - text.chars.data());
     return text;
+}
+
+bool decimal_shortest_chars(std::uint32_t digits, int power, NumberChars& text) {
+    constexpr std::uint32_t digits_limit = 1'000'000;
+    if (digits == 0 || digits >= digits_limit || digits % 10 == 0) {
+        return false;
+    }
+    std::array<char, 8> written{};
+    const std::to_chars_result end = std::to_chars(written.data(), written.data() + written.size(), digits);
+    const auto count = static_cast<int>(end.ptr - written.data());
+    const int exponent = power + count - 1;  // of the first digit
+    constexpr int lowest_exponent = -37;
+    constexpr int highest_exponent = 37;
+    if (exponent < lowest_exponent || exponent > highest_exponent) {
+        return false;
+    }
+    char* out = text.chars.data();
+    // %g's choice with the fewest digits that read back: plain from 1e-4 up
+    // to below 1e+06.
+    constexpr int lowest_plain = -4;
+    constexpr int highest_plain = 5;
+    if (exponent < lowest_plain || exponent > highest_plain) {
+        *out++ = written[0];
+        if (count > 1) {
+            *out++ = '.';
+            out = std::copy(written.data() + 1, written.data() + count, out);
+        }
+        *out++ = 'e';
+        *out++ = exponent < 0 ? '-' : '+';
+        const int magnitude = exponent < 0 ? -exponent : exponent;
+        *out++ = static_cast<char>('0' + magnitude / 10);
+        *out++ = static_cast<char>('0' + magnitude % 10);
+    } else if (exponent < 0) {
+        *out++ = '0';
+        *out++ = '.';
+        out = std::fill_n(out, -exponent - 1, '0');
+        out = std::copy(written.data(), written.data() + count, out);
+    } else if (count <= exponent + 1) {
+        out = std::copy(written.data(), written.data() + count, out);
+        out = std::fill_n(out, exponent + 1 - count, '0');
+    } else {
+        out = std::copy(written.data(), written.data() + exponent + 1, out);
+        *out++ = '.';
+        out = std::copy(written.data() + exponent + 1, written.data() + count, out);
+    }
+    text.length = static_cast<std::size_t>(out - text.chars.data());
+    return true;
 }
 
 NumberChars number_chars(float value) {

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace numbers {
@@ -26,5 +27,13 @@ NumberChars number_chars(float value);
 // 1589.9999, 1000, 0.00069115194, 1e+06, and 2.2714284e+10 where a plain
 // 22714284032 would show digits that the Single does not hold.
 NumberChars shortest_chars(float value);
+
+// The same text for the Single nearest the Double nearest digits x
+// 10^power, written from the digits themselves: digits below a million
+// with no trailing zero, and that number from 1e-37 up to below 1e+38.
+// Empty outside that. Within it, two such numbers lie further apart than
+// a Single's interval of reading back, so none with fewer digits reads back
+// as the same Single; the exhaustive check holds it against shortest_chars.
+bool decimal_shortest_chars(std::uint32_t digits, int power, NumberChars& text);
 
 }  // namespace numbers

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -135,13 +137,48 @@ void append_json_string(std::string& out, std::string_view text) {
     out += '"';
 }
 
+// A value's Single as --json writes it: from its digits where the Single
+// is the one the decimal reads back as, since they are then its shortest
+// text and cost a tenth of the search.
+numbers::NumberChars value_chars(const ValueReading& value) {
+    constexpr std::uint64_t short_limit = 1'000'000;
+    std::uint64_t digits = value.digits;
+    int power = value.power;
+    while (digits != 0 && digits % 10 == 0) {
+        digits /= 10;
+        ++power;
+    }
+    numbers::NumberChars text;
+    if (digits != 0 && digits < short_limit && value.value == static_cast<numbers::Single>(value.decimal) &&
+        numbers::decimal_shortest_chars(static_cast<std::uint32_t>(digits), power, text)) {
+        return text;
+    }
+    return numbers::shortest_chars(value.value);
+}
+
+// Where --json's line is put together before it is appended once.
+class LineBuffer {
+public:
+    bool fits(std::size_t size) const { return size <= chars_.size(); }
+    void put(std::string_view text) {
+        std::memcpy(chars_.data() + length_, text.data(), text.size());
+        length_ += text.size();
+    }
+    void put(char c) { chars_[length_++] = c; }
+    std::string_view view() const { return {chars_.data(), length_}; }
+
+private:
+    std::array<char, 1024> chars_;  // NOLINT: only the part written is read
+    std::size_t length_ = 0;
+};
+
 // A value as read: the Single, or with --exact the Double of its decimal.
 void append_value_number(std::string& out, const ValueReading& value, bool exact) {
     if (exact) {
         append_shortest(out, value.decimal);
-    } else {
-        append_shortest(out, value.value);
+        return;
     }
+    out += value_chars(value).view();
 }
 
 // A line begun in one block of standard input and ended in a later one.
@@ -164,6 +201,23 @@ struct PartialLine {
 // control code too, belongs to it.
 const char* value_end(const char* at, const char* end) {
     for (;;) {
+        // Eight bytes at a time to the first at or below a blank: a byte
+        // below 0x21 borrows in the subtraction, and a byte from 0x80 is
+        // masked out. A borrow marks only bytes after the first, never
+        // before it; the first byte is the lowest only in little-endian.
+        constexpr std::uint64_t ones = 0x0101010101010101ULL;
+        constexpr std::uint64_t highs = 0x8080808080808080ULL;
+        constexpr unsigned bits_per_byte = 8;
+        while (std::endian::native == std::endian::little && end - at >= 8) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, at, sizeof word);
+            const std::uint64_t low = (word - ones * 0x21) & ~word & highs;
+            if (low != 0) {
+                at += static_cast<unsigned>(std::countr_zero(low)) / bits_per_byte;
+                break;
+            }
+            at += 8;
+        }
         while (at != end && static_cast<unsigned char>(*at) > ' ') {
             ++at;
         }
@@ -299,7 +353,9 @@ private:
     void append_result(const ValueReading& value, const ValueReading& second, double result);
     void append_result_number(std::string& out, double result) const;
     void append_shown_text(std::string& out, double result);
-    void append_shown(std::string& out, numbers::Single result);
+    void append_shown(std::string& out, numbers::Single result, bool line_end = false);
+    void take_shown_unit(std::string_view shown_unit);  // another than unit_
+    bool append_json_at_once(const ValueReading& value, const ValueReading& second, numbers::Single result);
     void refuse_line(std::string_view line, std::string_view complaint);
     void take_line(std::string_view line, const LineValues& values, std::size_t length);
     void take_partial(PartialLine& partial);
@@ -315,6 +371,8 @@ private:
     std::string_view unit_;           // the unit text of the last result shown
     std::string unit_for_locale_;     // and its form for the locale, after a blank
     std::string shown_in_json_;       // the same for the locale, before it is escaped
+    std::string unit_and_line_end_;   // unit_for_locale_ and a line feed
+    std::string unit_in_json_;        // unit_for_locale_ escaped, without its quotes
     // What every --json object of the run says around its numbers, escaped
     // once for the run rather than on every line.
     std::string json_before_value_;   // {"calculation":"...","capacitance":
@@ -364,16 +422,63 @@ bool FormRun::calculate(std::string_view value_text, std::string_view second_tex
 // What the screen writes after its result label, trimmed: the number's
 // text (plain ASCII), the blank print_number puts after it, and the unit
 // text, whose form for the locale is kept from the last result that had it.
-void FormRun::append_shown(std::string& out, numbers::Single result) {
+void FormRun::take_shown_unit(std::string_view shown_unit) {
+    unit_ = shown_unit;
+    const std::string_view unit = trimmed(shown_unit);
+    unit_for_locale_.assign(unit.empty() ? 0 : 1, ' ');
+    console::append_for_locale(unit_for_locale_, unit, utf8_);
+    unit_and_line_end_ = unit_for_locale_ + '\n';
+    if (request_.style == OutputStyle::json) {
+        unit_in_json_.clear();
+        append_json_string(unit_in_json_, unit_for_locale_);
+        unit_in_json_ = unit_in_json_.substr(1, unit_in_json_.size() - 2);
+    }
+}
+
+void FormRun::append_shown(std::string& out, numbers::Single result, bool line_end) {
     const ShownResult shown = shown_result(calculation_.result_rows, result);
     if (shown.unit.data() != unit_.data() || shown.unit.size() != unit_.size()) {
-        unit_ = shown.unit;
-        const std::string_view unit = trimmed(shown.unit);
-        unit_for_locale_.assign(unit.empty() ? 0 : 1, ' ');
-        console::append_for_locale(unit_for_locale_, unit, utf8_);
+        take_shown_unit(shown.unit);
     }
     out += trimmed(numbers::number_chars(shown.value).view());
-    out += unit_for_locale_;
+    out += line_end ? std::string_view(unit_and_line_end_) : std::string_view(unit_for_locale_);
+}
+
+// The usual --json line, the screen's text in it, put together in one
+// buffer: its number's text needs no escaping, and its unit's is kept.
+// False, and nothing appended, for a line too long for the buffer.
+bool FormRun::append_json_at_once(const ValueReading& value, const ValueReading& second, numbers::Single result) {
+    const numbers::NumberChars value_text = value_chars(value);
+    const numbers::NumberChars second_text = value_chars(second);
+    const numbers::NumberChars result_text = numbers::shortest_chars(result);
+    const ShownResult shown = shown_result(calculation_.result_rows, result);
+    if (shown.unit.data() != unit_.data() || shown.unit.size() != unit_.size()) {
+        take_shown_unit(shown.unit);
+    }
+    const numbers::NumberChars shown_chars = numbers::number_chars(shown.value);
+    const std::string_view shown_number = trimmed(shown_chars.view());
+    constexpr std::string_view before_result = ",\"result\":";
+    LineBuffer line;
+    if (!line.fits(json_before_value_.size() + value_text.length + json_before_second_.size() + second_text.length +
+                   before_result.size() + result_text.length + json_before_shown_.size() + shown_number.size() +
+                   unit_in_json_.size() + 4)) {
+        return false;
+    }
+    line.put(json_before_value_);
+    line.put(value_text.view());
+    line.put(json_before_second_);
+    line.put(second_text.view());
+    line.put(before_result);
+    line.put(result_text.view());
+    line.put(json_before_shown_);
+    line.put('"');
+    line.put(shown_number);
+    line.put(unit_in_json_);
+    line.put('"');
+    line.put('}');
+    line.put('\n');
+    output_ += line.view();
+    return true;
 }
 
 // From the Doubles of the decimals typed, not from the Singles stored, so
@@ -425,12 +530,21 @@ void FormRun::append_shown_text(std::string& out, double result) {
 void FormRun::append_result(const ValueReading& value, const ValueReading& second, double result) {
     switch (request_.style) {
         case OutputStyle::shown:
+            if (!request_.si && !request_.exact && !calculation_.result_rows.empty()) {
+                // The line end goes with the unit, in one copy.
+                append_shown(output_, static_cast<numbers::Single>(result), true);
+                return;
+            }
             append_shown_text(output_, result);
             break;
         case OutputStyle::value:
             append_result_number(output_, result);
             break;
         case OutputStyle::json: {
+            if (!request_.exact && !request_.si && !calculation_.result_rows.empty() &&
+                append_json_at_once(value, second, static_cast<numbers::Single>(result))) {
+                return;
+            }
             output_ += json_before_value_;
             append_value_number(output_, value, request_.exact);
             output_ += json_before_second_;

@@ -276,6 +276,60 @@ bool read_notation(std::string_view text, Quantity quantity, Notation& notation,
     return read_prefix_and_unit(in.rest(), prefix, quantity, notation);
 }
 
+// The usual value in one pass: digits, then a point and digits or none,
+// then a prefix, a unit, both or neither; at most 19 digits, no sign, no
+// exponent. False, with notation untouched, for any other text, which
+// read_notation then reads in full. A unit never begins with a digit, so
+// what this accepts is never an RKM code.
+bool read_usual_notation(std::string_view text, Quantity quantity, Notation& notation) {
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    const char* at = begin;
+    std::uint64_t mantissa = 0;
+    for (; at != end; ++at) {
+        const unsigned digit = static_cast<unsigned char>(*at) - unsigned{'0'};
+        if (digit > 9) {
+            break;
+        }
+        mantissa = mantissa * 10 + digit;
+    }
+    const auto whole_digits = static_cast<int>(at - begin);
+    if (whole_digits == 0) {
+        return false;
+    }
+    int fraction_digits = 0;
+    if (at != end && *at == '.') {
+        const char* const fraction = ++at;
+        for (; at != end; ++at) {
+            const unsigned digit = static_cast<unsigned char>(*at) - unsigned{'0'};
+            if (digit > 9) {
+                break;
+            }
+            mantissa = mantissa * 10 + digit;
+        }
+        fraction_digits = static_cast<int>(at - fraction);
+    }
+    if (whole_digits + fraction_digits > exact_digits || (at != end && (*at == 'e' || *at == 'E'))) {
+        return false;
+    }
+    const auto number_length = static_cast<std::size_t>(at - begin);
+    std::string_view rest(at, static_cast<std::size_t>(end - at));
+    const Prefix* const prefix = prefix_at_start(rest);
+    if (prefix != nullptr) {
+        rest.remove_prefix(prefix->symbol.size());
+    }
+    if (!rest.empty() && !is_unit_of(rest, quantity)) {
+        return false;
+    }
+    notation.number = {begin, number_length};
+    notation.prefix = prefix;
+    notation.nonzero_digit = mantissa != 0;
+    notation.exact = true;
+    notation.mantissa = mantissa;
+    notation.fraction_digits = fraction_digits;
+    return true;
+}
+
 bool scaled_as_the_screen(const Prefix* prefix, PrefixScaling scaling) {
     return prefix != nullptr && scaling == PrefixScaling::as_the_picofarad_and_microfarad_screen &&
            (prefix->power == -12 || prefix->power == -6);
@@ -358,7 +412,7 @@ ValueReading read_value(std::string_view text, Quantity quantity, PrefixScaling 
     }
     Notation notation;
     RkmNumber rkm_number;  // NOLINT: only the part written is read
-    if (!read_notation(text, quantity, notation, rkm_number)) {
+    if (!read_usual_notation(text, quantity, notation) && !read_notation(text, quantity, notation, rkm_number)) {
         return {ValueVerdict::not_the_quantity};
     }
     if (notation.negative || !notation.nonzero_digit) {
@@ -372,6 +426,11 @@ ValueReading read_value(std::string_view text, Quantity quantity, PrefixScaling 
     }
     if (stored.value == 0) {
         return {ValueVerdict::too_small};
+    }
+    if (notation.exact) {
+        const int prefix_power = notation.prefix != nullptr ? notation.prefix->power : 0;
+        return {ValueVerdict::accepted, stored.value, stored.decimal, notation.mantissa,
+                prefix_power - notation.fraction_digits};
     }
     return {ValueVerdict::accepted, stored.value, stored.decimal};
 }

@@ -36,6 +36,10 @@ struct ValueReading {
     // For --exact: the Double nearest the decimal number the text names,
     // a prefix scaled as the decimal it names whatever the scaling.
     numbers::Double decimal = 0;
+    // That decimal as digits x 10^power when the digits are exact and no
+    // exponent was typed; digits 0 otherwise.
+    std::uint64_t digits = 0;
+    int power = 0;
 };
 
 // The longest value read, as the longest line a screen field takes.

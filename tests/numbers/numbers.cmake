@@ -14,3 +14,10 @@ add_executable(number_display_oracle_test ${CMAKE_CURRENT_LIST_DIR}/number_displ
 target_link_libraries(number_display_oracle_test PRIVATE test_support GTest::gtest_main)
 gtest_discover_tests(number_display_oracle_test DISCOVERY_TIMEOUT 60
   PROPERTIES TIMEOUT 300 LABELS no-sanitize)
+
+# decimal_shortest_chars for every number it writes against shortest_chars
+# (opt-in: a minute or more on all cores).
+add_executable(decimal_shortest_exhaustive ${CMAKE_CURRENT_LIST_DIR}/decimal_shortest_exhaustive.cpp)
+target_link_libraries(decimal_shortest_exhaustive PRIVATE test_support Threads::Threads)
+add_test(NAME decimal_shortest_exhaustive COMMAND decimal_shortest_exhaustive)
+set_tests_properties(decimal_shortest_exhaustive PROPERTIES LABELS opt-in TIMEOUT 3600)

@@ -104,4 +104,68 @@ TEST(ShortestText, ReadsBackWithTheFewestDigitsAsTheCLibraryWritesThem) {
     EXPECT_GT(checked, 100000);
 }
 
+// Digits x 10^power, written from the digits, against the shortest text
+// of the Single that the number reads back as.
+std::string from_digits(std::uint32_t digits, int power) {
+    numbers::NumberChars text;
+    return numbers::decimal_shortest_chars(digits, power, text) ? std::string(text.view()) : std::string("(none)");
+}
+
+float single_of(std::uint32_t digits, int power) {
+    const std::string text = std::to_string(digits) + "e" + std::to_string(power);
+    return static_cast<float>(std::strtod(text.c_str(), nullptr));
+}
+
+struct DigitsCase {
+    std::uint32_t digits;
+    int power;
+    std::string_view text;
+};
+
+TEST(DecimalShortestText, WritesTheDigitsInBothNotations) {
+    const DigitsCase cases[] = {
+        {47, -10, "4.7e-09"},
+        {1, 3, "1000"},
+        {1, 6, "1e+06"},
+        {999999, 0, "999999"},
+        {999999, 1, "9.99999e+06"},
+        {123456, -5, "1.23456"},
+        {159, -3, "0.159"},
+        {1, -4, "0.0001"},
+        {15, -6, "1.5e-05"},
+        {22, 0, "22"},
+        {25, 2, "2500"},
+        {1, -37, "1e-37"},
+        {999999, 32, "9.99999e+37"},
+        {3, -12, "3e-12"},
+        {196599, 3, "1.96599e+08"},
+        {1, -38, "(none)"},
+        {1, 38, "(none)"},
+        {10, 0, "(none)"},
+        {1000000, 0, "(none)"},
+        {0, 0, "(none)"},
+    };
+    for (const DigitsCase& c : cases) {
+        EXPECT_EQ(from_digits(c.digits, c.power), c.text) << c.digits << "e" << c.power;
+    }
+}
+
+TEST(DecimalShortestText, SameAsTheSinglesShortestTextForRandomNumbers) {
+    std::mt19937 random(21);
+    std::uniform_int_distribution<std::uint32_t> digits_of(1, 999'999);
+    std::uniform_int_distribution<int> power_of(-42, 37);
+    int checked = 0;
+    for (int i = 0; i < 300000; ++i) {
+        const std::uint32_t digits = i % 3 == 0 ? digits_of(random) % 1000 + 1 : digits_of(random);
+        const int power = power_of(random);
+        numbers::NumberChars text;
+        if (digits % 10 == 0 || !numbers::decimal_shortest_chars(digits, power, text)) {
+            continue;
+        }
+        ASSERT_EQ(text.view(), shortest(single_of(digits, power))) << digits << "e" << power;
+        ++checked;
+    }
+    EXPECT_GT(checked, 200000);
+}
+
 }  // namespace
