@@ -354,7 +354,9 @@ private:
     void append_result_number(std::string& out, double result) const;
     void append_shown_text(std::string& out, double result);
     void append_shown(std::string& out, numbers::Single result, bool line_end = false);
-    void take_shown_unit(std::string_view shown_unit);  // another than unit_
+    void take_shown_unit(std::string_view shown_unit);
+    // The screen's own text of the result, not the engineering notation.
+    bool shows_screen_text() const { return !request_.si && !request_.exact && !calculation_.result_rows.empty(); }
     bool append_json_at_once(const ValueReading& value, const ValueReading& second, numbers::Single result);
     void refuse_line(std::string_view line, std::string_view complaint);
     void take_line(std::string_view line, const LineValues& values, std::size_t length);
@@ -423,6 +425,9 @@ bool FormRun::calculate(std::string_view value_text, std::string_view second_tex
 // text (plain ASCII), the blank print_number puts after it, and the unit
 // text, whose form for the locale is kept from the last result that had it.
 void FormRun::take_shown_unit(std::string_view shown_unit) {
+    if (shown_unit.data() == unit_.data() && shown_unit.size() == unit_.size()) {
+        return;
+    }
     unit_ = shown_unit;
     const std::string_view unit = trimmed(shown_unit);
     unit_for_locale_.assign(unit.empty() ? 0 : 1, ' ');
@@ -437,9 +442,7 @@ void FormRun::take_shown_unit(std::string_view shown_unit) {
 
 void FormRun::append_shown(std::string& out, numbers::Single result, bool line_end) {
     const ShownResult shown = shown_result(calculation_.result_rows, result);
-    if (shown.unit.data() != unit_.data() || shown.unit.size() != unit_.size()) {
-        take_shown_unit(shown.unit);
-    }
+    take_shown_unit(shown.unit);
     out += trimmed(numbers::number_chars(shown.value).view());
     out += line_end ? std::string_view(unit_and_line_end_) : std::string_view(unit_for_locale_);
 }
@@ -452,9 +455,7 @@ bool FormRun::append_json_at_once(const ValueReading& value, const ValueReading&
     const numbers::NumberChars second_text = value_chars(second);
     const numbers::NumberChars result_text = numbers::shortest_chars(result);
     const ShownResult shown = shown_result(calculation_.result_rows, result);
-    if (shown.unit.data() != unit_.data() || shown.unit.size() != unit_.size()) {
-        take_shown_unit(shown.unit);
-    }
+    take_shown_unit(shown.unit);
     const numbers::NumberChars shown_chars = numbers::number_chars(shown.value);
     const std::string_view shown_number = trimmed(shown_chars.view());
     constexpr std::string_view before_result = ",\"result\":";
@@ -520,17 +521,17 @@ void FormRun::append_result_number(std::string& out, double result) const {
 // The screen's text, or the engineering notation with --si and --exact and
 // for a calculation that no screen shows.
 void FormRun::append_shown_text(std::string& out, double result) {
-    if (request_.si || request_.exact || calculation_.result_rows.empty()) {
-        append_si_text(out, result, calculation_.result_quantity, request_.digits, utf8_);
-    } else {
+    if (shows_screen_text()) {
         append_shown(out, static_cast<numbers::Single>(result));
+    } else {
+        append_si_text(out, result, calculation_.result_quantity, request_.digits, utf8_);
     }
 }
 
 void FormRun::append_result(const ValueReading& value, const ValueReading& second, double result) {
     switch (request_.style) {
         case OutputStyle::shown:
-            if (!request_.si && !request_.exact && !calculation_.result_rows.empty()) {
+            if (shows_screen_text()) {
                 // The line end goes with the unit, in one copy.
                 append_shown(output_, static_cast<numbers::Single>(result), true);
                 return;
@@ -541,8 +542,7 @@ void FormRun::append_result(const ValueReading& value, const ValueReading& secon
             append_result_number(output_, result);
             break;
         case OutputStyle::json: {
-            if (!request_.exact && !request_.si && !calculation_.result_rows.empty() &&
-                append_json_at_once(value, second, static_cast<numbers::Single>(result))) {
+            if (shows_screen_text() && append_json_at_once(value, second, static_cast<numbers::Single>(result))) {
                 return;
             }
             output_ += json_before_value_;
@@ -579,7 +579,8 @@ void FormRun::refuse_line(std::string_view line, std::string_view complaint) {
 std::string FormRun::value_count_complaint(const LineValues& values) const {
     const std::size_t count = values.count;
     std::string complaint = "expected " + std::string(quantity_name(calculation_.value_quantity).with_article) +
-                            " and " + std::string(quantity_name(calculation_.second_quantity).with_article) + ", found " + std::to_string(count) + (count == 1 ? " value" : " values");
+                            " and " + std::string(quantity_name(calculation_.second_quantity).with_article) +
+                            ", found " + std::to_string(count) + (count == 1 ? " value" : " values");
     if (count <= values.first.size()) {
         complaint += split_values_hint(calculation_, std::span(values.first.data(), count));
     }
