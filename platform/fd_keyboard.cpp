@@ -1,5 +1,6 @@
 #include "platform/fd_keyboard.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
@@ -79,6 +80,17 @@ struct InputEnd {
         ended = true;
     }
 };
+
+// A pipe on standard input is made to hold a whole block where the system
+// allows it: the writer then runs that far ahead, each read takes a block,
+// and the output, handed on before a read that would wait, goes in as few
+// writes. Never made smaller; a refusal leaves it as it was.
+void widen_pipe(int fd, std::size_t size) {
+    const int held = ::fcntl(fd, F_GETPIPE_SZ);
+    if (held >= 0 && static_cast<std::size_t>(held) < size) {
+        (void)::fcntl(fd, F_SETPIPE_SZ, static_cast<int>(size));
+    }
+}
 
 // Empties the non-blocking wake pipe.
 void drain(int fd) {
@@ -201,6 +213,7 @@ class FdStreamKeyboard final : public StreamKeyboard {
 public:
     explicit FdStreamKeyboard(int fd) : fd_(fd), buffer_(std::make_unique_for_overwrite<char[]>(block_size + 1)) {
         buffer_[0] = '\0';
+        widen_pipe(fd, block_size);
     }
 
     bool key_waiting() override {
@@ -259,7 +272,7 @@ public:
     }
 
 private:
-    static constexpr std::size_t block_size = std::size_t{64} * 1024;
+    static constexpr std::size_t block_size = stream_block_size;
 
     static bool is_other_key(char byte) { return static_cast<std::uint8_t>(byte) < 32; }
 

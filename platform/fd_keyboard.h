@@ -2,6 +2,7 @@
 // Keyboards over file descriptors: the terminal in raw mode, and standard
 // input when it is a file or a pipe.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -48,6 +49,10 @@ std::vector<KeySequence> terminfo_key_sequences(int fd);
 // directory, say) ends the input with read_error set. Its keys are also a
 // line source, for the batch path.
 class StreamKeyboard : public Keyboard, public LineSource {};
+
+// The most one read of a StreamKeyboard takes; a pipe it reads is made to
+// hold as much where the system allows it.
+inline constexpr std::size_t stream_block_size = std::size_t{1024} * 1024;
 
 std::unique_ptr<StreamKeyboard> make_stream_keyboard(int fd);
 

@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <iostream>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -143,10 +144,9 @@ std::string line_end_name(const ::testing::TestParamInfo<LineEndCase>& info) {
 
 INSTANTIATE_TEST_SUITE_P(LineEnds, StreamLineEnds, ::testing::ValuesIn(line_end_cases), line_end_name);
 
-// The reads come in 64 KiB blocks; a CR LF split between two blocks is
-// still one line end.
+// A CR LF split between two blocks is still one line end.
 TEST(StreamKeyboard, CarriageReturnLineFeedAcrossABlockBoundary) {
-    const std::size_t block = 64 * 1024;
+    const std::size_t block = platform::stream_block_size;
     std::string bytes(block - 1, 'a');
     bytes += "\r\nb\n";
     TempFile file(bytes);
@@ -157,6 +157,39 @@ TEST(StreamKeyboard, CarriageReturnLineFeedAcrossABlockBoundary) {
     EXPECT_EQ(keys[block], ch(10));
     EXPECT_EQ(keys[block + 1], ch('b'));
     EXPECT_EQ(keys[block + 2], ch(13));
+}
+
+// A pipe is made to hold a whole block, and one that holds more is left so.
+struct PipeSizeCase {
+    const char* name;
+    std::size_t size_before;  // 0: as the system makes it
+    std::size_t size_after;
+};
+
+bool system_lets_a_pipe_hold(std::size_t size) {
+    Pipe scratch;
+    return ::fcntl(scratch.write_end, F_SETPIPE_SZ, static_cast<int>(size)) >= 0;
+}
+
+TEST(StreamKeyboard, APipeHoldsAtLeastABlock) {
+    const std::size_t block = platform::stream_block_size;
+    const PipeSizeCase cases[] = {
+        {"as made", 0, block},
+        {"smaller", block / 4, block},
+        {"larger", 2 * block, 2 * block},
+    };
+    for (const PipeSizeCase& c : cases) {
+        if (!system_lets_a_pipe_hold(std::max(c.size_before, c.size_after))) {
+            std::cout << "skipped " << c.name << ": the system keeps pipes smaller\n";
+            continue;
+        }
+        Pipe pipe;
+        if (c.size_before != 0) {
+            ASSERT_GE(::fcntl(pipe.write_end, F_SETPIPE_SZ, static_cast<int>(c.size_before)), 0) << c.name;
+        }
+        auto keyboard = platform::make_stream_keyboard(pipe.read_end);
+        EXPECT_EQ(static_cast<std::size_t>(::fcntl(pipe.read_end, F_GETPIPE_SZ)), c.size_after) << c.name;
+    }
 }
 
 TEST(StreamKeyboard, KeyWaitingDoesNotBlockOnAnEmptyPipe) {
