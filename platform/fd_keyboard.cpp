@@ -276,10 +276,26 @@ private:
 
     static bool is_other_key(char byte) { return static_cast<std::uint8_t>(byte) < 32; }
 
-    // Leading blanks, often many and never another key, passed over by the
-    // C library, which the 0 after the data stops.
+    // Leading blanks, often many and never another key, passed over 16 a
+    // step: two plain word compares cost less here than the C library's
+    // strspn, whose set search is made for many accepted bytes.
     static const char* after_blanks(const char* begin, const char* limit) {
-        return std::min(begin + std::strspn(begin, " "), limit);
+        constexpr std::uint64_t eight_blanks = 0x2020202020202020;
+        const char* at = begin;
+        while (limit - at >= 16) {
+            std::uint64_t first = 0;
+            std::uint64_t second = 0;
+            std::memcpy(&first, at, sizeof first);
+            std::memcpy(&second, at + sizeof first, sizeof second);
+            if (((first ^ eight_blanks) | (second ^ eight_blanks)) != 0) {
+                break;
+            }
+            at += 16;
+        }
+        while (at < limit && *at == ' ') {
+            ++at;
+        }
+        return at;
     }
 
     Key key_for_byte(std::uint8_t byte) {
@@ -315,7 +331,8 @@ private:
 
     int fd_;
     // Not cleared first: a short input touches only the pages it fills.
-    // The data is followed by a 0, which ends the search for blanks.
+    // The data is followed by a 0, so that the first byte of a line may be
+    // looked at before its end is known.
     std::unique_ptr<char[]> buffer_;
     std::size_t position_ = 0;
     std::size_t length_ = 0;

@@ -298,12 +298,13 @@ struct PlainLineCase {
     const char* name;
     std::string bytes;
     std::vector<std::optional<std::string>> lines;  // what each take gives
+    std::size_t most = 255;
 };
 
 TEST(StreamKeyboard, PlainLinesAreTakenWholeWithTheirBlanks) {
     constexpr std::size_t most = 255;
     const std::string blanks(most, ' ');
-    const std::vector<PlainLineCase> cases{
+    std::vector<PlainLineCase> cases{
         {"blanks before a number", "   12\n", {"   12"}},
         {"as long as a line may be", blanks + "\n", {blanks}},
         {"one blank too many", blanks + " \n", {std::nullopt}},
@@ -314,14 +315,25 @@ TEST(StreamKeyboard, PlainLinesAreTakenWholeWithTheirBlanks) {
         {"nothing", "", {std::nullopt}},
         {"cr lf, then lf", "  1\r\n  2\n", {"  1", "  2"}},
     };
+    // Blanks are passed over several at a time: every count around a step.
+    for (std::size_t count = 1; count <= 40; ++count) {
+        const std::string line = std::string(count, ' ') + "9 ";
+        cases.push_back({"blanks of each count", line + "\n", {line}});
+        const std::string longest = std::string(most - count, ' ') + std::string(count, 'x');
+        cases.push_back({"blanks of each count in the longest line", longest + "\n", {longest}});
+        cases.push_back({"blanks of each count in a line too long", longest + "x\n", {std::nullopt}});
+    }
+    // A limit that is not a whole number of steps.
+    cases.push_back({"blanks up to a short limit", std::string(21, ' ') + "\n", {std::string(21, ' ')}, 21});
+    cases.push_back({"blanks past a short limit", std::string(40, ' ') + "9\n", {std::nullopt}, 21});
     for (const PlainLineCase& c : cases) {
         SCOPED_TRACE(c.name);
         TempFile file(c.bytes);
         auto keyboard = platform::make_stream_keyboard(file.fd);
         ASSERT_EQ(keyboard->key_waiting(), !c.bytes.empty());
         for (const std::optional<std::string>& line : c.lines) {
-            std::size_t leading_spaces = most + 1;
-            const std::optional<std::string_view> taken = keyboard->take_plain_line(most, leading_spaces);
+            std::size_t leading_spaces = c.most + 1;
+            const std::optional<std::string_view> taken = keyboard->take_plain_line(c.most, leading_spaces);
             EXPECT_EQ(taken ? std::optional<std::string>(*taken) : std::nullopt, line);
             if (taken) {
                 const std::size_t spaces = std::min(taken->find_first_not_of(' '), taken->size());
