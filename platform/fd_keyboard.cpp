@@ -81,10 +81,10 @@ struct InputEnd {
     }
 };
 
-// A pipe on standard input is made to hold a whole block where the system
-// allows it: the writer then runs that far ahead, each read takes a block,
-// and the output, handed on before a read that would wait, goes in as few
-// writes. Never made smaller; a refusal leaves it as it was.
+// A pipe the keys come through is made to hold a whole block where the
+// system allows it: the writer then runs that far ahead, each read takes a
+// block, and the output, handed on before a read that would wait, goes in
+// as few writes. Never made smaller; a refusal leaves it as it was.
 void widen_pipe(int fd, std::size_t size) {
     const int held = ::fcntl(fd, F_GETPIPE_SZ);
     if (held >= 0 && static_cast<std::size_t>(held) < size) {
