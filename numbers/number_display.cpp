@@ -9,6 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <string_view>
+
+#include "numbers/shortest_single.h"
 
 namespace numbers {
 
@@ -332,25 +335,83 @@ NumberChars text_of(bool negative, DecimalForm& form) {
 
 constexpr NumberChars zero_text{{' ', '0'}, 2};
 
+// The number of decimal digits of a number from 1 to 999,999,999.
+int digit_count(std::uint32_t number) {
+    int count = 1;
+    for (std::uint32_t power = 10; count < 9 && number >= power; power *= 10) {
+        ++count;
+    }
+    return count;
+}
+
+// digits x 10^exponent, digits from 1 to 999,999,999 without a trailing
+// zero, written from chars[at] on as %g writes the shortest text: plain
+// from 1e-4 up to below 1e+06, otherwise d.ddde+XX, for a first digit's
+// exponent of at most two digits. The digits go on in whole words, which
+// may write past the text's end but not past the 22nd character.
+void put_shortest(NumberChars& text, std::size_t at, std::uint32_t digits, int exponent) {
+    constexpr std::uint32_t eight_digits = 100'000'000;
+    const int count = digit_count(digits);
+    // The digits in the first `count` bytes.
+    std::array<char, 16> ascii{};
+    if (count > 8) {
+        ascii[0] = static_cast<char>('0' + digits / eight_digits);
+        store_word(ascii.data() + 1, ascii_digits(digits % eight_digits));
+    } else {
+        store_word(ascii.data(), ascii_digits(digits) >> (8 * (8 - count)));
+    }
+    char* out = text.chars.data() + at;
+    const int first = exponent + count - 1;  // the first digit's exponent
+    constexpr int lowest_plain = -4;
+    constexpr int highest_plain = 5;
+    if (first < lowest_plain || first > highest_plain) {
+        *out++ = ascii[0];
+        if (count > 1) {
+            *out++ = '.';
+            std::memcpy(out, ascii.data() + 1, 8);
+            out += count - 1;
+        }
+        *out++ = 'e';
+        *out++ = first < 0 ? '-' : '+';
+        const int size = first < 0 ? -first : first;
+        *out++ = static_cast<char>('0' + size / 10);
+        *out++ = static_cast<char>('0' + size % 10);
+    } else if (first < 0) {
+        constexpr std::string_view lead = "0.0000";
+        std::memcpy(out, lead.data(), lead.size());
+        out += 1 - first;
+        std::memcpy(out, ascii.data(), ascii.size());
+        out += count;
+    } else if (first >= count - 1) {
+        constexpr std::string_view zeros = "00000000";
+        std::memcpy(out, ascii.data(), 8);
+        out += count;
+        std::memcpy(out, zeros.data(), zeros.size());
+        out += first + 1 - count;
+    } else {
+        std::memcpy(out, ascii.data(), 8);
+        out += first + 1;
+        *out++ = '.';
+        std::memcpy(out, ascii.data() + first + 1, 8);
+        out += count - first - 1;
+    }
+    text.length = static_cast<std::size_t>(out - text.chars.data());
+}
+
 }  // namespace
 
 NumberChars shortest_chars(float value) {
     NumberChars text;
-    // A whole number below a million, as a frequency is mostly typed: the
-    // Singles there lie at most 1/16 apart, so no fewer digits read back,
-    // and %g writes it plain. Its digits cost a tenth of the general search.
-    if (value >= 1 && value < 1e6F) {
-        const auto whole = static_cast<std::uint32_t>(value);
-        if (static_cast<float>(whole) == value) {
-            const std::to_chars_result written =
-                std::to_chars(text.chars.data(), text.chars.data() + text.chars.size(), whole);
-            text.length = static_cast<std::size_t>(written.ptr - text.chars.data());
-            return text;
-        }
+    if (value == 0 || !std::isfinite(value)) {
+        const std::to_chars_result written = std::to_chars(text.chars.data(), text.chars.data() + text.chars.size(),
+                                                           value, std::chars_format::general);
+        text.length = static_cast<std::size_t>(written.ptr - text.chars.data());
+        return text;
     }
-    const std::to_chars_result written =
-        std::to_chars(text.chars.data(), text.chars.data() + text.chars.size(), value, std::chars_format::general);
-    text.length = static_cast<std::size_t>(written.ptr - text.chars.data());
+    const bool negative = value < 0;
+    text.chars[0] = '-';
+    const ShortestDecimal decimal = shortest_decimal(std::fabs(value));
+    put_shortest(text, negative ? 1 : 0, decimal.digits, decimal.exponent);
     return text;
 }
 
@@ -359,45 +420,13 @@ bool decimal_shortest_chars(std::uint32_t digits, int power, NumberChars& text) 
     if (digits == 0 || digits >= digits_limit || digits % 10 == 0) {
         return false;
     }
-    std::array<char, 8> written{};
-    const std::to_chars_result end = std::to_chars(written.data(), written.data() + written.size(), digits);
-    const auto count = static_cast<int>(end.ptr - written.data());
-    const int exponent = power + count - 1;  // of the first digit
+    const int exponent = power + digit_count(digits) - 1;  // of the first digit
     constexpr int lowest_exponent = -37;
     constexpr int highest_exponent = 37;
     if (exponent < lowest_exponent || exponent > highest_exponent) {
         return false;
     }
-    char* out = text.chars.data();
-    // %g's choice with the fewest digits that read back: plain from 1e-4 up
-    // to below 1e+06.
-    constexpr int lowest_plain = -4;
-    constexpr int highest_plain = 5;
-    if (exponent < lowest_plain || exponent > highest_plain) {
-        *out++ = written[0];
-        if (count > 1) {
-            *out++ = '.';
-            out = std::copy(written.data() + 1, written.data() + count, out);
-        }
-        *out++ = 'e';
-        *out++ = exponent < 0 ? '-' : '+';
-        const int magnitude = exponent < 0 ? -exponent : exponent;
-        *out++ = static_cast<char>('0' + magnitude / 10);
-        *out++ = static_cast<char>('0' + magnitude % 10);
-    } else if (exponent < 0) {
-        *out++ = '0';
-        *out++ = '.';
-        out = std::fill_n(out, -exponent - 1, '0');
-        out = std::copy(written.data(), written.data() + count, out);
-    } else if (count <= exponent + 1) {
-        out = std::copy(written.data(), written.data() + count, out);
-        out = std::fill_n(out, exponent + 1 - count, '0');
-    } else {
-        out = std::copy(written.data(), written.data() + exponent + 1, out);
-        *out++ = '.';
-        out = std::copy(written.data() + exponent + 1, written.data() + count, out);
-    }
-    text.length = static_cast<std::size_t>(out - text.chars.data());
+    put_shortest(text, 0, digits, power);
     return true;
 }
 
