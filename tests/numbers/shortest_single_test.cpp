@@ -1,7 +1,8 @@
 // The shortest text of a Single from its own digit search: a table of the
 // edges (powers of ten, the ends of the range, the edges between plain and
-// E notation, exact ties between two shortest decimals) and a sample of
-// random bit patterns, each against std::to_chars.
+// E notation, decimals on a bound, exact ties between two shortest
+// decimals) and a sample of random bit patterns, each against
+// std::to_chars.
 
 #include <gtest/gtest.h>
 
@@ -67,6 +68,10 @@ TEST(ShortestSingle, EdgesAsWritten) {
         {0x6C800000, "1.2379401e+27"},
         {0x7E967699, "1e+38"},
         {0x7F7FFFFF, "3.4028235e+38"},  // the largest Single
+        // A shorter decimal exactly on a bound: it reads back from an even
+        // significand only.
+        {0x4C4CAF6C, "5.365701e+07"},
+        {0x4C1DA39D, "4.1324148e+07"},
         // Exactly halfway between two shortest decimals: the even one.
         {0x39800000, "0.00024414062"},
         {0x3AC00000, "0.0014648438"},
