@@ -335,40 +335,45 @@ NumberChars text_of(bool negative, DecimalForm& form) {
 
 constexpr NumberChars zero_text{{' ', '0'}, 2};
 
-// The number of decimal digits of a number from 1 to 999,999,999.
+// The number of decimal digits of a number from 1 to 999,999,999: from its
+// bits, about 0.3 digits a bit, less one below the power of ten there.
+// Without a branch, as the count varies from one number to the next.
 int digit_count(std::uint32_t number) {
-    int count = 1;
-    for (std::uint32_t power = 10; count < 9 && number >= power; power *= 10) {
-        ++count;
-    }
-    return count;
+    const int bits = std::bit_width(number);
+    const int guess = (bits * 1233) >> 12;  // 1233 / 2^12 is log10 2
+    return guess + (number >= powers_of_ten[static_cast<std::size_t>(guess)] ? 1 : 0);
 }
 
 // digits x 10^exponent, digits from 1 to 999,999,999 without a trailing
 // zero, written from chars[at] on as %g writes the shortest text: plain
 // from 1e-4 up to below 1e+06, otherwise d.ddde+XX, for a first digit's
-// exponent of at most two digits. The digits go on in whole words, which
-// may write past the text's end but not past the 22nd character.
+// exponent of at most two digits. The digits are kept in a word, the first
+// apart, and stored as whole words, never read back from memory (a load
+// across two stores just made waits for them); a word may be stored past
+// the text's end but not past its 22nd character.
 void put_shortest(NumberChars& text, std::size_t at, std::uint32_t digits, int exponent) {
     constexpr std::uint32_t eight_digits = 100'000'000;
+    constexpr std::uint64_t zeros = 0x3030303030303030ULL;
     const int count = digit_count(digits);
-    // The digits in the first `count` bytes.
-    std::array<char, 16> ascii{};
+    char first_digit = 0;
+    std::uint64_t rest = 0;  // the other digits, the second in the lowest byte
     if (count > 8) {
-        ascii[0] = static_cast<char>('0' + digits / eight_digits);
-        store_word(ascii.data() + 1, ascii_digits(digits % eight_digits));
+        first_digit = static_cast<char>('0' + digits / eight_digits);
+        rest = ascii_digits(digits % eight_digits);
     } else {
-        store_word(ascii.data(), ascii_digits(digits) >> (8 * (8 - count)));
+        const std::uint64_t word = ascii_digits(digits) >> (8 * (8 - count));
+        first_digit = static_cast<char>(word & 0xFFU);
+        rest = word >> 8U;
     }
     char* out = text.chars.data() + at;
     const int first = exponent + count - 1;  // the first digit's exponent
     constexpr int lowest_plain = -4;
     constexpr int highest_plain = 5;
     if (first < lowest_plain || first > highest_plain) {
-        *out++ = ascii[0];
+        *out++ = first_digit;
         if (count > 1) {
             *out++ = '.';
-            std::memcpy(out, ascii.data() + 1, 8);
+            store_word(out, rest);
             out += count - 1;
         }
         *out++ = 'e';
@@ -377,23 +382,23 @@ void put_shortest(NumberChars& text, std::size_t at, std::uint32_t digits, int e
         *out++ = static_cast<char>('0' + size / 10);
         *out++ = static_cast<char>('0' + size % 10);
     } else if (first < 0) {
-        constexpr std::string_view lead = "0.0000";
-        std::memcpy(out, lead.data(), lead.size());
+        // "0." and the zeros after the point, then the digits.
+        store_word(out, (zeros & ~std::uint64_t{0xFF00}) | (std::uint64_t{'.'} << 8U));
         out += 1 - first;
-        std::memcpy(out, ascii.data(), ascii.size());
+        *out = first_digit;
+        store_word(out + 1, rest);
         out += count;
     } else if (first >= count - 1) {
-        constexpr std::string_view zeros = "00000000";
-        std::memcpy(out, ascii.data(), 8);
-        out += count;
-        std::memcpy(out, zeros.data(), zeros.size());
-        out += first + 1 - count;
-    } else {
-        std::memcpy(out, ascii.data(), 8);
+        // A whole number, the zeros after its digits; count is at most 6.
+        *out = first_digit;
+        store_word(out + 1, rest | (zeros << (8 * (count - 1))));
         out += first + 1;
-        *out++ = '.';
-        std::memcpy(out, ascii.data() + first + 1, 8);
-        out += count - first - 1;
+    } else {
+        *out = first_digit;
+        store_word(out + 1, rest);
+        out[first + 1] = '.';
+        store_word(out + first + 2, rest >> (8 * first));
+        out += count + 1;
     }
     text.length = static_cast<std::size_t>(out - text.chars.data());
 }

@@ -128,10 +128,20 @@ std::uint32_t round_to_odd(std::uint64_t g, std::uint64_t x) {
     return whole | (static_cast<std::uint32_t>(high) != 0 ? 1U : 0U);
 }
 
+// At most eight trailing zeros: taken as eight, four, two and one, not one
+// at a time, as a short decimal found at nine digits has most of them.
 std::uint32_t without_trailing_zeros(std::uint32_t digits, int& exponent) {
-    while (digits % 10 == 0) {
-        digits /= 10;
-        ++exponent;
+    struct Zeros {
+        std::uint32_t power;
+        int count;
+    };
+    constexpr std::array<Zeros, 4> steps{{{100'000'000, 8}, {10'000, 4}, {100, 2}, {10, 1}}};
+    for (const Zeros& step : steps) {
+        // Both ways worked out and one taken, without a branch.
+        const std::uint32_t divided = digits / step.power;
+        const bool whole = divided * step.power == digits;
+        digits = whole ? divided : digits;
+        exponent += whole ? step.count : 0;
     }
     return digits;
 }
