@@ -128,22 +128,16 @@ std::uint32_t round_to_odd(std::uint64_t g, std::uint64_t x) {
     return whole | (static_cast<std::uint32_t>(high) != 0 ? 1U : 0U);
 }
 
-// At most eight trailing zeros: taken as eight, four, two and one, not one
-// at a time, as a short decimal found at nine digits has most of them.
-std::uint32_t without_trailing_zeros(std::uint32_t digits, int& exponent) {
-    struct Zeros {
-        std::uint32_t power;
-        int count;
-    };
-    constexpr std::array<Zeros, 4> steps{{{100'000'000, 8}, {10'000, 4}, {100, 2}, {10, 1}}};
-    for (const Zeros& step : steps) {
-        // Both ways worked out and one taken, without a branch.
-        const std::uint32_t divided = digits / step.power;
-        const bool whole = divided * step.power == digits;
-        digits = whole ? divided : digits;
-        exponent += whole ? step.count : 0;
+// A decimal of fewer digits than s and t ends in a zero there at least;
+// more are rare but for short decimals.
+ShortestDecimal without_trailing_zeros(std::uint32_t tens, int exponent) {
+    std::uint32_t digits = tens / 10;
+    ++exponent;
+    while (digits % 10 == 0) {
+        digits /= 10;
+        ++exponent;
     }
-    return digits;
+    return {digits, exponent};
 }
 
 }  // namespace
@@ -174,23 +168,23 @@ ShortestDecimal shortest_decimal(float magnitude) {
     auto above_low = [&](std::uint32_t units) { return low + beyond <= 4 * units; };
     auto below_high = [&](std::uint32_t units) { return 4 * units + beyond <= high; };
 
-    int exponent = k;
     const std::uint32_t s = value >> 2U;
     const std::uint32_t tens_below = s / 10 * 10;
     const std::uint32_t tens_above = tens_below + 10;
     const bool tens_below_in = above_low(tens_below);
     if (tens_below_in != below_high(tens_above)) {
-        return {without_trailing_zeros(tens_below_in ? tens_below : tens_above, exponent), exponent};
+        return without_trailing_zeros(tens_below_in ? tens_below : tens_above, k);
     }
     const std::uint32_t t = s + 1;
     const bool s_in = above_low(s);
     if (s_in != below_high(t)) {
-        return {without_trailing_zeros(s_in ? s : t, exponent), exponent};
+        return {s_in ? s : t, k};
     }
-    // Both inside: the nearer, at a tie the even one.
+    // Both inside: the nearer, at a tie the even one. Neither ends in a zero
+    // here, as that one would have been the shorter decimal.
     const std::uint32_t middle = 4 * s + 2;
     const bool take_s = value < middle || (value == middle && s % 2 == 0);
-    return {without_trailing_zeros(take_s ? s : t, exponent), exponent};
+    return {take_s ? s : t, k};
 }
 
 }  // namespace numbers
