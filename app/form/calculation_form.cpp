@@ -139,7 +139,7 @@ void append_json_string(std::string& out, std::string_view text) {
 
 // A value's Single as --json writes it: from its digits where the Single
 // is the one the decimal reads back as, since they are then its shortest
-// text and cost a tenth of the search.
+// text and cost less than the search.
 numbers::NumberChars value_chars(const ValueReading& value) {
     constexpr std::uint64_t short_limit = 1'000'000;
     std::uint64_t digits = value.digits;
