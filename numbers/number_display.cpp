@@ -339,7 +339,7 @@ constexpr NumberChars zero_text{{' ', '0'}, 2};
 // bits, about 0.3 digits a bit, less one below the power of ten there.
 // Without a branch, as the count varies from one number to the next.
 int digit_count(std::uint32_t number) {
-    const int bits = std::bit_width(number);
+    const auto bits = static_cast<int>(std::bit_width(number));
     const int guess = (bits * 1233) >> 12;  // 1233 / 2^12 is log10 2
     return guess + (number >= powers_of_ten[static_cast<std::size_t>(guess)] ? 1 : 0);
 }

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 
 namespace numbers {
 
@@ -123,7 +124,8 @@ int floor_log10_three_quarters_pow2(int q) { return (q * 78913 - 32752) >> 18; }
 // exact value does.
 std::uint32_t round_to_odd(std::uint64_t g, std::uint64_t x) {
     __extension__ using Wide = unsigned __int128;
-    const auto high = static_cast<std::uint64_t>((Wide{g} * x) >> 64U);
+    constexpr int low_bits = std::numeric_limits<std::uint64_t>::digits;
+    const auto high = static_cast<std::uint64_t>((Wide{g} * x) >> low_bits);
     const auto whole = static_cast<std::uint32_t>(high >> 32U);
     return whole | (static_cast<std::uint32_t>(high) != 0 ? 1U : 0U);
 }
