@@ -1,6 +1,7 @@
 // The number conversions beside the standard library's in the same run:
-// number_text(float) against std::to_chars with 16 significant digits, and
-// text_to_number against strtod on the same texts.
+// number_text(float) against std::to_chars with 16 significant digits,
+// shortest_chars against std::to_chars's shortest text, and text_to_number
+// against strtod on the same texts.
 
 #include <benchmark/benchmark.h>
 
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "support/number_text.h"
+#include "numbers/number_display.h"
 #include "numbers/text_to_number.h"
 
 namespace {
@@ -86,6 +88,25 @@ void to_chars_of(benchmark::State& state, const std::vector<float>& values) {
     }
 }
 
+void shortest_chars_of(benchmark::State& state, const std::vector<float>& values) {
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const numbers::NumberChars text = numbers::shortest_chars(values[i++ % values.size()]);
+        benchmark::DoNotOptimize(text);
+    }
+}
+
+void to_chars_shortest_of(benchmark::State& state, const std::vector<float>& values) {
+    std::size_t i = 0;
+    for (auto _ : state) {
+        char text[40];
+        const auto result =
+            std::to_chars(text, text + sizeof text, values[i++ % values.size()], std::chars_format::general);
+        benchmark::DoNotOptimize(result.ptr);
+        benchmark::DoNotOptimize(text);
+    }
+}
+
 void text_to_number_of(benchmark::State& state, const std::vector<std::string>& texts) {
     std::size_t i = 0;
     for (auto _ : state) {
@@ -132,6 +153,11 @@ void BM_to_chars16_random(benchmark::State& state) { to_chars_of(state, random_v
 void BM_number_text_calculator(benchmark::State& state) { number_text_of(state, calculator_values()); }
 void BM_to_chars16_calculator(benchmark::State& state) { to_chars_of(state, calculator_values()); }
 
+void BM_shortest_chars_random(benchmark::State& state) { shortest_chars_of(state, random_values()); }
+void BM_to_chars_shortest_random(benchmark::State& state) { to_chars_shortest_of(state, random_values()); }
+void BM_shortest_chars_calculator(benchmark::State& state) { shortest_chars_of(state, calculator_values()); }
+void BM_to_chars_shortest_calculator(benchmark::State& state) { to_chars_shortest_of(state, calculator_values()); }
+
 void BM_text_to_number_nine_digits(benchmark::State& state) { text_to_number_of(state, long_texts()); }
 void BM_strtod_nine_digits(benchmark::State& state) { strtod_of(state, long_texts()); }
 void BM_text_to_number_four_digits(benchmark::State& state) { text_to_number_of(state, short_texts()); }
@@ -143,6 +169,10 @@ BENCHMARK(BM_number_text_random);
 BENCHMARK(BM_to_chars16_random);
 BENCHMARK(BM_number_text_calculator);
 BENCHMARK(BM_to_chars16_calculator);
+BENCHMARK(BM_shortest_chars_random);
+BENCHMARK(BM_to_chars_shortest_random);
+BENCHMARK(BM_shortest_chars_calculator);
+BENCHMARK(BM_to_chars_shortest_calculator);
 BENCHMARK(BM_text_to_number_nine_digits);
 BENCHMARK(BM_strtod_nine_digits);
 BENCHMARK(BM_text_to_number_four_digits);

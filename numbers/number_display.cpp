@@ -9,6 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <string_view>
+
+#include "numbers/shortest_single.h"
 
 namespace numbers {
 
@@ -332,25 +335,88 @@ NumberChars text_of(bool negative, DecimalForm& form) {
 
 constexpr NumberChars zero_text{{' ', '0'}, 2};
 
+// The number of decimal digits of a number from 1 to 999,999,999: from its
+// bits, about 0.3 digits a bit, less one below the power of ten there.
+// Without a branch, as the count varies from one number to the next.
+int digit_count(std::uint32_t number) {
+    const auto bits = static_cast<int>(std::bit_width(number));
+    const int guess = (bits * 1233) >> 12;  // 1233 / 2^12 is log10 2
+    return guess + (number >= powers_of_ten[static_cast<std::size_t>(guess)] ? 1 : 0);
+}
+
+// digits x 10^exponent, digits from 1 to 999,999,999 without a trailing
+// zero, written from chars[at] on as %g writes the shortest text: plain
+// from 1e-4 up to below 1e+06, otherwise d.ddde+XX, for a first digit's
+// exponent of at most two digits. The digits are kept in a word, the first
+// apart, and stored as whole words, never read back from memory (a load
+// across two stores just made waits for them); a word may be stored past
+// the text's end but not past its 22nd character.
+void put_shortest(NumberChars& text, std::size_t at, std::uint32_t digits, int exponent) {
+    constexpr std::uint32_t eight_digits = 100'000'000;
+    constexpr std::uint64_t zeros = 0x3030303030303030ULL;
+    const int count = digit_count(digits);
+    char first_digit = 0;
+    std::uint64_t rest = 0;  // the other digits, the second in the lowest byte
+    if (count > 8) {
+        first_digit = static_cast<char>('0' + digits / eight_digits);
+        rest = ascii_digits(digits % eight_digits);
+    } else {
+        const std::uint64_t word = ascii_digits(digits) >> (8 * (8 - count));
+        first_digit = static_cast<char>(word & 0xFFU);
+        rest = word >> 8U;
+    }
+    char* out = text.chars.data() + at;
+    const int first = exponent + count - 1;  // the first digit's exponent
+    constexpr int lowest_plain = -4;
+    constexpr int highest_plain = 5;
+    if (first < lowest_plain || first > highest_plain) {
+        *out++ = first_digit;
+        if (count > 1) {
+            *out++ = '.';
+            store_word(out, rest);
+            out += count - 1;
+        }
+        *out++ = 'e';
+        *out++ = first < 0 ? '-' : '+';
+        const int size = first < 0 ? -first : first;
+        *out++ = static_cast<char>('0' + size / 10);
+        *out++ = static_cast<char>('0' + size % 10);
+    } else if (first < 0) {
+        // "0." and the zeros after the point, then the digits.
+        store_word(out, (zeros & ~std::uint64_t{0xFF00}) | (std::uint64_t{'.'} << 8U));
+        out += 1 - first;
+        *out = first_digit;
+        store_word(out + 1, rest);
+        out += count;
+    } else if (first >= count - 1) {
+        // A whole number, the zeros after its digits; count is at most 6.
+        *out = first_digit;
+        store_word(out + 1, rest | (zeros << (8 * (count - 1))));
+        out += first + 1;
+    } else {
+        *out = first_digit;
+        store_word(out + 1, rest);
+        out[first + 1] = '.';
+        store_word(out + first + 2, rest >> (8 * first));
+        out += count + 1;
+    }
+    text.length = static_cast<std::size_t>(out - text.chars.data());
+}
+
 }  // namespace
 
 NumberChars shortest_chars(float value) {
     NumberChars text;
-    // A whole number below a million, as a frequency is mostly typed: the
-    // Singles there lie at most 1/16 apart, so no fewer digits read back,
-    // and %g writes it plain. Its digits cost a tenth of the general search.
-    if (value >= 1 && value < 1e6F) {
-        const auto whole = static_cast<std::uint32_t>(value);
-        if (static_cast<float>(whole) == value) {
-            const std::to_chars_result written =
-                std::to_chars(text.chars.data(), text.chars.data() + text.chars.size(), whole);
-            text.length = static_cast<std::size_t>(written.ptr - text.chars.data());
-            return text;
-        }
+    if (value == 0 || !std::isfinite(value)) {
+        const std::to_chars_result written = std::to_chars(text.chars.data(), text.chars.data() + text.chars.size(),
+                                                           value, std::chars_format::general);
+        text.length = static_cast<std::size_t>(written.ptr - text.chars.data());
+        return text;
     }
-    const std::to_chars_result written =
-        std::to_chars(text.chars.data(), text.chars.data() + text.chars.size(), value, std::chars_format::general);
-    text.length = static_cast<std::size_t>(written.ptr - text.chars.data());
+    const bool negative = value < 0;
+    text.chars[0] = '-';
+    const ShortestDecimal decimal = shortest_decimal(std::fabs(value));
+    put_shortest(text, negative ? 1 : 0, decimal.digits, decimal.exponent);
     return text;
 }
 
@@ -359,45 +425,13 @@ bool decimal_shortest_chars(std::uint32_t digits, int power, NumberChars& text) 
     if (digits == 0 || digits >= digits_limit || digits % 10 == 0) {
         return false;
     }
-    std::array<char, 8> written{};
-    const std::to_chars_result end = std::to_chars(written.data(), written.data() + written.size(), digits);
-    const auto count = static_cast<int>(end.ptr - written.data());
-    const int exponent = power + count - 1;  // of the first digit
+    const int exponent = power + digit_count(digits) - 1;  // of the first digit
     constexpr int lowest_exponent = -37;
     constexpr int highest_exponent = 37;
     if (exponent < lowest_exponent || exponent > highest_exponent) {
         return false;
     }
-    char* out = text.chars.data();
-    // %g's choice with the fewest digits that read back: plain from 1e-4 up
-    // to below 1e+06.
-    constexpr int lowest_plain = -4;
-    constexpr int highest_plain = 5;
-    if (exponent < lowest_plain || exponent > highest_plain) {
-        *out++ = written[0];
-        if (count > 1) {
-            *out++ = '.';
-            out = std::copy(written.data() + 1, written.data() + count, out);
-        }
-        *out++ = 'e';
-        *out++ = exponent < 0 ? '-' : '+';
-        const int magnitude = exponent < 0 ? -exponent : exponent;
-        *out++ = static_cast<char>('0' + magnitude / 10);
-        *out++ = static_cast<char>('0' + magnitude % 10);
-    } else if (exponent < 0) {
-        *out++ = '0';
-        *out++ = '.';
-        out = std::fill_n(out, -exponent - 1, '0');
-        out = std::copy(written.data(), written.data() + count, out);
-    } else if (count <= exponent + 1) {
-        out = std::copy(written.data(), written.data() + count, out);
-        out = std::fill_n(out, exponent + 1 - count, '0');
-    } else {
-        out = std::copy(written.data(), written.data() + exponent + 1, out);
-        *out++ = '.';
-        out = std::copy(written.data() + exponent + 1, written.data() + count, out);
-    }
-    text.length = static_cast<std::size_t>(out - text.chars.data());
+    put_shortest(text, 0, digits, power);
     return true;
 }
 

@@ -139,7 +139,7 @@ void append_json_string(std::string& out, std::string_view text) {
 
 // A value's Single as --json writes it: from its digits where the Single
 // is the one the decimal reads back as, since they are then its shortest
-// text and cost a tenth of the search.
+// text and cost less than the search.
 numbers::NumberChars value_chars(const ValueReading& value) {
     constexpr std::uint64_t short_limit = 1'000'000;
     std::uint64_t digits = value.digits;
@@ -156,18 +156,44 @@ numbers::NumberChars value_chars(const ValueReading& value) {
     return numbers::shortest_chars(value.value);
 }
 
-// Where --json's line is put together before it is appended once.
+// A constant piece of --json's line, kept with room after it so that it
+// goes on in one block of fixed size: a copy of a size known only at run
+// time is a call of memcpy, of a fixed one a few moves. Not held when
+// longer than the room.
+struct LinePiece {
+    static constexpr std::size_t room = 64;
+    std::array<char, room> chars{};
+    std::size_t length = 0;
+    bool held = false;
+
+    void assign(std::string_view text) {
+        held = text.size() <= room;
+        length = held ? text.size() : 0;
+        std::memcpy(chars.data(), text.data(), length);
+    }
+};
+
+// Where --json's line is put together before it is appended once: each
+// part copied as a whole block and the end moved on by its length. Nine
+// blocks of at most 64 bytes leave room for the last block past the end.
 class LineBuffer {
 public:
-    bool fits(std::size_t size) const { return size <= chars_.size(); }
-    void put(std::string_view text) {
-        std::memcpy(chars_.data() + length_, text.data(), text.size());
-        length_ += text.size();
+    void put(const LinePiece& piece) { put_block<LinePiece::room>(piece.chars.data(), piece.length); }
+    // A number's text, from the sign column on or past it.
+    void put(const numbers::NumberChars& number, std::size_t from) {
+        constexpr std::size_t block = 16;  // the longest text and more, from either place
+        static_assert(block + 1 <= sizeof number.chars);
+        put_block<block>(number.chars.data() + from, number.length - from);
     }
-    void put(char c) { chars_[length_++] = c; }
     std::string_view view() const { return {chars_.data(), length_}; }
 
 private:
+    template <std::size_t block>
+    void put_block(const char* from, std::size_t length) {
+        std::memcpy(chars_.data() + length_, from, block);
+        length_ += length;
+    }
+
     std::array<char, 1024> chars_;  // NOLINT: only the part written is read
     std::size_t length_ = 0;
 };
@@ -374,12 +400,17 @@ private:
     std::string unit_for_locale_;     // and its form for the locale, after a blank
     std::string shown_in_json_;       // the same for the locale, before it is escaped
     std::string unit_and_line_end_;   // unit_for_locale_ and a line feed
-    std::string unit_in_json_;        // unit_for_locale_ escaped, without its quotes
     // What every --json object of the run says around its numbers, escaped
     // once for the run rather than on every line.
     std::string json_before_value_;   // {"calculation":"...","capacitance":
     std::string json_before_second_;  // ,"frequency":
     std::string json_before_shown_;   // ,"unit":"ohm","shown":
+    // The same for the usual line, put together at once.
+    LinePiece json_before_value_piece_;
+    LinePiece json_before_second_piece_;
+    LinePiece json_before_result_;
+    LinePiece json_before_shown_piece_;  // and the shown text's quote
+    LinePiece json_after_shown_;         // unit_for_locale_ escaped, a quote, } and a line feed
     std::string complaint_;           // why calculate refused
     std::size_t line_number_ = 0;     // 0 while the values come from the arguments
     bool line_feed_may_follow_ = false;  // the last block ended in a carriage return
@@ -434,9 +465,10 @@ void FormRun::take_shown_unit(std::string_view shown_unit) {
     console::append_for_locale(unit_for_locale_, unit, utf8_);
     unit_and_line_end_ = unit_for_locale_ + '\n';
     if (request_.style == OutputStyle::json) {
-        unit_in_json_.clear();
-        append_json_string(unit_in_json_, unit_for_locale_);
-        unit_in_json_ = unit_in_json_.substr(1, unit_in_json_.size() - 2);
+        // Its quotes and the object's end, as the line ends.
+        std::string unit_in_json;
+        append_json_string(unit_in_json, unit_for_locale_);
+        json_after_shown_.assign(unit_in_json.substr(1) + "}\n");
     }
 }
 
@@ -449,35 +481,29 @@ void FormRun::append_shown(std::string& out, numbers::Single result, bool line_e
 
 // The usual --json line, the screen's text in it, put together in one
 // buffer: its number's text needs no escaping, and its unit's is kept.
-// False, and nothing appended, for a line too long for the buffer.
+// False, and nothing appended, where a piece is too long for its room.
 bool FormRun::append_json_at_once(const ValueReading& value, const ValueReading& second, numbers::Single result) {
     const numbers::NumberChars value_text = value_chars(value);
     const numbers::NumberChars second_text = value_chars(second);
     const numbers::NumberChars result_text = numbers::shortest_chars(result);
     const ShownResult shown = shown_result(calculation_.result_rows, result);
     take_shown_unit(shown.unit);
-    const numbers::NumberChars shown_chars = numbers::number_chars(shown.value);
-    const std::string_view shown_number = trimmed(shown_chars.view());
-    constexpr std::string_view before_result = ",\"result\":";
-    LineBuffer line;
-    if (!line.fits(json_before_value_.size() + value_text.length + json_before_second_.size() + second_text.length +
-                   before_result.size() + result_text.length + json_before_shown_.size() + shown_number.size() +
-                   unit_in_json_.size() + 4)) {
+    if (!json_before_value_piece_.held || !json_before_second_piece_.held || !json_before_shown_piece_.held ||
+        !json_after_shown_.held) {
         return false;
     }
-    line.put(json_before_value_);
-    line.put(value_text.view());
-    line.put(json_before_second_);
-    line.put(second_text.view());
-    line.put(before_result);
-    line.put(result_text.view());
-    line.put(json_before_shown_);
-    line.put('"');
-    line.put(shown_number);
-    line.put(unit_in_json_);
-    line.put('"');
-    line.put('}');
-    line.put('\n');
+    const numbers::NumberChars shown_chars = numbers::number_chars(shown.value);
+    const std::string_view shown_number = trimmed(shown_chars.view());
+    LineBuffer line;
+    line.put(json_before_value_piece_);
+    line.put(value_text, 0);
+    line.put(json_before_second_piece_);
+    line.put(second_text, 0);
+    line.put(json_before_result_);
+    line.put(result_text, 0);
+    line.put(json_before_shown_piece_);
+    line.put(shown_chars, static_cast<std::size_t>(shown_number.data() - shown_chars.chars.data()));
+    line.put(json_after_shown_);
     output_ += line.view();
     return true;
 }
@@ -507,6 +533,10 @@ void FormRun::set_json_parts() {
     json_before_shown_ = ",\"unit\":";
     append_json_string(json_before_shown_, json_quantity(calculation_.result_quantity).unit);
     json_before_shown_ += ",\"shown\":";
+    json_before_value_piece_.assign(json_before_value_);
+    json_before_second_piece_.assign(json_before_second_);
+    json_before_result_.assign(",\"result\":");
+    json_before_shown_piece_.assign(json_before_shown_ + '"');
 }
 
 // The result is a Single's value, or a Double's with --exact.

@@ -21,3 +21,10 @@ add_executable(decimal_shortest_exhaustive ${CMAKE_CURRENT_LIST_DIR}/decimal_sho
 target_link_libraries(decimal_shortest_exhaustive PRIVATE test_support Threads::Threads)
 add_test(NAME decimal_shortest_exhaustive COMMAND decimal_shortest_exhaustive)
 set_tests_properties(decimal_shortest_exhaustive PROPERTIES LABELS opt-in TIMEOUT 3600)
+
+# shortest_chars for every finite Single against std::to_chars (opt-in: a
+# minute or more on six threads).
+add_executable(shortest_single_exhaustive ${CMAKE_CURRENT_LIST_DIR}/shortest_single_exhaustive.cpp)
+target_link_libraries(shortest_single_exhaustive PRIVATE test_support Threads::Threads)
+add_test(NAME shortest_single_exhaustive COMMAND shortest_single_exhaustive)
+set_tests_properties(shortest_single_exhaustive PROPERTIES LABELS opt-in TIMEOUT 3600)
