@@ -408,7 +408,7 @@ bool FormRun::calculate(std::string_view value_text, std::string_view second_tex
     }
     numbers::Single result = 0;
     try {
-        result = numbers::to_single(calculation_.formula(value.value, second.value));
+        result = calculation_.formula(value.value, second.value);
     } catch (const numbers::RunTimeError& error) {
         complaint_ = console::error_message(error.number);
         return false;
