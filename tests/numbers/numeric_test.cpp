@@ -390,6 +390,10 @@ TEST_F(NumericTest, QuotientAndProductOfSinglesAsInExtended) {
                   outcome_of([=] { return testing_support::product_in_extended(a, b, c); }))
             << a << " x " << b << " x " << c;
     };
+    // A quotient whose Double is half way between two Singles, and whose
+    // Extended value is not: the Double alone would round it to even.
+    check(0x1.94ab6p+0F, 0x1.c009f4p+0F, 0x1.cbc332p+0F);
+    EXPECT_EQ(numbers::single_quotient(0x1.94ab6p+0F, 0x1.c009f4p+0F, 0x1.cbc332p+0F), 0x1.017d8ep-1F);
     for (const Single a : edges) {
         for (const Single b : edges) {
             for (const Single c : edges) {

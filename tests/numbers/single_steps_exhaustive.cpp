@@ -32,11 +32,18 @@ struct Operands {
     float c;
 };
 
-// The factors with a frequency, a reactance or a capacitance, and one
+// The factors with a frequency, a reactance or a capacitance, and others
 // with many bits.
 constexpr std::array operands{
-    Operands{0.159F, 1000.0F}, Operands{0.159F, 60.0F},     Operands{0.159F, 4.7e-9F},
-    Operands{1.0F, 6.2832F},   Operands{191.6906F, 6.2832F}, Operands{0.159F, 0x1.fffffep0F},
+    Operands{0.159F, 1000.0F},
+    Operands{0.159F, 60.0F},
+    Operands{0.159F, 4.7e-9F},
+    Operands{1.0F, 6.2832F},
+    Operands{191.6906F, 6.2832F},
+    Operands{0.159F, 0x1.fffffep0F},
+    // With b = 0x1.c009f4p+0 a quotient half way between two Singles as a
+    // Double, and not in Extended.
+    Operands{0x1.94ab6p+0F, 0x1.cbc332p+0F},
 };
 
 struct Progress {
