@@ -5,6 +5,7 @@
 // of the calculation's screen; a new calculation is a new row. The rows
 // without a menu code are the command line's alone.
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
@@ -60,16 +61,13 @@ inline constexpr ResultRow inductance_rows[] = {
 // A multiplier of at most 29 significant bits times a Single (24) is exact
 // in a Double, as it is in Extended: the product is scaled in Double.
 constexpr bool exact_with_any_single(std::span<const ResultRow> rows) {
-    constexpr int double_bits = 53;
-    constexpr int single_bits = 24;
-    for (const ResultRow& row : rows) {
+    return std::ranges::all_of(rows, [](const ResultRow& row) {
+        constexpr int double_bits = 53;
+        constexpr int single_bits = 24;
         const auto bits = std::bit_cast<std::uint64_t>(row.multiplier);
         const std::uint64_t significand = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
-        if (double_bits - std::countr_zero(significand) > double_bits - single_bits) {
-            return false;
-        }
-    }
-    return true;
+        return double_bits - std::countr_zero(significand) <= double_bits - single_bits;
+    });
 }
 static_assert(exact_with_any_single(reactance_rows) && exact_with_any_single(capacitance_rows) &&
               exact_with_any_single(inductance_rows));
