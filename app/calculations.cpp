@@ -9,7 +9,7 @@ namespace app {
 namespace {
 
 bool test_holds(LimitTest test, numbers::Single value, numbers::Single limit) {
-    const std::partial_ordering order = numbers::compare(value, limit);
+    const std::partial_ordering order = numbers::compare_singles(value, limit);
     switch (test) {
         case LimitTest::below:
             return order == std::partial_ordering::less;
@@ -34,7 +34,7 @@ const ResultRow& first_row_that_holds(std::span<const ResultRow> rows, numbers::
 
 ShownResult shown_result(std::span<const ResultRow> rows, numbers::Single result) {
     const ResultRow& row = first_row_that_holds(rows, result);
-    return {numbers::to_single(numbers::multiply(result, row.multiplier)), row.unit};
+    return {numbers::to_single(numbers::Double{result} * row.multiplier), row.unit};
 }
 
 const Calculation* find_calculation(std::string_view name) {

@@ -5,7 +5,9 @@
 // of the calculation's screen; a new calculation is a new row. The rows
 // without a menu code are the command line's alone.
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
@@ -24,7 +26,7 @@ enum class LimitTest : std::uint8_t { below, at_most, always };
 struct ResultRow {
     LimitTest test;
     numbers::Single limit;
-    numbers::Extended multiplier;  // the value of a Single or Double constant, exactly
+    numbers::Double multiplier;    // the value of a Single or Double constant, exactly
     std::string_view unit;         // all that follows the value, in code page 437
 };
 
@@ -56,6 +58,20 @@ inline constexpr ResultRow inductance_rows[] = {
     {LimitTest::always, 0.0f, 1.0f, "Henerys "},
 };
 
+// A multiplier of at most 29 significant bits times a Single (24) is exact
+// in a Double, as it is in Extended: the product is scaled in Double.
+constexpr bool exact_with_any_single(std::span<const ResultRow> rows) {
+    return std::ranges::all_of(rows, [](const ResultRow& row) {
+        constexpr int double_bits = 53;
+        constexpr int single_bits = 24;
+        const auto bits = std::bit_cast<std::uint64_t>(row.multiplier);
+        const std::uint64_t significand = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+        return double_bits - std::countr_zero(significand) <= double_bits - single_bits;
+    });
+}
+static_assert(exact_with_any_single(reactance_rows) && exact_with_any_single(capacitance_rows) &&
+              exact_with_any_single(inductance_rows));
+
 // What a result is shown as: the value scaled by the first row that holds,
 // stored as a Single, and the unit text written after it. The screens and
 // the command line both show a result through this.
@@ -83,8 +99,9 @@ struct ScreenTexts {
 };
 
 // The arithmetic of the screens, in Extended from the stored Singles, with
-// their factors 0.159 for 1/(2 pi) and 6.2832 for 2 pi.
-using Formula = numbers::Extended (*)(numbers::Single first, numbers::Single second);
+// their factors 0.159 for 1/(2 pi) and 6.2832 for 2 pi, and its result
+// stored as a Single.
+using Formula = numbers::Single (*)(numbers::Single first, numbers::Single second);
 // The same with 2 pi itself, in double precision, for --exact.
 using ExactFormula = double (*)(double first, double second);
 
@@ -116,7 +133,7 @@ inline constexpr std::array calculations{
         .second_quantity = Quantity::frequency,
         .result_quantity = Quantity::reactance,
         .formula = [](numbers::Single capacitance, numbers::Single frequency) {
-            return numbers::divide(one_over_two_pi, numbers::multiply(capacitance, frequency));
+            return numbers::single_quotient(one_over_two_pi, capacitance, frequency);
         },
         .exact_formula = [](double capacitance, double frequency) {
             return 1 / (exact_two_pi * frequency * capacitance);
@@ -135,7 +152,7 @@ inline constexpr std::array calculations{
         .second_quantity = Quantity::frequency,
         .result_quantity = Quantity::capacitance,
         .formula = [](numbers::Single reactance, numbers::Single frequency) {
-            return numbers::divide(one_over_two_pi, numbers::multiply(reactance, frequency));
+            return numbers::single_quotient(one_over_two_pi, reactance, frequency);
         },
         .exact_formula = [](double reactance, double frequency) { return 1 / (exact_two_pi * frequency * reactance); },
         .result_rows = capacitance_rows,
@@ -155,7 +172,7 @@ inline constexpr std::array calculations{
         .result_quantity = Quantity::reactance,
         // Multiplied in this order: (frequency x inductance) x 2 pi.
         .formula = [](numbers::Single inductance, numbers::Single frequency) {
-            return numbers::multiply(numbers::multiply(frequency, inductance), two_pi);
+            return numbers::single_product(frequency, inductance, two_pi);
         },
         .exact_formula = [](double inductance, double frequency) { return exact_two_pi * frequency * inductance; },
         .result_rows = reactance_rows,
@@ -174,7 +191,7 @@ inline constexpr std::array calculations{
         .second_quantity = Quantity::frequency,
         .result_quantity = Quantity::inductance,
         .formula = [](numbers::Single reactance, numbers::Single frequency) {
-            return numbers::divide(reactance, numbers::multiply(frequency, two_pi));
+            return numbers::single_quotient(reactance, frequency, two_pi);
         },
         .exact_formula = [](double reactance, double frequency) { return reactance / (exact_two_pi * frequency); },
         .result_rows = inductance_rows,
@@ -194,7 +211,7 @@ inline constexpr std::array calculations{
         .second_quantity = Quantity::reactance,
         .result_quantity = Quantity::frequency,
         .formula = [](numbers::Single capacitance, numbers::Single reactance) {
-            return numbers::divide(one_over_two_pi, numbers::multiply(capacitance, reactance));
+            return numbers::single_quotient(one_over_two_pi, capacitance, reactance);
         },
         .exact_formula = [](double capacitance, double reactance) {
             return 1 / (exact_two_pi * capacitance * reactance);
@@ -207,7 +224,7 @@ inline constexpr std::array calculations{
         .second_quantity = Quantity::reactance,
         .result_quantity = Quantity::frequency,
         .formula = [](numbers::Single inductance, numbers::Single reactance) {
-            return numbers::divide(reactance, numbers::multiply(inductance, two_pi));
+            return numbers::single_quotient(reactance, inductance, two_pi);
         },
         .exact_formula = [](double inductance, double reactance) { return reactance / (exact_two_pi * inductance); },
     },
@@ -219,8 +236,8 @@ inline constexpr std::array calculations{
         .second_quantity = Quantity::capacitance,
         .result_quantity = Quantity::frequency,
         .formula = [](numbers::Single inductance, numbers::Single capacitance) {
-            return std::sqrt(
-                numbers::divide(one_over_two_pi, numbers::multiply(numbers::multiply(inductance, capacitance), two_pi)));
+            return numbers::to_single(std::sqrt(
+                numbers::divide(one_over_two_pi, numbers::multiply(numbers::multiply(inductance, capacitance), two_pi))));
         },
         .exact_formula = [](double inductance, double capacitance) {
             return 1 / (exact_two_pi * std::sqrt(inductance * capacitance));

@@ -382,6 +382,10 @@ private:
     void append_shown(std::string& out, numbers::Single result, bool line_end = false);
     void take_shown_unit(std::string_view shown_unit);
     // The screen's own text of the result, not the engineering notation.
+    // The decimals typed are read for --exact, and echoed by --json.
+    DecimalNeed decimal_need() const {
+        return request_.exact || request_.style == OutputStyle::json ? DecimalNeed::needed : DecimalNeed::not_needed;
+    }
     bool shows_screen_text() const { return !request_.si && !request_.exact && !calculation_.result_rows.empty(); }
     bool append_json_at_once(const ValueReading& value, const ValueReading& second, numbers::Single result);
     void refuse_line(std::string_view line, std::string_view complaint);
@@ -421,12 +425,13 @@ private:
 // False, and complaint_ set, when one of the two values or the result is
 // refused.
 bool FormRun::calculate(std::string_view value_text, std::string_view second_text) {
-    const ValueReading value = read_value(value_text, calculation_.value_quantity, calculation_.value_scaling);
+    const DecimalNeed need = decimal_need();
+    const ValueReading value = read_value(value_text, calculation_.value_quantity, calculation_.value_scaling, need);
     if (value.verdict != ValueVerdict::accepted) {
         complaint_ = value_refusal(value, value_text, calculation_.value_quantity);
         return false;
     }
-    const ValueReading second = read_value(second_text, calculation_.second_quantity);
+    const ValueReading second = read_value(second_text, calculation_.second_quantity, PrefixScaling::decimal, need);
     if (second.verdict != ValueVerdict::accepted) {
         complaint_ = value_refusal(second, second_text, calculation_.second_quantity);
         if (second.verdict == ValueVerdict::not_the_quantity) {
@@ -439,7 +444,7 @@ bool FormRun::calculate(std::string_view value_text, std::string_view second_tex
     }
     numbers::Single result = 0;
     try {
-        result = numbers::to_single(calculation_.formula(value.value, second.value));
+        result = calculation_.formula(value.value, second.value);
     } catch (const numbers::RunTimeError& error) {
         complaint_ = console::error_message(error.number);
         return false;

@@ -105,17 +105,39 @@ inline const Prefix* prefix_at_start(std::string_view text) {
     return prefix.symbol.size() == 1 || text.starts_with(prefix.symbol) ? &prefix : nullptr;
 }
 
-// The numeric model's power of ten for the prefix, worked out once for each.
-numbers::Extended power_of_ten(const Prefix& prefix) {
-    static const std::array<numbers::Extended, prefixes.size()> powers = [] {
-        std::array<numbers::Extended, prefixes.size()> result{};
-        auto* entry = result.begin();
-        for (const Prefix& each : prefixes) {
-            *entry++ = numbers::power(10, each.power);
-        }
-        return result;
-    }();
-    return powers[static_cast<std::size_t>(&prefix - prefixes.data())];
+// The numeric model's power of ten for a prefix, and the Double nearest it.
+struct PrefixPower {
+    numbers::Extended power;
+    numbers::Double nearest;
+};
+
+// Worked out once for each prefix, before the program starts: the
+// processor's rounding is then already to nearest with 64 bits, as the run
+// sets it again. No guard is tested on each value, and none of the
+// working out is kept in the reading of one.
+const std::array<PrefixPower, prefixes.size()> prefix_powers = [] {
+    std::array<PrefixPower, prefixes.size()> result{};
+    auto* entry = result.begin();
+    for (const Prefix& each : prefixes) {
+        const numbers::Extended power = numbers::power(10, each.power);
+        *entry++ = {power, static_cast<numbers::Double>(power)};
+    }
+    return result;
+}();
+
+const PrefixPower& power_of_ten(const Prefix& prefix) {
+    return prefix_powers[static_cast<std::size_t>(&prefix - prefixes.data())];
+}
+
+// to_single(multiply(typed, power)), through the power's nearest Double
+// where that is certain to give the same Single: that Double is within
+// 2^-53 of the power, so its product with typed, rounded, is within one and
+// a half units of its last place of typed x power.
+numbers::Single scaled_as_the_screen_scales(numbers::Double typed, const PrefixPower& scale) {
+    if (const std::optional<numbers::Single> quick = numbers::single_if_clear(typed * scale.nearest)) {
+        return *quick;
+    }
+    return numbers::to_single(numbers::multiply(typed, scale.power));
 }
 
 // Up to 19 digits make a whole number that 64 bits hold exactly.
@@ -276,12 +298,39 @@ bool read_notation(std::string_view text, Quantity quantity, Notation& notation,
     return read_prefix_and_unit(in.rest(), prefix, quantity, notation);
 }
 
-// The usual value in one pass: digits, then a point and digits or none,
-// then a prefix, a unit, both or neither; at most 19 digits, no sign, no
-// exponent. False, with notation untouched, for any other text, which
-// read_notation then reads in full. A unit never begins with a digit, so
-// what this accepts is never an RKM code.
-bool read_usual_notation(std::string_view text, Quantity quantity, Notation& notation) {
+bool scaled_as_the_screen(const Prefix* prefix, PrefixScaling scaling) {
+    return prefix != nullptr && scaling == PrefixScaling::as_the_picofarad_and_microfarad_screen &&
+           (prefix->power == -12 || prefix->power == -6);
+}
+
+// The reading of a usual number, mantissa x 10^-fraction_digits with a
+// prefix: the steps of stored_value for an exact number. It lies from
+// 10^-33 (18 digits after the point, femto) to below 10^28 (19 digits,
+// giga), well within a Single's normal range, so no step raises and none
+// gives 0.
+ValueReading usual_reading(std::uint64_t mantissa, int fraction_digits, const Prefix* prefix, PrefixScaling scaling,
+                           DecimalNeed need) {
+    if (mantissa == 0) {
+        return {ValueVerdict::not_positive};
+    }
+    const int power = (prefix != nullptr ? prefix->power : 0) - fraction_digits;
+    if (!scaled_as_the_screen(prefix, scaling)) {
+        const numbers::Double typed = numbers::nearest_double(mantissa, power);
+        return {ValueVerdict::accepted, numbers::to_single(typed), typed, mantissa, power};
+    }
+    const numbers::Double typed = numbers::nearest_double(mantissa, -fraction_digits);
+    const numbers::Double decimal = need == DecimalNeed::needed ? numbers::nearest_double(mantissa, power) : 0;
+    return {ValueVerdict::accepted, scaled_as_the_screen_scales(typed, power_of_ten(*prefix)), decimal, mantissa,
+            power};
+}
+
+// The usual value in one pass, read and stored: digits, then a point and
+// digits or none, then a prefix, a unit, both or neither; at most 19
+// digits, no sign, no exponent. False, with reading untouched, for any
+// other text, which read_notation then reads in full. A unit never begins
+// with a digit, so what this accepts is never an RKM code.
+bool read_usual_value(std::string_view text, Quantity quantity, PrefixScaling scaling, DecimalNeed need,
+                      ValueReading& reading) {
     const char* const begin = text.data();
     const char* const end = begin + text.size();
     const char* at = begin;
@@ -312,7 +361,6 @@ bool read_usual_notation(std::string_view text, Quantity quantity, Notation& not
     if (whole_digits + fraction_digits > exact_digits || (at != end && (*at == 'e' || *at == 'E'))) {
         return false;
     }
-    const auto number_length = static_cast<std::size_t>(at - begin);
     std::string_view rest(at, static_cast<std::size_t>(end - at));
     const Prefix* const prefix = prefix_at_start(rest);
     if (prefix != nullptr) {
@@ -321,18 +369,8 @@ bool read_usual_notation(std::string_view text, Quantity quantity, Notation& not
     if (!rest.empty() && !is_unit_of(rest, quantity)) {
         return false;
     }
-    notation.number = {begin, number_length};
-    notation.prefix = prefix;
-    notation.nonzero_digit = mantissa != 0;
-    notation.exact = true;
-    notation.mantissa = mantissa;
-    notation.fraction_digits = fraction_digits;
+    reading = usual_reading(mantissa, fraction_digits, prefix, scaling, need);
     return true;
-}
-
-bool scaled_as_the_screen(const Prefix* prefix, PrefixScaling scaling) {
-    return prefix != nullptr && scaling == PrefixScaling::as_the_picofarad_and_microfarad_screen &&
-           (prefix->power == -12 || prefix->power == -6);
 }
 
 // The Double nearest the number with its point moved `shift` places, as
@@ -385,42 +423,30 @@ struct StoredValue {
 // The screens' arithmetic: the Double of the number (its point moved by a
 // decimal prefix), times the power of ten in Extended for a prefix scaled
 // as the screen scales it, then stored. Each step raises "Overflow" beyond
-// its range.
-StoredValue stored_value(const Notation& notation, PrefixScaling scaling) {
+// its range. The decimal too, when it is asked for or costs nothing.
+StoredValue stored_value(const Notation& notation, PrefixScaling scaling, DecimalNeed need) {
     const bool screen_scaled = scaled_as_the_screen(notation.prefix, scaling);
     const int prefix_power = notation.prefix != nullptr ? notation.prefix->power : 0;
     const numbers::Double typed = decimal_value(notation, screen_scaled ? 0 : prefix_power);
-    const numbers::Single value = screen_scaled
-                                      ? numbers::to_single(numbers::multiply(typed, power_of_ten(*notation.prefix)))
-                                      : numbers::to_single(typed);
+    const numbers::Single value = screen_scaled ? scaled_as_the_screen_scales(typed, power_of_ten(*notation.prefix))
+                                                : numbers::to_single(typed);
+    if (need == DecimalNeed::not_needed) {
+        return {value, screen_scaled || notation.long_mantissa ? 0 : typed};
+    }
     if (notation.long_mantissa) {
         return {value, decimal_of_long_number(notation.number, prefix_power)};
     }
     return {value, screen_scaled ? decimal_value(notation, prefix_power) : typed};
 }
 
-}  // namespace
-
-QuantityName quantity_name(Quantity quantity) {
-    const QuantityUnit& unit = unit_of(quantity);
-    return {unit.with_article, unit.unit_in_refusal};
-}
-
-ValueReading read_value(std::string_view text, Quantity quantity, PrefixScaling scaling) {
-    if (text.size() > longest_value) {
-        return {ValueVerdict::too_long};
-    }
-    Notation notation;
-    RkmNumber rkm_number;  // NOLINT: only the part written is read
-    if (!read_usual_notation(text, quantity, notation) && !read_notation(text, quantity, notation, rkm_number)) {
-        return {ValueVerdict::not_the_quantity};
-    }
+// The reading of a notation read whole.
+ValueReading value_of(const Notation& notation, PrefixScaling scaling, DecimalNeed need) {
     if (notation.negative || !notation.nonzero_digit) {
         return {ValueVerdict::not_positive};
     }
     StoredValue stored{};
     try {
-        stored = stored_value(notation, scaling);
+        stored = stored_value(notation, scaling, need);
     } catch (const numbers::RunTimeError&) {
         return {ValueVerdict::too_large};
     }
@@ -433,6 +459,37 @@ ValueReading read_value(std::string_view text, Quantity quantity, PrefixScaling 
                 prefix_power - notation.fraction_digits};
     }
     return {ValueVerdict::accepted, stored.value, stored.decimal};
+}
+
+// Any other text than the usual, kept out of line: the room for an RKM
+// code written again is needed only here.
+[[gnu::noinline]] ValueReading read_unusual_value(std::string_view text, Quantity quantity, PrefixScaling scaling,
+                                                  DecimalNeed need) {
+    if (text.size() > longest_value) {
+        return {ValueVerdict::too_long};
+    }
+    Notation notation;
+    RkmNumber rkm_number;  // NOLINT: only the part written is read
+    if (!read_notation(text, quantity, notation, rkm_number)) {
+        return {ValueVerdict::not_the_quantity};
+    }
+    return value_of(notation, scaling, need);
+}
+
+}  // namespace
+
+QuantityName quantity_name(Quantity quantity) {
+    const QuantityUnit& unit = unit_of(quantity);
+    return {unit.with_article, unit.unit_in_refusal};
+}
+
+// A usual text is never longer than a field.
+ValueReading read_value(std::string_view text, Quantity quantity, PrefixScaling scaling, DecimalNeed need) {
+    ValueReading reading;
+    if (read_usual_value(text, quantity, scaling, need, reading)) {
+        return reading;
+    }
+    return read_unusual_value(text, quantity, scaling, need);
 }
 
 namespace {

@@ -34,7 +34,8 @@ struct ValueReading {
     ValueVerdict verdict = ValueVerdict::not_the_quantity;
     numbers::Single value = 0;  // in farads, henrys, hertz or ohms
     // For --exact: the Double nearest the decimal number the text names,
-    // a prefix scaled as the decimal it names whatever the scaling.
+    // a prefix scaled as the decimal it names whatever the scaling (see
+    // DecimalNeed).
     numbers::Double decimal = 0;
     // That decimal as digits x 10^power when the digits are exact and no
     // exponent was typed; digits 0 otherwise.
@@ -46,10 +47,16 @@ struct ValueReading {
 inline constexpr std::size_t longest_value = 255;
 
 
+// Whether a reading's `decimal` is wanted (--exact and --json read it);
+// without it, it is left 0 where it would cost a step of its own: for a
+// prefix scaled as the screen scales it, or past 19 digits.
+enum class DecimalNeed : std::uint8_t { needed, not_needed };
+
 // Stored as the screens store a field: the Double that the screens' reader
 // gives for the number, with a prefix the decimal number it names (196599k
 // as 196599000), or scaled as above.
-ValueReading read_value(std::string_view text, Quantity quantity, PrefixScaling scaling = PrefixScaling::decimal);
+ValueReading read_value(std::string_view text, Quantity quantity, PrefixScaling scaling = PrefixScaling::decimal,
+                        DecimalNeed need = DecimalNeed::needed);
 
 }  // namespace app
 

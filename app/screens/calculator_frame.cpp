@@ -111,7 +111,7 @@ void run_calculator(console::Console& console, const CalculatorScreens& screens)
     if (!frequency) {
         return;
     }
-    show_result(console, screens, numbers::to_single(screens.calculation.formula(*first_value, *frequency)));
+    show_result(console, screens, screens.calculation.formula(*first_value, *frequency));
     finish_calculator(console);
 }
 

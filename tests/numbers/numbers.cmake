@@ -28,3 +28,10 @@ add_executable(shortest_single_exhaustive ${CMAKE_CURRENT_LIST_DIR}/shortest_sin
 target_link_libraries(shortest_single_exhaustive PRIVATE test_support Threads::Threads)
 add_test(NAME shortest_single_exhaustive COMMAND shortest_single_exhaustive)
 set_tests_properties(shortest_single_exhaustive PROPERTIES LABELS opt-in TIMEOUT 3600)
+
+# single_quotient and single_product for every finite Single against the
+# Extended steps (opt-in: minutes on all cores).
+add_executable(single_steps_exhaustive ${CMAKE_CURRENT_LIST_DIR}/single_steps_exhaustive.cpp)
+target_link_libraries(single_steps_exhaustive PRIVATE test_support Threads::Threads)
+add_test(NAME single_steps_exhaustive COMMAND single_steps_exhaustive)
+set_tests_properties(single_steps_exhaustive PROPERTIES LABELS opt-in TIMEOUT 3600)

@@ -7,10 +7,15 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <limits>
+#include <optional>
+#include <random>
+#include <utility>
 #include <vector>
 
 #include "console/run_time_errors.h"
 #include "support/error_of.h"
+#include "support/single_steps.h"
 
 namespace {
 
@@ -116,6 +121,17 @@ TEST_F(NumericTest, ResultsAtTheEdgeOfTheRangeStayFinite) {
     EXPECT_EQ(numbers::divide(largest, 1), largest);
 }
 
+TEST_F(NumericTest, SinglesCompareAsTheirExtendedValues) {
+    const std::vector<std::pair<Single, Single>> pairs = {
+        {1.0F, 2.0F}, {2.0F, 1.0F}, {-0.0F, 0.0F}, {0x1p-149F, 0.0F}, {-1.0F, -1.0F}, {999.0F, 999.00006F},
+    };
+    for (const auto& [a, b] : pairs) {
+        EXPECT_EQ(numbers::compare_singles(a, b), numbers::compare(a, b)) << a << " " << b;
+    }
+    EXPECT_EQ(error_of([] { numbers::compare_singles(NAN, 1.0F); }), 6);
+    EXPECT_EQ(error_of([] { numbers::compare_singles(1.0F, NAN); }), 6);
+}
+
 TEST_F(NumericTest, ComparisonIsExactAndZerosAreEqual) {
     EXPECT_EQ(numbers::compare(-0.0L, 0.0L), std::partial_ordering::equivalent);
     EXPECT_EQ(numbers::compare(0.0F, -0.0), std::partial_ordering::equivalent);
@@ -158,6 +174,11 @@ TEST_F(NumericTest, ToSingleRoundsTiesToEvenAndUnderflowsGradually) {
     };
     for (const ToSingleCase& c : cases) {
         EXPECT_EQ(bits_of(numbers::to_single(c.value)), c.bits) << c.name;
+        // From a Double the same, wherever the value is one.
+        const auto as_double = static_cast<double>(c.value);
+        if (as_double == c.value) {
+            EXPECT_EQ(bits_of(numbers::to_single(as_double)), c.bits) << c.name << " as a Double";
+        }
     }
 }
 
@@ -177,6 +198,16 @@ TEST_F(NumericTest, ToSingleOverflowsFromTheBoundOn) {
     };
     for (const Extended value : failing) {
         EXPECT_EQ(error_of([=] { numbers::to_single(value); }), 6) << static_cast<double>(value);
+    }
+}
+
+TEST_F(NumericTest, ToSingleFromADoubleRaisesAsFromAnExtended) {
+    using testing_support::outcome_of;
+    const std::vector<double> values = {INFINITY, -INFINITY, NAN, 0x1p128, -4e38, 1e300, 0x1p128 - 0x1p103};
+    for (const double value : values) {
+        EXPECT_EQ(outcome_of([=] { return numbers::to_single(value); }),
+                  outcome_of([=] { return numbers::to_single(static_cast<Extended>(value)); }))
+            << value;
     }
 }
 
@@ -301,6 +332,84 @@ TEST_F(NumericTest, TinyInputsCanOverflowTheResult) {
     const Extended product = numbers::multiply(numbers::multiply(6.2832F, frequency), reactance);
     const Extended capacitance = numbers::divide(1, product);
     EXPECT_EQ(error_of([=] { numbers::to_single(capacitance); }), 6);
+}
+
+struct ClearCase {
+    const char* name;
+    double near;
+    std::optional<std::uint32_t> bits;  // none: left to the Extended steps
+};
+
+TEST_F(NumericTest, SingleIfClearOnlyAwayFromTheRoundingBoundaries) {
+    constexpr double unit = 0x1p-52;  // of a Double from 1 to 2
+    constexpr double half_way = 1 + 0x1p-24;  // between 1 and the next Single
+    const std::vector<ClearCase> cases = {
+        {"one", 1.0, 0x3F800000},
+        {"a Single", 1.5, 0x3FC00000},
+        {"negative", -1.5, 0xBFC00000},
+        {"half way", half_way, std::nullopt},
+        {"half way, negative", -half_way, std::nullopt},
+        {"four units above half way", half_way + 4 * unit, std::nullopt},
+        {"four units below half way", half_way - 4 * unit, std::nullopt},
+        {"five units above half way", half_way + 5 * unit, 0x3F800001},
+        {"five units below half way", half_way - 5 * unit, 0x3F800000},
+        {"just below two", 2 - unit, 0x40000000},
+        {"smallest normal Single", 0x1p-126, 0x00800000},
+        {"just below it", 0x1p-126 - 0x1p-178, std::nullopt},
+        {"subnormal", 0x1p-140, std::nullopt},
+        {"largest below 2^127", 0x1.fffffep126, 0x7EFFFFFF},
+        {"2^127, where rounding may overflow", 0x1p127, std::nullopt},
+        {"far beyond", 0x1p200, std::nullopt},
+        {"zero", 0.0, std::nullopt},
+        {"negative zero", -0.0, std::nullopt},
+        {"infinite", INFINITY, std::nullopt},
+        {"undefined", NAN, std::nullopt},
+    };
+    for (const ClearCase& c : cases) {
+        const std::optional<Single> single = numbers::single_if_clear(c.near);
+        ASSERT_EQ(single.has_value(), c.bits.has_value()) << c.name;
+        if (single) {
+            EXPECT_EQ(bits_of(*single), *c.bits) << c.name;
+        }
+    }
+}
+
+// Operands and results across the range and at its edges: zeros,
+// infinities, undefined values, subnormals, and ties of the exact product
+// (97 x 172961 is 2^24 + 1, half way between two Singles).
+TEST_F(NumericTest, QuotientAndProductOfSinglesAsInExtended) {
+    using testing_support::outcome_of;
+    const std::vector<Single> edges = {0.0F, -0.0F, INFINITY, NAN, 0x1p-149F, 0x1p-126F,
+                                       std::numeric_limits<Single>::max(), 97.0F, 172961.0F, 1.0F, 0.5F,
+                                       0x1.000002p0F, 0.159F, 6.2832F, -3.0F, 1e-20F, 1e20F};
+    const auto check = [](Single a, Single b, Single c) {
+        ASSERT_EQ(outcome_of([=] { return numbers::single_quotient(a, b, c); }),
+                  outcome_of([=] { return testing_support::quotient_in_extended(a, b, c); }))
+            << a << " / (" << b << " x " << c << ")";
+        ASSERT_EQ(outcome_of([=] { return numbers::single_product(a, b, c); }),
+                  outcome_of([=] { return testing_support::product_in_extended(a, b, c); }))
+            << a << " x " << b << " x " << c;
+    };
+    // A quotient whose Double is half way between two Singles, and whose
+    // Extended value is not: the Double alone would round it to even.
+    check(0x1.94ab6p+0F, 0x1.c009f4p+0F, 0x1.cbc332p+0F);
+    EXPECT_EQ(numbers::single_quotient(0x1.94ab6p+0F, 0x1.c009f4p+0F, 0x1.cbc332p+0F), 0x1.017d8ep-1F);
+    for (const Single a : edges) {
+        for (const Single b : edges) {
+            for (const Single c : edges) {
+                check(a, b, c);
+            }
+        }
+    }
+    std::mt19937 random(2027);
+    // Exponents within +-80 of 1, so that most results are normal Singles.
+    std::uniform_int_distribution<std::uint32_t> significand(0, 0x7FFFFF);
+    std::uniform_int_distribution<std::uint32_t> exponent(127 - 80, 127 + 80);
+    std::uniform_int_distribution<std::uint32_t> sign(0, 1);
+    const auto any_single = [&] { return single_of(sign(random) << 31 | exponent(random) << 23 | significand(random)); };
+    for (int i = 0; i < 300'000; ++i) {
+        check(any_single(), any_single(), any_single());
+    }
 }
 
 }  // namespace

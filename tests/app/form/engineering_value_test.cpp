@@ -10,8 +10,11 @@
 #include <bit>
 #include <cstdlib>
 #include <cstdint>
+#include <random>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "app/form/engineering_value.h"
 #include "numbers/numeric.h"
@@ -194,6 +197,71 @@ TEST(EngineeringValue, PicofaradsAndMicrofaradsOfTheCapacitiveReactanceAreScaled
     // would do for both.
     EXPECT_NE(app::read_value("441363265625u", capacitance, screen).value,
               app::read_value("441363265625u", capacitance).value);
+}
+
+// Many numbers of the usual form, and some whose scaled value lies within
+// a few units of a Double's last place of a Single's rounding boundary
+// (118430773p and the like), scaled as the screen scales them.
+TEST(EngineeringValue, ScaledAsTheScreenForManyNumbers) {
+    constexpr auto screen = app::PrefixScaling::as_the_picofarad_and_microfarad_screen;
+    std::vector<std::string> numbers = {"118430773", "160334057", "236861546", "258698783", "16777217",
+                                        "9999999999999999999", "0.000000000000000001"};
+    std::mt19937 random(7);
+    std::uniform_int_distribution<std::uint32_t> whole(1, 99'999'999);
+    std::uniform_int_distribution<std::uint32_t> fraction(0, 9'999);
+    for (int i = 0; i < 50'000; ++i) {
+        numbers.push_back(std::to_string(whole(random)));
+        numbers.push_back(std::to_string(whole(random) % 10'000) + "." + std::to_string(fraction(random)));
+    }
+    for (const std::string& number : numbers) {
+        for (const auto& [prefix, power] : {std::pair{"p", -12}, std::pair{"u", -6}}) {
+            const app::ValueReading reading = app::read_value(number + prefix, capacitance, screen);
+            ASSERT_EQ(reading.verdict, ValueVerdict::accepted) << number << prefix;
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(reading.value),
+                      std::bit_cast<std::uint32_t>(as_the_screens_store(number, power)))
+                << number << prefix;
+        }
+    }
+}
+
+// Without the decimal the reading is the same but for it, which is then
+// left 0 only where it would cost a step of its own.
+TEST(EngineeringValue, AReadingWithoutItsDecimalIsTheSameButForIt) {
+    constexpr auto screen = app::PrefixScaling::as_the_picofarad_and_microfarad_screen;
+    constexpr auto decimal = app::PrefixScaling::decimal;
+    const struct {
+        std::string_view text;
+        Quantity quantity;
+        app::PrefixScaling scaling;
+        bool decimal_left;
+    } cases[] = {
+        {"4700p", capacitance, screen, true},
+        {"2.2u", capacitance, screen, true},
+        {"4p7", capacitance, screen, true},
+        {"1e3p", capacitance, screen, true},
+        {"98765432.10987654321p", capacitance, screen, true},
+        {"4n7", capacitance, screen, false},
+        {"100", capacitance, screen, false},
+        {"100p", capacitance, decimal, false},
+        {"1000", frequency, decimal, false},
+        {"1.5MHz", frequency, decimal, false},
+        {"4k7", reactance, decimal, false},
+        {"9007199254740993.00000000001e-3k", frequency, decimal, true},
+        {"0", frequency, decimal, false},
+        {"1e40", frequency, decimal, false},
+        {"1e-50", frequency, decimal, false},
+        {"x", frequency, decimal, false},
+    };
+    for (const auto& c : cases) {
+        const app::ValueReading with = app::read_value(c.text, c.quantity, c.scaling, app::DecimalNeed::needed);
+        const app::ValueReading without =
+            app::read_value(c.text, c.quantity, c.scaling, app::DecimalNeed::not_needed);
+        EXPECT_EQ(without.verdict, with.verdict) << c.text;
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(without.value), std::bit_cast<std::uint32_t>(with.value)) << c.text;
+        EXPECT_EQ(without.digits, with.digits) << c.text;
+        EXPECT_EQ(without.power, with.power) << c.text;
+        EXPECT_EQ(without.decimal, c.decimal_left ? 0.0 : with.decimal) << c.text;
+    }
 }
 
 TEST(EngineeringValue, PrefixesScaleAsThePicofaradAndMicrofaradScreensDo) {
