@@ -264,11 +264,11 @@ void put_scientific(TextBuffer& out, const DecimalForm& form) {
     out.put(static_cast<char>('0' + size % 10));
 }
 
-// The second rounding of a Single's eight digits, to seven, and its text.
-// Every fixed text of at most seven digits, with its point and any zeros,
-// is at most eight codes: it is put together in one word, from the digits'
-// word, and stored at once.
-NumberChars single_text(bool negative, SingleDigits single) {
+// The second rounding of a Single's eight digits, to seven, and its text
+// without the sign column. Every fixed text of at most seven digits, with
+// its point and any zeros, is at most eight codes: it is put together in
+// one word, from the digits' word, and stored at once.
+char* put_single_text(char* out, SingleDigits single) {
     std::uint64_t seven = (single.digits + 5) / 10;  // half away from zero
     int point = single.point;
     if (seven == 10'000'000) {
@@ -281,18 +281,15 @@ NumberChars single_text(bool negative, SingleDigits single) {
     }
     // The digits, then zeros: the seven digits written as eight.
     const std::uint64_t digits = ascii_digits(seven * 10);
-    NumberChars text;
-    text.chars[0] = negative ? '-' : ' ';
     const bool fixed = point <= shown_digits && point - count >= -shown_digits;
     if (!fixed) {
         DecimalForm form;
         store_word(form.digits.data(), digits);
         form.count = count;
         form.point = point;
-        TextBuffer out{text.chars.data() + 1};
-        put_scientific(out, form);
-        text.length = static_cast<std::size_t>(out.at - text.chars.data());
-        return text;
+        TextBuffer text{out};
+        put_scientific(text, form);
+        return text.at;
     }
     constexpr std::uint64_t zeros = 0x3030303030303030ULL;
     std::uint64_t word = 0;
@@ -309,18 +306,15 @@ NumberChars single_text(bool negative, SingleDigits single) {
         word = digits;  // already followed by zeros
         length = point;
     }
-    store_word(text.chars.data() + 1, word);
-    text.length = 1 + static_cast<std::size_t>(length);
-    return text;
+    store_word(out, word);
+    return out + length;
 }
 
-// The text of a non-zero value from its digits after the first rounding,
-// which are cut to the precision where they are, not copied (see
+// The text of a non-zero magnitude from its digits after the first
+// rounding, which are cut to the precision where they are, not copied (see
 // single_digits).
-NumberChars text_of(bool negative, DecimalForm& form) {
-    NumberChars text;
-    TextBuffer out{text.chars.data()};
-    out.put(negative ? '-' : ' ');
+char* put_decimal_form(char* at, DecimalForm& form) {
+    TextBuffer out{at};
     cut_to_precision(form, shown_digits);
     // The place of the last digit decides, not the size alone.
     const bool fixed = form.point <= shown_digits && form.point - form.count >= -shown_digits;
@@ -329,11 +323,22 @@ NumberChars text_of(bool negative, DecimalForm& form) {
     } else {
         put_scientific(out, form);
     }
-    text.length = static_cast<std::size_t>(out.at - text.chars.data());
-    return text;
+    return out.at;
 }
 
-constexpr NumberChars zero_text{{' ', '0'}, 2};
+// A magnitude's text, without the sign column.
+char* put_magnitude_chars(char* out, float magnitude) {
+    if (magnitude == 0) {
+        *out = '0';
+        return out + 1;
+    }
+    if (const std::optional<SingleDigits> single = single_digits(magnitude)) {
+        return put_single_text(out, *single);
+    }
+    // Widening to a Double is exact.
+    DecimalForm form = sixteen_digits(static_cast<double>(magnitude));
+    return put_decimal_form(out, form);
+}
 
 // The number of decimal digits of a number from 1 to 999,999,999: from its
 // bits, about 0.3 digits a bit, less one below the power of ten there.
@@ -345,13 +350,13 @@ int digit_count(std::uint32_t number) {
 }
 
 // digits x 10^exponent, digits from 1 to 999,999,999 without a trailing
-// zero, written from chars[at] on as %g writes the shortest text: plain
+// zero, written from `out` on as %g writes the shortest text: plain
 // from 1e-4 up to below 1e+06, otherwise d.ddde+XX, for a first digit's
 // exponent of at most two digits. The digits are kept in a word, the first
 // apart, and stored as whole words, never read back from memory (a load
 // across two stores just made waits for them); a word may be stored past
-// the text's end but not past its 22nd character.
-void put_shortest(NumberChars& text, std::size_t at, std::uint32_t digits, int exponent) {
+// the text's end but not past its 15th character.
+char* put_shortest(char* out, std::uint32_t digits, int exponent) {
     constexpr std::uint32_t eight_digits = 100'000'000;
     constexpr std::uint64_t zeros = 0x3030303030303030ULL;
     const int count = digit_count(digits);
@@ -365,7 +370,6 @@ void put_shortest(NumberChars& text, std::size_t at, std::uint32_t digits, int e
         first_digit = static_cast<char>(word & 0xFFU);
         rest = word >> 8U;
     }
-    char* out = text.chars.data() + at;
     const int first = exponent + count - 1;  // the first digit's exponent
     constexpr int lowest_plain = -4;
     constexpr int highest_plain = 5;
@@ -400,52 +404,64 @@ void put_shortest(NumberChars& text, std::size_t at, std::uint32_t digits, int e
         store_word(out + first + 2, rest >> (8 * first));
         out += count + 1;
     }
-    text.length = static_cast<std::size_t>(out - text.chars.data());
+    return out;
 }
 
 }  // namespace
 
+char* put_shortest_chars(char* out, float value) {
+    if (value == 0 || !std::isfinite(value)) {
+        return std::to_chars(out, out + text_room, value, std::chars_format::general).ptr;
+    }
+    // The sign without a branch: stored always, kept when negative.
+    *out = '-';
+    out += value < 0 ? 1 : 0;
+    const ShortestDecimal decimal = shortest_decimal(std::fabs(value));
+    return put_shortest(out, decimal.digits, decimal.exponent);
+}
+
 NumberChars shortest_chars(float value) {
     NumberChars text;
-    if (value == 0 || !std::isfinite(value)) {
-        const std::to_chars_result written = std::to_chars(text.chars.data(), text.chars.data() + text.chars.size(),
-                                                           value, std::chars_format::general);
-        text.length = static_cast<std::size_t>(written.ptr - text.chars.data());
-        return text;
-    }
-    const bool negative = value < 0;
-    text.chars[0] = '-';
-    const ShortestDecimal decimal = shortest_decimal(std::fabs(value));
-    put_shortest(text, negative ? 1 : 0, decimal.digits, decimal.exponent);
+    text.length = static_cast<std::size_t>(put_shortest_chars(text.chars.data(), value) - text.chars.data());
     return text;
 }
 
-bool decimal_shortest_chars(std::uint32_t digits, int power, NumberChars& text) {
+char* put_decimal_shortest_chars(char* out, std::uint32_t digits, int power) {
     constexpr std::uint32_t digits_limit = 1'000'000;
     if (digits == 0 || digits >= digits_limit || digits % 10 == 0) {
-        return false;
+        return nullptr;
     }
     const int exponent = power + digit_count(digits) - 1;  // of the first digit
     constexpr int lowest_exponent = -37;
     constexpr int highest_exponent = 37;
     if (exponent < lowest_exponent || exponent > highest_exponent) {
+        return nullptr;
+    }
+    return put_shortest(out, digits, power);
+}
+
+bool decimal_shortest_chars(std::uint32_t digits, int power, NumberChars& text) {
+    const char* const end = put_decimal_shortest_chars(text.chars.data(), digits, power);
+    if (end == nullptr) {
         return false;
     }
-    put_shortest(text, 0, digits, power);
+    text.length = static_cast<std::size_t>(end - text.chars.data());
     return true;
 }
 
+char* put_number_chars(char* out, float value) {
+    if (value < 0) {
+        *out++ = '-';
+    }
+    return put_magnitude_chars(out, std::fabs(value));
+}
+
 NumberChars number_chars(float value) {
-    if (value == 0) {
-        return zero_text;
-    }
-    const float magnitude = std::fabs(value);
-    if (const std::optional<SingleDigits> single = single_digits(magnitude)) {
-        return single_text(value < 0, *single);
-    }
-    // Widening to a Double is exact.
-    DecimalForm form = sixteen_digits(static_cast<double>(magnitude));
-    return text_of(value < 0, form);
+    NumberChars text;
+    text.chars[0] = value < 0 ? '-' : ' ';
+    const char* const end = put_magnitude_chars(text.chars.data() + 1, std::fabs(value));
+    text.length = static_cast<std::size_t>(end - text.chars.data());
+    return text;
 }
 
 }  // namespace numbers

@@ -11,6 +11,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "app/calculations.h"
 #include "console/run_time_errors.h"
@@ -80,14 +81,55 @@ std::string value_refusal(const ValueReading& reading, std::string_view text, Qu
            value_hint(text, quantity);
 }
 
-void append_shortest(std::string& out, numbers::Single value) { out += numbers::shortest_chars(value).view(); }
+// Where the output is collected before it is handed on. Besides being
+// appended to, it is written in place: room() gives its end with space for
+// at least `count` bytes after it, and keep() moves the end to where what
+// was written there ends. Its bytes are zeroed only as it grows, never
+// again once it is cleared.
+class OutputBuffer {
+public:
+    bool empty() const { return size_ == 0; }
+    std::size_t size() const { return size_; }
+    std::string_view view() const { return {chars_.data(), size_}; }
+    void clear() { size_ = 0; }
+
+    char* room(std::size_t count) {
+        constexpr std::size_t least_growth = 4096;
+        if (chars_.size() - size_ < count) {
+            chars_.resize(std::max({2 * chars_.size(), size_ + count, least_growth}));
+        }
+        return chars_.data() + size_;
+    }
+    void keep(const char* end) { size_ = static_cast<std::size_t>(end - chars_.data()); }
+
+    OutputBuffer& operator+=(std::string_view text) {
+        if (!text.empty()) {
+            std::memcpy(room(text.size()), text.data(), text.size());
+            size_ += text.size();
+        }
+        return *this;
+    }
+    OutputBuffer& operator+=(char c) {
+        *room(1) = c;
+        ++size_;
+        return *this;
+    }
+
+private:
+    std::string chars_;  // all of it room, the first size_ bytes the output
+    std::size_t size_ = 0;
+};
+
+void append_shortest(OutputBuffer& out, numbers::Single value) {
+    out.keep(numbers::put_shortest_chars(out.room(numbers::text_room), value));
+}
 
 // The same for a Double, with --exact: %g-style, as for a Single.
-void append_shortest(std::string& out, double value) {
+void append_shortest(OutputBuffer& out, double value) {
     std::array<char, 32> text{};
     const std::to_chars_result written =
         std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
-    out.append(text.data(), written.ptr);
+    out += std::string_view(text.data(), written.ptr);
 }
 
 bool is_plain_json(char c) {
@@ -101,8 +143,9 @@ std::size_t plain_json_run(std::string_view text) {
 
 // Escaped where JSON needs it; a byte that is not part of a well-formed
 // UTF-8 character becomes U+FFFD, so that the text is UTF-8 whatever was
-// typed.
-void append_json_string(std::string& out, std::string_view text) {
+// typed. Into a string or the output.
+template <typename Text>
+void append_json_string(Text& out, std::string_view text) {
     constexpr std::string_view hex = "0123456789abcdef";
     constexpr std::string_view replacement = "\xEF\xBF\xBD";
     out += '"';
@@ -137,10 +180,10 @@ void append_json_string(std::string& out, std::string_view text) {
     out += '"';
 }
 
-// A value's Single as --json writes it: from its digits where the Single
-// is the one the decimal reads back as, since they are then its shortest
-// text and cost less than the search.
-numbers::NumberChars value_chars(const ValueReading& value) {
+// A value's Single as --json writes it, in place (see numbers::text_room):
+// from its digits where the Single is the one the decimal reads back as,
+// since they are then its shortest text and cost less than the search.
+char* put_value_chars(char* out, const ValueReading& value) {
     constexpr std::uint64_t short_limit = 1'000'000;
     std::uint64_t digits = value.digits;
     int power = value.power;
@@ -148,12 +191,12 @@ numbers::NumberChars value_chars(const ValueReading& value) {
         digits /= 10;
         ++power;
     }
-    numbers::NumberChars text;
-    if (digits != 0 && digits < short_limit && value.value == static_cast<numbers::Single>(value.decimal) &&
-        numbers::decimal_shortest_chars(static_cast<std::uint32_t>(digits), power, text)) {
-        return text;
+    if (digits != 0 && digits < short_limit && value.value == static_cast<numbers::Single>(value.decimal)) {
+        if (char* const end = numbers::put_decimal_shortest_chars(out, static_cast<std::uint32_t>(digits), power)) {
+            return end;
+        }
     }
-    return numbers::shortest_chars(value.value);
+    return numbers::put_shortest_chars(out, value.value);
 }
 
 // A constant piece of --json's line, kept with room after it so that it
@@ -173,39 +216,31 @@ struct LinePiece {
     }
 };
 
-// Where --json's line is put together before it is appended once: each
-// part copied as a whole block and the end moved on by its length. Nine
-// blocks of at most 64 bytes leave room for the last block past the end.
-class LineBuffer {
-public:
-    void put(const LinePiece& piece) { put_block<LinePiece::room>(piece.chars.data(), piece.length); }
-    // A number's text, from the sign column on or past it.
-    void put(const numbers::NumberChars& number, std::size_t from) {
-        constexpr std::size_t block = 16;  // the longest text and more, from either place
-        static_assert(block + 1 <= sizeof number.chars);
-        put_block<block>(number.chars.data() + from, number.length - from);
-    }
-    std::string_view view() const { return {chars_.data(), length_}; }
-
-private:
-    template <std::size_t block>
-    void put_block(const char* from, std::size_t length) {
-        std::memcpy(chars_.data() + length_, from, block);
-        length_ += length;
-    }
-
-    std::array<char, 1024> chars_;  // NOLINT: only the part written is read
-    std::size_t length_ = 0;
-};
+// A piece put in place as one block of its room: its end is at most room
+// bytes on, and LinePiece::room stored from there.
+char* put(char* out, const LinePiece& piece) {
+    std::memcpy(out, piece.chars.data(), LinePiece::room);
+    return out + piece.length;
+}
 
 // A value as read: the Single, or with --exact the Double of its decimal.
-void append_value_number(std::string& out, const ValueReading& value, bool exact) {
+void append_value_number(OutputBuffer& out, const ValueReading& value, bool exact) {
     if (exact) {
         append_shortest(out, value.decimal);
         return;
     }
-    out += value_chars(value).view();
+    out.keep(put_value_chars(out.room(numbers::text_room), value));
 }
+
+// The texts that follow a number shown with a unit text of the result rows,
+// made once for each such text.
+struct ShownUnit {
+    std::string_view unit;       // as the rows give it
+    std::string for_locale;      // after a blank
+    std::string and_line_end;    // for_locale and a line feed
+    LinePiece line_end_piece;    // the same as a piece
+    LinePiece json_after_shown;  // for_locale escaped, a quote, } and a line feed
+};
 
 // A line begun in one block of standard input and ended in a later one.
 struct PartialLine {
@@ -345,7 +380,7 @@ private:
         if (failure_ || output_.empty()) {
             return !failure_;
         }
-        if (const platform::SystemError error = streams_.write_output(output_)) {
+        if (const platform::SystemError error = streams_.write_output(output_.view())) {
             failure_ = failed_output_status(streams_, error);
             return false;
         }
@@ -377,10 +412,10 @@ private:
     bool calculate(std::string_view value_text, std::string_view second_text);
     bool calculate_exactly(const ValueReading& value, const ValueReading& second);
     void append_result(const ValueReading& value, const ValueReading& second, double result);
-    void append_result_number(std::string& out, double result) const;
+    void append_result_number(OutputBuffer& out, double result) const;
     void append_shown_text(std::string& out, double result);
-    void append_shown(std::string& out, numbers::Single result, bool line_end = false);
-    void take_shown_unit(std::string_view shown_unit);
+    void append_shown_line(numbers::Single result);
+    const ShownUnit& take_shown_unit(std::string_view shown_unit);
     // The screen's own text of the result, not the engineering notation.
     // The decimals typed are read for --exact, and echoed by --json.
     DecimalNeed decimal_need() const {
@@ -399,11 +434,10 @@ private:
     const FormRequest& request_;
     const Calculation& calculation_;
     bool utf8_;
-    std::string output_;
-    std::string_view unit_;           // the unit text of the last result shown
-    std::string unit_for_locale_;     // and its form for the locale, after a blank
-    std::string shown_in_json_;       // the same for the locale, before it is escaped
-    std::string unit_and_line_end_;   // unit_for_locale_ and a line feed
+    OutputBuffer output_;
+    std::vector<ShownUnit> shown_units_;    // each unit text met so far
+    const ShownUnit* shown_unit_ = nullptr;  // the last result's
+    std::string shown_text_;          // the shown text, before it is escaped or appended
     // What every --json object of the run says around its numbers, escaped
     // once for the run rather than on every line.
     std::string json_before_value_;   // {"calculation":"...","capacitance":
@@ -414,7 +448,6 @@ private:
     LinePiece json_before_second_piece_;
     LinePiece json_before_result_;
     LinePiece json_before_shown_piece_;  // and the shown text's quote
-    LinePiece json_after_shown_;         // unit_for_locale_ escaped, a quote, } and a line feed
     std::string complaint_;           // why calculate refused
     std::size_t line_number_ = 0;     // 0 while the values come from the arguments
     bool line_feed_may_follow_ = false;  // the last block ended in a carriage return
@@ -459,57 +492,72 @@ bool FormRun::calculate(std::string_view value_text, std::string_view second_tex
 
 // What the screen writes after its result label, trimmed: the number's
 // text (plain ASCII), the blank print_number puts after it, and the unit
-// text, whose form for the locale is kept from the last result that had it.
-void FormRun::take_shown_unit(std::string_view shown_unit) {
-    if (shown_unit.data() == unit_.data() && shown_unit.size() == unit_.size()) {
-        return;
+// text, whose forms are made the first time it is met. The rows hold a
+// few unit texts, and a result mostly has the last one's.
+const ShownUnit& FormRun::take_shown_unit(std::string_view shown_unit) {
+    if (shown_unit_ != nullptr && shown_unit.data() == shown_unit_->unit.data() &&
+        shown_unit.size() == shown_unit_->unit.size()) {
+        return *shown_unit_;
     }
-    unit_ = shown_unit;
+    for (const ShownUnit& each : shown_units_) {
+        if (each.unit == shown_unit) {
+            shown_unit_ = &each;
+            return each;
+        }
+    }
+    ShownUnit& made = shown_units_.emplace_back();
+    made.unit = shown_unit;
     const std::string_view unit = trimmed(shown_unit);
-    unit_for_locale_.assign(unit.empty() ? 0 : 1, ' ');
-    console::append_for_locale(unit_for_locale_, unit, utf8_);
-    unit_and_line_end_ = unit_for_locale_ + '\n';
+    made.for_locale.assign(unit.empty() ? 0 : 1, ' ');
+    console::append_for_locale(made.for_locale, unit, utf8_);
+    made.and_line_end = made.for_locale + '\n';
+    made.line_end_piece.assign(made.and_line_end);
     if (request_.style == OutputStyle::json) {
         // Its quotes and the object's end, as the line ends.
         std::string unit_in_json;
-        append_json_string(unit_in_json, unit_for_locale_);
-        json_after_shown_.assign(unit_in_json.substr(1) + "}\n");
+        append_json_string(unit_in_json, made.for_locale);
+        made.json_after_shown.assign(unit_in_json.substr(1) + "}\n");
     }
+    shown_unit_ = &made;
+    return made;
 }
 
-void FormRun::append_shown(std::string& out, numbers::Single result, bool line_end) {
+// The screen's text and the line end, put in place where the unit's piece
+// is held.
+void FormRun::append_shown_line(numbers::Single result) {
     const ShownResult shown = shown_result(calculation_.result_rows, result);
-    take_shown_unit(shown.unit);
-    out += trimmed(numbers::number_chars(shown.value).view());
-    out += line_end ? std::string_view(unit_and_line_end_) : std::string_view(unit_for_locale_);
+    const ShownUnit& unit = take_shown_unit(shown.unit);
+    if (unit.line_end_piece.held) {
+        char* const number = output_.room(numbers::text_room + LinePiece::room);
+        output_.keep(put(numbers::put_number_chars(number, shown.value), unit.line_end_piece));
+        return;
+    }
+    output_ += trimmed(numbers::number_chars(shown.value).view());
+    output_ += unit.and_line_end;
 }
 
-// The usual --json line, the screen's text in it, put together in one
-// buffer: its number's text needs no escaping, and its unit's is kept.
-// False, and nothing appended, where a piece is too long for its room.
+// The usual --json line, the screen's text in it, put together in place:
+// its number's text needs no escaping, and its unit's is kept. False, and
+// nothing appended, where a piece is too long for its room.
 bool FormRun::append_json_at_once(const ValueReading& value, const ValueReading& second, numbers::Single result) {
-    const numbers::NumberChars value_text = value_chars(value);
-    const numbers::NumberChars second_text = value_chars(second);
-    const numbers::NumberChars result_text = numbers::shortest_chars(result);
     const ShownResult shown = shown_result(calculation_.result_rows, result);
-    take_shown_unit(shown.unit);
+    const ShownUnit& unit = take_shown_unit(shown.unit);
     if (!json_before_value_piece_.held || !json_before_second_piece_.held || !json_before_shown_piece_.held ||
-        !json_after_shown_.held) {
+        !unit.json_after_shown.held) {
         return false;
     }
-    const numbers::NumberChars shown_chars = numbers::number_chars(shown.value);
-    const std::string_view shown_number = trimmed(shown_chars.view());
-    LineBuffer line;
-    line.put(json_before_value_piece_);
-    line.put(value_text, 0);
-    line.put(json_before_second_piece_);
-    line.put(second_text, 0);
-    line.put(json_before_result_);
-    line.put(result_text, 0);
-    line.put(json_before_shown_piece_);
-    line.put(shown_chars, static_cast<std::size_t>(shown_number.data() - shown_chars.chars.data()));
-    line.put(json_after_shown_);
-    output_ += line.view();
+    // Five pieces and four numbers, each stored in its whole room.
+    constexpr std::size_t line_room = 5 * LinePiece::room + 4 * numbers::text_room;
+    char* out = output_.room(line_room);
+    out = put(out, json_before_value_piece_);
+    out = put_value_chars(out, value);
+    out = put(out, json_before_second_piece_);
+    out = put_value_chars(out, second);
+    out = put(out, json_before_result_);
+    out = numbers::put_shortest_chars(out, result);
+    out = put(out, json_before_shown_piece_);
+    out = numbers::put_number_chars(out, shown.value);
+    output_.keep(put(out, unit.json_after_shown));
     return true;
 }
 
@@ -545,7 +593,7 @@ void FormRun::set_json_parts() {
 }
 
 // The result is a Single's value, or a Double's with --exact.
-void FormRun::append_result_number(std::string& out, double result) const {
+void FormRun::append_result_number(OutputBuffer& out, double result) const {
     if (request_.exact) {
         append_shortest(out, result);
     } else {
@@ -557,7 +605,9 @@ void FormRun::append_result_number(std::string& out, double result) const {
 // for a calculation that no screen shows.
 void FormRun::append_shown_text(std::string& out, double result) {
     if (shows_screen_text()) {
-        append_shown(out, static_cast<numbers::Single>(result));
+        const ShownResult shown = shown_result(calculation_.result_rows, static_cast<numbers::Single>(result));
+        out += trimmed(numbers::number_chars(shown.value).view());
+        out += take_shown_unit(shown.unit).for_locale;
     } else {
         append_si_text(out, result, calculation_.result_quantity, request_.digits, utf8_);
     }
@@ -568,10 +618,12 @@ void FormRun::append_result(const ValueReading& value, const ValueReading& secon
         case OutputStyle::shown:
             if (shows_screen_text()) {
                 // The line end goes with the unit, in one copy.
-                append_shown(output_, static_cast<numbers::Single>(result), true);
+                append_shown_line(static_cast<numbers::Single>(result));
                 return;
             }
-            append_shown_text(output_, result);
+            shown_text_.clear();
+            append_shown_text(shown_text_, result);
+            output_ += shown_text_;
             break;
         case OutputStyle::value:
             append_result_number(output_, result);
@@ -587,9 +639,9 @@ void FormRun::append_result(const ValueReading& value, const ValueReading& secon
             output_ += ",\"result\":";
             append_result_number(output_, result);
             output_ += json_before_shown_;
-            shown_in_json_.clear();
-            append_shown_text(shown_in_json_, result);
-            append_json_string(output_, shown_in_json_);
+            shown_text_.clear();
+            append_shown_text(shown_text_, result);
+            append_json_string(output_, shown_text_);
             output_ += '}';
             break;
         }

@@ -15,6 +15,7 @@
 #include "console/print_number.h"
 #include "console/console.h"
 #include "support/fake_devices.h"
+#include "support/in_place_text.h"
 #include "support/number_text.h"
 
 namespace {
@@ -73,6 +74,34 @@ TEST(NumberText, EdgeCases) {
     };
     for (const SingleCase& c : cases) {
         EXPECT_EQ(testing_support::number_text(c.value), c.text) << c.text;
+    }
+}
+
+// Written in place: the text without the sign column's blank, a minus
+// kept, each way of forming it, nothing stored outside its room.
+TEST(NumberText, InPlaceTextIsTheTextWithoutTheSignColumnsBlank) {
+    const std::vector<SingleCase> cases = {
+        {100.0F, "100"},
+        {1000000.0F, "1000000"},
+        {123456.7F, "123456.7"},
+        {-1234.5F, "-1234.5"},
+        {0.159F, ".159"},
+        {1E-07F, ".0000001"},
+        {0.0F, "0"},
+        {-0.0F, "0"},
+        {-0.5F, "-.5"},
+        {1E+07F, "1E+07"},
+        {-1.234567E-05F, "-1.234567E-05"},
+        {FLT_MAX, "3.402823E+38"},
+        {-FLT_MAX, "-3.402823E+38"},
+        {std::numeric_limits<float>::denorm_min(), "1.401298E-45"},
+        {1E-30F, "1E-30"},
+    };
+    for (const SingleCase& c : cases) {
+        const testing_support::InPlaceText written =
+            testing_support::in_place_text([&](char* out) { return numbers::put_number_chars(out, c.value); });
+        EXPECT_EQ(written.text, c.text) << c.text;
+        EXPECT_TRUE(written.stayed_in_room) << c.text;
     }
 }
 

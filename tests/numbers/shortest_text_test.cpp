@@ -10,11 +10,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <random>
 #include <string>
 #include <string_view>
 
 #include "numbers/number_display.h"
+#include "support/in_place_text.h"
 
 namespace {
 
@@ -147,6 +149,47 @@ TEST(DecimalShortestText, WritesTheDigitsInBothNotations) {
     };
     for (const DigitsCase& c : cases) {
         EXPECT_EQ(from_digits(c.digits, c.power), c.text) << c.digits << "e" << c.power;
+    }
+}
+
+// Written in place: the same texts, the longest of each notation among
+// them, nothing stored outside their room.
+TEST(ShortestText, InPlaceTextStaysInItsRoom) {
+    const Case cases[] = {
+        {1, "1"},
+        {100000, "100000"},
+        {123456.79F, "123456.79"},
+        {0.00069115194F, "0.00069115194"},
+        {-0.00012345679F, "-0.00012345679"},
+        {-1.23456791e-30F, "-1.2345679e-30"},
+        {1.00000006e+06F, "1.00000006e+06"},
+        {-3.4028235e38F, "-3.4028235e+38"},
+        {0, "0"},
+        {-0.0F, "-0"},
+        {-std::numeric_limits<float>::infinity(), "-inf"},
+    };
+    for (const Case& c : cases) {
+        const testing_support::InPlaceText written =
+            testing_support::in_place_text([&](char* out) { return numbers::put_shortest_chars(out, c.value); });
+        EXPECT_EQ(written.text, c.text) << c.text;
+        EXPECT_TRUE(written.stayed_in_room) << c.text;
+    }
+}
+
+TEST(DecimalShortestText, InPlaceTextStaysInItsRoom) {
+    const DigitsCase cases[] = {
+        {999999, 32, "9.99999e+37"},
+        {123456, -5, "1.23456"},
+        {123456, -9, "0.000123456"},
+        {999999, -1, "99999.9"},
+        {1, 5, "100000"},
+        {1, -38, "(none)"},
+    };
+    for (const DigitsCase& c : cases) {
+        const testing_support::InPlaceText written = testing_support::in_place_text(
+            [&](char* out) { return numbers::put_decimal_shortest_chars(out, c.digits, c.power); });
+        EXPECT_EQ(written.text, c.text) << c.digits << "e" << c.power;
+        EXPECT_TRUE(written.stayed_in_room) << c.digits << "e" << c.power;
     }
 }
 
