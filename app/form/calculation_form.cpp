@@ -40,9 +40,11 @@ constexpr int refused_status = 1;
 
 // Standard input is read in blocks this large, and what is collected for
 // standard output is written once it is this large, or before each read,
-// so that a reader waiting for an answer gets it.
+// so that a reader waiting for an answer gets it. Writes of a mebibyte
+// cost the kernel less a byte than of a quarter of one (about 3% of a run
+// of --json into a file).
 constexpr std::size_t input_block_size = std::size_t{1024} * 1024;
-constexpr std::size_t output_block_size = std::size_t{256} * 1024;
+constexpr std::size_t output_block_size = std::size_t{1024} * 1024;
 // A longer line is refused whole, so that no line is held without limit.
 constexpr std::size_t longest_line = 4096;
 
