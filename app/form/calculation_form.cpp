@@ -96,9 +96,8 @@ public:
     void clear() { size_ = 0; }
 
     char* room(std::size_t count) {
-        constexpr std::size_t least_growth = 4096;
         if (chars_.size() - size_ < count) {
-            chars_.resize(std::max({2 * chars_.size(), size_ + count, least_growth}));
+            grow(count);
         }
         return chars_.data() + size_;
     }
@@ -118,6 +117,12 @@ public:
     }
 
 private:
+    // Out of line, so that the usual call saves no registers for it.
+    [[gnu::noinline]] void grow(std::size_t count) {
+        constexpr std::size_t least_growth = 4096;
+        chars_.resize(std::max({2 * chars_.size(), size_ + count, least_growth}));
+    }
+
     std::string chars_;  // all of it room, the first size_ bytes the output
     std::size_t size_ = 0;
 };
@@ -417,7 +422,16 @@ private:
     void append_result_number(OutputBuffer& out, double result) const;
     void append_shown_text(std::string& out, double result);
     void append_shown_line(numbers::Single result);
-    const ShownUnit& take_shown_unit(std::string_view shown_unit);
+    // The usual case, the last result's unit, inline: the search and the
+    // making out of line, so that the usual call saves no registers for them.
+    const ShownUnit& take_shown_unit(std::string_view shown_unit) {
+        if (shown_unit_ != nullptr && shown_unit.data() == shown_unit_->unit.data() &&
+            shown_unit.size() == shown_unit_->unit.size()) {
+            return *shown_unit_;
+        }
+        return find_shown_unit(shown_unit);
+    }
+    [[gnu::noinline]] const ShownUnit& find_shown_unit(std::string_view shown_unit);
     // The screen's own text of the result, not the engineering notation.
     // The decimals typed are read for --exact, and echoed by --json.
     DecimalNeed decimal_need() const {
@@ -495,12 +509,8 @@ bool FormRun::calculate(std::string_view value_text, std::string_view second_tex
 // What the screen writes after its result label, trimmed: the number's
 // text (plain ASCII), the blank print_number puts after it, and the unit
 // text, whose forms are made the first time it is met. The rows hold a
-// few unit texts, and a result mostly has the last one's.
-const ShownUnit& FormRun::take_shown_unit(std::string_view shown_unit) {
-    if (shown_unit_ != nullptr && shown_unit.data() == shown_unit_->unit.data() &&
-        shown_unit.size() == shown_unit_->unit.size()) {
-        return *shown_unit_;
-    }
+// few unit texts.
+const ShownUnit& FormRun::find_shown_unit(std::string_view shown_unit) {
     for (const ShownUnit& each : shown_units_) {
         if (each.unit == shown_unit) {
             shown_unit_ = &each;
