@@ -313,8 +313,7 @@ char* put_single_text(char* out, SingleDigits single) {
 // The text of a non-zero magnitude from its digits after the first
 // rounding, which are cut to the precision where they are, not copied (see
 // single_digits).
-char* put_decimal_form(char* at, DecimalForm& form) {
-    TextBuffer out{at};
+char* put_decimal_form(TextBuffer out, DecimalForm& form) {
     cut_to_precision(form, shown_digits);
     // The place of the last digit decides, not the size alone.
     const bool fixed = form.point <= shown_digits && form.point - form.count >= -shown_digits;
@@ -337,7 +336,7 @@ char* put_magnitude_chars(char* out, float magnitude) {
     }
     // Widening to a Double is exact.
     DecimalForm form = sixteen_digits(static_cast<double>(magnitude));
-    return put_decimal_form(out, form);
+    return put_decimal_form(TextBuffer{out}, form);
 }
 
 // The number of decimal digits of a number from 1 to 999,999,999: from its
