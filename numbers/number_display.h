@@ -37,7 +37,8 @@ NumberChars shortest_chars(float value);
 bool decimal_shortest_chars(std::uint32_t digits, int power, NumberChars& text);
 
 // The same texts written in place, for a caller that puts a line together
-// where it is sent from, with no copy on the way. Each gives the end of the
+// where it is sent from, with no copy on the way: a copy of a text just
+// stored in smaller pieces waits for those stores. Each gives the end of the
 // text and may store up to text_room bytes from `out` whatever the text's
 // length.
 inline constexpr std::size_t text_room = 24;
@@ -45,8 +46,7 @@ inline constexpr std::size_t text_room = 24;
 // number_chars's text without the blank of the sign column.
 char* put_number_chars(char* out, float value);
 char* put_shortest_chars(char* out, float value);
-// nullptr, and nothing to go by in what was stored, where
-// decimal_shortest_chars is empty.
+// nullptr, with nothing stored, where decimal_shortest_chars gives false.
 char* put_decimal_shortest_chars(char* out, std::uint32_t digits, int power);
 
 }  // namespace numbers
