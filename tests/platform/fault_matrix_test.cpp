@@ -1668,7 +1668,13 @@ TEST_P(ShellFaults, TheShellKeepsItsTerminalAndTheProgramItsRun) {
                 expect_shell_works("after-the-subshell");
                 return;
             }
-            EXPECT_EQ(terminal().settings_text(), found);
+            // Given back after bash's prompt came back, the settings are the
+            // ones found; given back before it, readline has since put its
+            // own mode over them, which it derives from what it finds, so
+            // it is the prompt's mode only when the raw mode was gone.
+            const std::string now = terminal().settings_text();
+            EXPECT_TRUE(now == found || (row.shell == JobShell::Kind::bash && now == shell_settings))
+                << "settings " << now << ", found " << found << ", at the prompt " << shell_settings;
             EXPECT_EQ(shell_->home_file("err"), "velmorax: cannot read standard input: Input/output error\n");
             // Readline took the raw settings for the shell's own when its
             // prompt came back, before the program gave them back.
